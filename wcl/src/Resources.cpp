@@ -55,7 +55,7 @@ ResourceTexts ResourceTexts::Parse(std::string_view text, bool stringsWithoutHea
     enum class Section { None, Strings, Form } section = stringsWithoutHeader ? Section::Strings : Section::None;
     std::string* layout = nullptr;
     std::size_t pos = 0;
-    while (pos <= text.size()) {
+    while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = StripCR(text.substr(pos, end - pos));
@@ -82,7 +82,6 @@ ResourceTexts ResourceTexts::Parse(std::string_view text, bool stringsWithoutHea
             layout->append(line);
             layout->push_back('\n');
         }
-        if (end == text.size()) break;
     }
     return result;
 }
