@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace zqhost {
+
+// What the host does, printed so that a run can be read: actions to stdout,
+// problems to stderr. Both lines begin with "zqhost: ".
+void LogInfo(std::string_view text);
+void LogWarning(std::string_view text);
+void LogError(std::string_view text);
+
+}  // namespace zqhost

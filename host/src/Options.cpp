@@ -1,0 +1,83 @@
+#include "Options.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include <wcl/SysUtils.h>
+
+namespace zqhost {
+
+std::string Usage() {
+    return "usage: zqhost [options]\n"
+           "  --plugins DIR        load the plug-ins of DIR (default: the plugins folder beside bin/)\n"
+           "  --language EXT       language extension passed to init (for example .deu)\n"
+           "  --settings FILE      the settings file (default: $XDG_CONFIG_HOME/zqhost/zqhost.ini)\n"
+           "  --answers FILE       answers for dialogs and questions, one a line\n"
+           "  --snapshots DIR      write every shown form as a PNG into DIR\n"
+           "  --open FILE          open FILE as a document (repeatable)\n"
+           "  --run SCRIPT         run a .kxs script (repeatable)\n"
+           "  --command NAME [PARAM ...] --\n"
+           "                       run the menu item NAME with parameters\n"
+           "  --cancel-at N        the N-th progress report answers cancel\n"
+           "  --list-plugins       print each plug-in's file, description and version\n"
+           "  --menus              print the menu tree with enabled states\n";
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            target = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--plugins") {
+            if (!value(options.pluginDir)) return std::nullopt;
+        } else if (arg == "--language") {
+            if (!value(options.languageExt)) return std::nullopt;
+        } else if (arg == "--settings") {
+            if (!value(options.settingsFile)) return std::nullopt;
+        } else if (arg == "--answers") {
+            if (!value(options.answersFile)) return std::nullopt;
+        } else if (arg == "--snapshots") {
+            if (!value(options.snapshotDir)) return std::nullopt;
+        } else if (arg == "--open") {
+            if (!value(text)) return std::nullopt;
+            options.openFiles.push_back(text);
+        } else if (arg == "--run") {
+            if (!value(text)) return std::nullopt;
+            options.scripts.push_back(text);
+        } else if (arg == "--command") {
+            if (!value(text)) return std::nullopt;
+            std::vector<std::string> command{text};
+            while (i + 1 < argc && std::string_view(argv[i + 1]) != "--") command.emplace_back(argv[++i]);
+            if (i + 1 < argc) ++i;  // the closing "--"
+            options.commands.push_back(std::move(command));
+        } else if (arg == "--cancel-at") {
+            if (!value(text)) return std::nullopt;
+            auto n = wcl::TryStrToInt64(text);
+            if (!n || *n < 1) {
+                error = "--cancel-at needs a positive number";
+                return std::nullopt;
+            }
+            options.cancelAt = static_cast<long>(*n);
+        } else if (arg == "--list-plugins") {
+            options.listPlugins = true;
+        } else if (arg == "--menus") {
+            options.showMenus = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else {
+            error = "unknown option " + std::string(arg);
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace zqhost

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zqhost {
+
+struct Options {
+    std::string pluginDir;      // --plugins DIR
+    std::string languageExt;    // --language EXT
+    std::string settingsFile;   // --settings FILE
+    std::string answersFile;    // --answers FILE
+    std::string snapshotDir;    // --snapshots DIR
+    std::vector<std::string> openFiles;  // --open FILE (repeatable)
+    std::vector<std::string> scripts;    // --run SCRIPT (repeatable)
+    std::vector<std::vector<std::string>> commands;  // --command NAME [PARAM...] --
+    long cancelAt = 0;          // --cancel-at N: the n-th progress report cancels
+    bool listPlugins = false;   // --list-plugins
+    bool showMenus = false;     // --menus
+    bool help = false;
+};
+
+// Parses the command line; the error text is set when it cannot.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+std::string Usage();
+
+}  // namespace zqhost
