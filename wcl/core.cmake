@@ -1,0 +1,1 @@
+# Components, controls, forms, messages, the modal loop: target_sources(wcl PRIVATE ...)

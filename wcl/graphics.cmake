@@ -1,0 +1,1 @@
+# Canvas, fonts, bitmaps, image lists, clipboard, code pages, pictures: target_sources(wcl PRIVATE ...)

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <wcl/Exception.h>
+#include <wcl/Resources.h>
+#include <wcl/SysUtils.h>
+
+using namespace wcl;
+
+TEST(SysUtils, NumbersAsTheClassLibraryReadsThem) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"  42", 42},
+        {"+7", 7},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"$FF", 255},
+        {"0x1f", 31},
+        {"-$10", -16},
+        {"$FFFFFFFFFFFFFFFF", -1},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1e3", std::nullopt},
+        {"$", std::nullopt},
+        {"yes", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TryStrToInt64(c.text), c.value) << '"' << c.text << '"';
+    try {
+        StrToInt64("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+    }
+}
+
+TEST(SysUtils, FormatFillsDirectivesAndRefusesMismatches) {
+    EXPECT_EQ(Format("List index out of bounds (%d)", {-1}), "List index out of bounds (-1)");
+    EXPECT_EQ(Format("'%s' %5d|%-4s|%x|%.3d|%%", {"a", 42, "b", 255u, 7}), "'a'    42|b   |ff|007|%");
+    EXPECT_EQ(Format("%.2f", {1.005 + 1}), "2.00");
+    EXPECT_THROW(Format("%d", {"text"}), EConvertError);
+    EXPECT_THROW(Format("%s %s", {"one"}), EConvertError);
+    EXPECT_THROW(Format("%", {}), EConvertError);
+}
+
+TEST(SysUtils, FileNameParts) {
+    EXPECT_EQ(ChangeFileExt("/a/b/mainaddon.zqp", ".deu"), "/a/b/mainaddon.deu");
+    EXPECT_EQ(ChangeFileExt("/a.d/b", ".x"), "/a.d/b.x") << "a dot in a folder name is no extension";
+    EXPECT_EQ(ChangeFileExt("/a/b.tar.gz", ""), "/a/b.tar");
+    EXPECT_EQ(ExtractFileName("/a/b/c.kxs"), "c.kxs");
+    EXPECT_EQ(ExtractFilePath("/a/b/c.kxs"), "/a/b/");
+    EXPECT_EQ(ExtractFileExt("/a/b/c.KXS"), ".KXS");
+    EXPECT_EQ(Trim("\t a b \r\n"), "a b");
+    EXPECT_TRUE(SameText("FileOpen", "FILEOPEN"));
+    EXPECT_LT(CompareText("abc", "ABD"), 0);
+}
+
+TEST(Resources, TextsParseStringsAndWholeLayouts) {
+    auto texts = ResourceTexts::Parse(
+        "; comment\r\n[Strings]\r\nsOne=One\\nTwo\r\nsEq=a=b\r\nnoequals\r\n"
+        "[Form TdlgStats]\r\nobject dlgStats: TdlgStats\r\n  Caption = 'x'\r\nend\r\n[Strings]\r\nsTwo=2\r\n",
+        false);
+    EXPECT_EQ(texts.FindString("sOne"), "One\nTwo");
+    EXPECT_EQ(texts.FindString("sEq"), "a=b");
+    EXPECT_EQ(texts.FindString("sTwo"), "2");
+    EXPECT_EQ(texts.FindString("noequals"), std::nullopt);
+    EXPECT_EQ(texts.FindLayout("tdlgstats"), "object dlgStats: TdlgStats\n  Caption = 'x'\nend\n");
+    EXPECT_EQ(texts.FindLayout("TdlgOther"), std::nullopt);
+}
