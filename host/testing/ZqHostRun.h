@@ -1,0 +1,45 @@
+#pragma once
+
+// Runs zqhost (or any program) as a real process for end-to-end tests:
+// arguments as a vector, no shell, output captured, bounded in time.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zqhost::testing {
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when killed by a signal or by the time limit
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText = {},
+                         std::chrono::seconds limit = std::chrono::seconds(60));
+
+// A temporary folder for one test, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // Writes a file below the folder and answers its path.
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// zqhost of this build with the build's plug-ins and a settings file in dir;
+// extra arguments follow.
+ProcessResult RunZqHost(const TempDir& dir, std::vector<std::string> args, const std::string& stdinText = {});
+
+}  // namespace zqhost::testing

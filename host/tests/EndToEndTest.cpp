@@ -1,0 +1,42 @@
+// zqhost as a process, with the plug-ins of this build.
+
+#include <gtest/gtest.h>
+
+#include "ZqHostRun.h"
+
+using namespace zqhost::testing;
+
+TEST(ZqHostProcess, ListsEveryPluginWithDescriptionAndVersion) {
+    TempDir dir;
+    auto run = RunZqHost(dir, {"--list-plugins"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "bundleaddon.zqp\t\"File/Open Group\" and \"File/Save Group\" commands plugin\t162\n"
+              "checksums.zqs\tZamt Quorl Plugin\t162\n"
+              "exporter.zqs\tZamt Quorl Plugin\t162\n"
+              "formaddon.zqp\tGUI plugin for Zamt Quorl Script\t162\n"
+              "mainaddon.zqp\tZamt Quorl main plugin\t162\n");
+}
+
+TEST(ZqHostProcess, SessionRunsTheExportsInTheHostsOrder) {
+    TempDir dir;
+    auto run = RunZqHost(dir, {});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto at = [&](const std::string& text) {
+        auto pos = run.out.find(text);
+        EXPECT_NE(pos, std::string::npos) << text << " missing in\n" << run.out;
+        return pos;
+    };
+    EXPECT_LT(at("init mainaddon.zqp: ok"), at("loadcfg mainaddon.zqp: true"));
+    EXPECT_LT(at("loadcfg mainaddon.zqp: true"), at("savecfg mainaddon.zqp: true"));
+    EXPECT_LT(at("savecfg checksums.zqs: false"), at("done bundleaddon.zqp: true"));
+    EXPECT_EQ(run.err.find("never released"), std::string::npos) << run.err;
+}
+
+TEST(ZqHostProcess, BadOptionsAreRefusedWithUsage) {
+    TempDir dir;
+    auto run = RunZqHost(dir, {"--no-such-option"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("unknown option --no-such-option"), std::string::npos);
+    EXPECT_NE(run.err.find("usage: zqhost"), std::string::npos);
+}

@@ -1,0 +1,114 @@
+// The real plug-in libraries, loaded and driven as zqhost drives them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "Host.h"
+#include "HostHeap.h"
+#include "PluginLibrary.h"
+#include "Services.h"
+
+namespace fs = std::filesystem;
+using zqhost::PluginLibrary;
+
+namespace {
+
+std::unique_ptr<PluginLibrary> LoadPlugin(const std::string& path) {
+    std::string error;
+    auto plugin = PluginLibrary::Load(path, error);
+    EXPECT_TRUE(plugin) << path << ": " << error;
+    if (plugin) plugin->SetHandle(1);
+    return plugin;
+}
+
+std::string PluginPath(const std::string& file) { return std::string(ZQ_PLUGIN_DIR) + "/" + file; }
+
+struct Answers {
+    bool conf1;
+    bool loadcfg;
+    bool savecfg;
+    std::uint8_t script;
+    std::uint8_t eventMask;
+    const char* description;
+};
+
+}  // namespace
+
+TEST(PluginLoading, EachLibraryAnswersAsItsHooksSay) {
+    const std::map<std::string, Answers> expected{
+        {"mainaddon.zqp", {true, true, true, srNotHandled, 0x00, "Zamt Quorl main plugin"}},
+        {"formaddon.zqp", {false, false, false, srNotHandled, 0x80, "GUI plugin for Zamt Quorl Script"}},
+        {"bundleaddon.zqp",
+         {false, false, false, srNotHandled, 0x00, "\"File/Open Group\" and \"File/Save Group\" commands plugin"}},
+        {"exporter.zqs", {false, false, false, srNotHandled, 0x00, "Zamt Quorl Plugin"}},
+        {"checksums.zqs", {false, false, false, srNotHandled, 0x00, "Zamt Quorl Plugin"}},
+    };
+    THostServices services = zqhost::MakeServiceTable();
+    for (const auto& [file, answers] : expected) {
+        SCOPED_TRACE(file);
+        auto plugin = LoadPlugin(PluginPath(file));
+        ASSERT_TRUE(plugin);
+        EXPECT_EQ(plugin->Version(), 162) << "before init";
+        EXPECT_EQ(plugin->Info(), "Zamt Quorl Plugin") << "before init";
+        ASSERT_TRUE(plugin->Init(nullptr, "", services));
+        EXPECT_EQ(plugin->EventMask(), answers.eventMask);
+        EXPECT_EQ(plugin->Info(), answers.description);
+        EXPECT_EQ(plugin->HasConfiguration(), answers.conf1);
+        EXPECT_EQ(plugin->LoadConfig(), answers.loadcfg);
+        EXPECT_EQ(plugin->SaveConfig(), answers.savecfg);
+        EXPECT_EQ(plugin->Script(), answers.script);
+        plugin->Event(3, "", 0);
+        EXPECT_TRUE(plugin->Done());
+    }
+}
+
+TEST(PluginLoading, EveryLibraryExportsExactlyThePluginInterface) {
+    for (const char* file : {"mainaddon.zqp", "formaddon.zqp", "bundleaddon.zqp", "exporter.zqs", "checksums.zqs"}) {
+        auto plugin = LoadPlugin(PluginPath(file));
+        ASSERT_TRUE(plugin);
+        EXPECT_EQ(plugin->AddFunction() != nullptr, std::string(file) == "formaddon.zqp") << file;
+    }
+}
+
+TEST(PluginLoading, FileThatIsNoPluginIsRefusedWithAReason) {
+    fs::path dir = fs::temp_directory_path() / ("zqhost-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "broken.zqp") << "not a library";
+    std::string error;
+    EXPECT_EQ(PluginLibrary::Load((dir / "broken.zqp").string(), error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(PluginLibrary::Load(std::string(ZQ_BIN_DIR) + "/libwcl.so", error), nullptr);
+    EXPECT_NE(error.find("does not export"), std::string::npos) << error;
+    fs::remove_all(dir);
+}
+
+TEST(PluginLoading, LanguageModuleBesideTheLibraryReplacesItsTexts) {
+    // A copy of the library in a folder of its own, with a language module beside it.
+    fs::path dir = fs::temp_directory_path() / ("zqhost-lang-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(PluginPath("mainaddon.zqp"), dir / "mainaddon.zqp", fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "mainaddon.tst") << "[Strings]\nsMainPluginDescription=Zamt Quorl Hauptmodul\n";
+    THostServices services = zqhost::MakeServiceTable();
+    {
+        auto plugin = LoadPlugin((dir / "mainaddon.zqp").string());
+        ASSERT_TRUE(plugin);
+        ASSERT_TRUE(plugin->Init(nullptr, ".tst", services));
+        EXPECT_EQ(plugin->Info(), "Zamt Quorl Hauptmodul");
+        // A second init without a language returns to the library's own texts.
+        ASSERT_TRUE(plugin->Init(nullptr, "", services));
+        EXPECT_EQ(plugin->Info(), "Zamt Quorl main plugin");
+        plugin->Done();
+    }
+    fs::remove_all(dir);
+}
+
+TEST(PluginLoading, BlocksOfTheSharedHeapAreCounted) {
+    long before = zqhost::HeapBlocksOutstanding();
+    void* block = zqhost::Host::NewBlock("abc");
+    EXPECT_EQ(zqhost::HeapBlocksOutstanding(), before + 1);
+    zqhost::HeapFree(block);
+    EXPECT_EQ(zqhost::HeapBlocksOutstanding(), before);
+}
