@@ -1,47 +1,142 @@
 #include "Host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
+#include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
+#include "FileUtil.h"
 #include "HostHeap.h"
 #include "Log.h"
+#include "Processes.h"
+#include "ScriptEngine.h"
+#include "ScriptHeader.h"
 #include "Services.h"
+
+namespace fs = std::filesystem;
 
 namespace zqhost {
 
 namespace {
 
 Host* current = nullptr;
+constexpr std::int32_t kHostInterfaceVersion = 162;
 
 std::string DefaultPluginDir() {
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return "plugins";
     return (exe.parent_path().parent_path() / "plugins").string();
 }
 
-bool IsPluginFile(const std::filesystem::path& path) {
+std::string DefaultSettingsFile() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+        return std::string(config) + "/zqhost/zqhost.ini";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/zqhost/zqhost.ini";
+    return "zqhost.ini";
+}
+
+bool IsPluginFile(const fs::path& path) {
     std::string ext = path.extension().string();
     return wcl::SameText(ext, ".zqp") || wcl::SameText(ext, ".zqs");
 }
 
+// The parameter text of a script run, split as the host's scripts see it:
+// items separated by commas or blanks; an item in double quotes may hold
+// either, and a doubled quote inside stands for one.
+std::vector<std::string> SplitParameterText(std::string_view text) {
+    std::vector<std::string> items;
+    std::size_t i = 0;
+    auto separator = [](char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+        if (i >= text.size()) break;
+        std::string item;
+        if (text[i] == '"') {
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        item += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+            while (i < text.size() && !separator(text[i])) item += text[i++];
+        } else {
+            while (i < text.size() && !separator(text[i])) item += text[i++];
+        }
+        items.push_back(std::move(item));
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (i < text.size() && text[i] == ',') ++i;
+    }
+    return items;
+}
+
+const char* QueryText(std::intptr_t p) { return p ? reinterpret_cast<const char*>(p) : ""; }
+
+std::intptr_t AnswerBlock(std::intptr_t lengthAddress, const std::string& text) {
+    if (lengthAddress) *reinterpret_cast<std::int32_t*>(lengthAddress) = static_cast<std::int32_t>(text.size());
+    return reinterpret_cast<std::intptr_t>(Host::NewBlock(text));
+}
+
 }  // namespace
+
+std::string ValueText(const ScriptValue& value) {
+    if (auto* text = std::get_if<std::string>(&value)) return *text;
+    return std::to_string(std::get<std::int64_t>(value));
+}
+
+std::vector<ScriptValue> DecodeArgs(const TScriptArgs* args) {
+    std::vector<ScriptValue> values;
+    if (!args) return values;
+    const TScriptValue* v = ScriptArgValues(args);
+    for (std::int32_t i = 0; i < args->Count; ++i) {
+        switch (v[i].Kind) {
+            case vkText:
+                values.emplace_back(v[i].Text && v[i].TextLen > 0 ? std::string(v[i].Text, v[i].TextLen)
+                                                                   : std::string());
+                break;
+            case vkInteger: values.emplace_back(v[i].Value); break;
+            case vkPointer:
+                values.emplace_back(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(v[i].Pointer)));
+                break;
+            default: throw wcl::EVariantError("Invalid variant type conversion");
+        }
+    }
+    return values;
+}
 
 Host* CurrentHost() { return current; }
 
 Host::Host(Options options) : options_(std::move(options)) {
     if (options_.pluginDir.empty()) options_.pluginDir = DefaultPluginDir();
+    if (options_.settingsFile.empty()) options_.settingsFile = DefaultSettingsFile();
+    for (int i = 0; i < 256; ++i) {
+        customTable_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        customTable_[256 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    }
     services_ = MakeServiceTable();
+    scripts_ = std::make_unique<ScriptEngine>(*this);
     current = this;
 }
 
 Host::~Host() {
     StopPlugins();
+    streams_.CloseAll();
     plugins_.clear();
+    scripts_.reset();
     current = nullptr;
 }
 
@@ -57,10 +152,12 @@ PluginLibrary* Host::FindPlugin(std::int32_t handle) const {
     return nullptr;
 }
 
+// ---- plug-ins ------------------------------------------------------------------
+
 bool Host::LoadPlugins() {
     std::error_code ec;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(options_.pluginDir, ec))
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(options_.pluginDir, ec))
         if (entry.is_regular_file() && IsPluginFile(entry.path())) files.push_back(entry.path());
     if (ec) {
         LogError("cannot read the plug-in folder " + options_.pluginDir + ": " + ec.message());
@@ -70,7 +167,7 @@ bool Host::LoadPlugins() {
     std::int32_t nextHandle = 1;
     for (const auto& file : files) {
         std::string error;
-        auto plugin = PluginLibrary::Load(std::filesystem::absolute(file).string(), error);
+        auto plugin = PluginLibrary::Load(fs::absolute(file).string(), error);
         if (!plugin) {
             LogWarning(file.filename().string() + " skipped: " + error);
             continue;
@@ -87,6 +184,35 @@ void Host::ListPlugins() {
     std::cout.flush();
 }
 
+void Host::CollectScriptFunctions(PluginLibrary& plugin) {
+    TPluginAddFunction addfunction = plugin.AddFunction();
+    if (!addfunction) return;
+    for (std::int32_t index = 0; index < 1000; ++index) {
+        std::array<char, 256> name{};
+        ScriptFunction function;
+        function.plugin = &plugin;
+        std::uint8_t flag = 0;
+        void* reserved = nullptr;
+        ZqBool more = 0;
+        plugin.Guarded("addfunction", [&] {
+            more = addfunction(index, name.data(), static_cast<std::int32_t>(name.size()), &function.minArgs,
+                               &function.maxArgs, &flag, &function.proc, &reserved, &function.resultKind);
+        });
+        if (!more) break;
+        function.name = std::string(name.data(), strnlen(name.data(), name.size()));
+        if (function.name.empty() || !function.proc || FindScriptFunction(function.name)) continue;
+        scriptFunctions_.push_back(function);
+    }
+    if (!scriptFunctions_.empty())
+        LogInfo(plugin.FileName() + " offers " + std::to_string(scriptFunctions_.size()) + " script functions");
+}
+
+const ScriptFunction* Host::FindScriptFunction(std::string_view name) const {
+    for (const auto& function : scriptFunctions_)
+        if (wcl::SameText(function.name, name)) return &function;
+    return nullptr;
+}
+
 void Host::StartPlugins() {
     for (const auto& plugin : plugins_) {
         std::string description = plugin->Info();
@@ -95,6 +221,7 @@ void Host::StartPlugins() {
         bool ok = plugin->Init(nullptr, options_.languageExt, services_);
         LogInfo("init " + plugin->FileName() + ": " + (ok ? "ok" : "refused") +
                 (ok ? ", description \"" + plugin->Info() + "\"" : std::string()));
+        if (ok) CollectScriptFunctions(*plugin);
     }
     for (const auto& plugin : plugins_)
         if (plugin->Initialised())
@@ -106,7 +233,11 @@ void Host::StopPlugins() {
         if (plugin->Initialised())
             LogInfo("savecfg " + plugin->FileName() + ": " + (plugin->SaveConfig() ? "true" : "false"));
     for (const auto& plugin : plugins_)
-        if (plugin->Initialised()) LogInfo("done " + plugin->FileName() + ": " + (plugin->Done() ? "true" : "false"));
+        if (plugin->Initialised()) {
+            LogInfo("done " + plugin->FileName() + ": " + (plugin->Done() ? "true" : "false"));
+            menus_.RemovePlugin(plugin->Handle());
+        }
+    scriptFunctions_.clear();
 }
 
 int Host::Run() {
@@ -119,11 +250,463 @@ int Host::Run() {
             if (plugin->Initialised()) plugin->Done();
         return 0;
     }
+    try {
+        settings_ = std::make_unique<Settings>(options_.settingsFile);
+    } catch (const std::exception& e) {
+        LogError(std::string("cannot read the settings: ") + e.what());
+        return 1;
+    }
+    if (!options_.answersFile.empty()) {
+        std::ifstream in(options_.answersFile);
+        if (!in) {
+            LogError("cannot read the answers file " + options_.answersFile);
+            return 1;
+        }
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            answers_.push_back(line);
+        }
+    }
     StartPlugins();
+    int exitCode = 0;
+    try {
+        for (const auto& file : options_.openFiles) OpenDocument(file);
+        for (const auto& command : options_.commands)
+            RunMenuItem(command.front(), std::vector<std::string>(command.begin() + 1, command.end()));
+        for (const auto& script : options_.scripts) RunScript(script, {});
+        if (options_.showMenus)
+            std::cout << menus_.Print([this](const MenuItem& item) { return MenuItemEnabled(item); }) << std::flush;
+    } catch (const wcl::EAbort&) {
+        LogError("cancelled");
+        exitCode = 1;
+    } catch (const std::exception& e) {
+        LogError(e.what());
+        exitCode = 1;
+    }
     StopPlugins();
+    streams_.CloseAll();
     if (long lost = HeapBlocksOutstanding(); lost > 0)
         LogWarning(std::to_string(lost) + " blocks of the shared heap were never released");
-    return 0;
+    return exitCode;
+}
+
+// ---- documents --------------------------------------------------------------------
+
+Document& Host::OpenDocument(const std::string& path) {
+    std::string absolute = AbsolutePath(path);
+    if (Document* open = FindDocument(absolute)) {
+        MakeCurrent(*open);
+        return *open;
+    }
+    documents_.push_back(Document::Open(path));
+    Document& document = *documents_.back();
+    current_ = &document;
+    LogInfo("opened " + document.Name() + " (" + std::to_string(document.Size()) + " bytes)");
+    SendEvent(evFileUsed, document.FilePath(), 0);
+    return document;
+}
+
+Document& Host::NewDocument(std::string name) {
+    if (name.empty()) name = "Untitled" + std::to_string(++untitled_);
+    documents_.push_back(Document::New(std::move(name)));
+    current_ = documents_.back().get();
+    LogInfo("new document " + current_->Name());
+    return *current_;
+}
+
+void Host::CloseDocument(Document& document) {
+    LogInfo("closed " + document.Name());
+    std::erase_if(documents_, [&](const auto& d) { return d.get() == &document; });
+    if (current_ == &document) current_ = documents_.empty() ? nullptr : documents_.back().get();
+}
+
+Document* Host::CurrentDocument() const { return current_; }
+
+Document* Host::FindDocument(std::string_view name) const {
+    for (const auto& document : documents_)
+        if (document->Name() == name) return document.get();
+    return nullptr;
+}
+
+void Host::MakeCurrent(Document& document) { current_ = &document; }
+
+TEditorState Host::EditorState() const {
+    TEditorState state{};
+    if (current_) {
+        state.Flags |= esDocument;
+        if (current_->Size() > 0) state.Flags |= esHasData;
+        if (current_->HasFile()) state.Flags |= esBit2;
+        if (current_->SelCount() > 0) state.Flags |= esSelection;
+    }
+    return state;
+}
+
+// ---- streams ------------------------------------------------------------------------
+
+std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
+    bool create = wcl::SameText(mode, "c");
+    if (!create && !wcl::SameText(mode, "r")) {
+        LogWarning("stream " + std::string(name) + " refused: unknown mode \"" + std::string(mode) + "\"");
+        return 0;
+    }
+    std::unique_ptr<Stream> stream;
+    if (wcl::SameText(name, "::clipboard")) {
+        std::string initial = create ? std::string() : Clipboard(1).value_or(std::string());
+        stream = MakeClipboardStream(std::move(initial), [this](std::uint32_t format, std::string bytes) {
+            SetClipboard(format, std::move(bytes));
+        });
+    } else if (wcl::SameText(name, "::current")) {
+        if (!current_) {
+            LogWarning("stream ::CURRENT refused: no document is open");
+            return 0;
+        }
+        stream = MakeDocumentStream(*current_, create);
+    } else if (wcl::SameText(name, "::new")) {
+        stream = MakeDocumentStream(NewDocument(""), true);
+    } else if (name.size() > 2 && name.substr(0, 2) == "::") {
+        Document* document = FindDocument(name.substr(2));
+        if (!document) {
+            LogWarning("stream " + std::string(name) + " refused: no such document");
+            return 0;
+        }
+        stream = MakeDocumentStream(*document, create);
+    } else {
+        std::string error;
+        stream = MakeFileStream(std::string(name), create, error);
+        if (!stream) {
+            LogWarning("stream " + std::string(name) + " refused: " + error);
+            return 0;
+        }
+    }
+    return streams_.Add(std::move(stream));
+}
+
+std::int64_t Host::SeekStream(std::int32_t handle, std::int64_t offset, std::int32_t origin) {
+    Stream* stream = streams_.Find(handle);
+    if (!stream) return -1;
+    std::int64_t base = origin == SeekFromStart ? 0 : origin == SeekFromCurrent ? stream->position : stream->Size();
+    if (origin < SeekFromStart || origin > SeekFromEnd || base + offset < 0) return -1;
+    stream->position = base + offset;
+    return stream->position;
+}
+
+std::int32_t Host::ReadStream(std::int32_t handle, void* buffer, std::int32_t count) {
+    Stream* stream = streams_.Find(handle);
+    if (!stream || !buffer || count <= 0) return 0;
+    std::int64_t n = stream->Read(stream->position, buffer, count);
+    stream->position += n;
+    return static_cast<std::int32_t>(n);
+}
+
+std::int32_t Host::WriteStream(std::int32_t handle, const void* buffer, std::int32_t count) {
+    Stream* stream = streams_.Find(handle);
+    if (!stream || !buffer || count <= 0) return 0;
+    std::int64_t n = stream->Write(stream->position, buffer, count);
+    stream->position += n;
+    return static_cast<std::int32_t>(n);
+}
+
+// ---- clipboard ---------------------------------------------------------------------
+
+std::uint32_t Host::RegisterClipboardFormat(std::string_view name) {
+    std::string key = wcl::UpperCase(name);
+    auto it = clipboardFormats_.find(key);
+    if (it != clipboardFormats_.end()) return it->second;
+    auto id = static_cast<std::uint32_t>(0xC000 + clipboardFormats_.size());
+    clipboardFormats_[key] = id;
+    return id;
+}
+
+void Host::SetClipboard(std::uint32_t format, std::string bytes) {
+    LogInfo("clipboard: " + std::to_string(bytes.size()) + " bytes in format " + std::to_string(format));
+    clipboard_.clear();
+    clipboard_[format] = std::move(bytes);
+}
+
+std::optional<std::string> Host::Clipboard(std::uint32_t format) const {
+    auto it = clipboard_.find(format);
+    if (it == clipboard_.end()) return std::nullopt;
+    return it->second;
+}
+
+// ---- settings, menus -------------------------------------------------------------
+
+std::string Host::SettingsArea(std::int32_t plugin) const {
+    PluginLibrary* library = FindPlugin(plugin);
+    return library ? wcl::ChangeFileExt(library->FileName(), "") : "zqhost";
+}
+
+bool Host::MenuItemEnabled(const MenuItem& item) {
+    if (item.IsHostItem() || !item.onUpdate) return true;
+    TEditorState state = EditorState();
+    bool enabled = true;
+    if (PluginLibrary* plugin = FindPlugin(item.plugin))
+        plugin->Guarded("menu update", [&] { enabled = item.onUpdate(&state, item.id) != 0; });
+    return enabled;
+}
+
+bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameters) {
+    MenuItem* item = menus_.FindByName(name);
+    if (!item) throw wcl::Exception("There is no menu item named \"" + std::string(name) + "\"");
+    if (item->IsSeparator() || !item->children.empty())
+        throw wcl::Exception("The menu item \"" + std::string(name) + "\" is no command");
+    if (!MenuItemEnabled(*item)) throw wcl::Exception("The menu item \"" + std::string(name) + "\" is disabled");
+    LogInfo("run " + item->name + (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) +
+                                                                    " parameters"));
+    if (item->IsHostItem()) {
+        if (item->hostAction) return item->hostAction();
+        LogWarning("the host's item " + item->name + " does nothing here");
+        return false;
+    }
+    if (!item->onClick) return false;
+    ParameterScope scope(*this, std::move(parameters));
+    TEditorState state = EditorState();
+    bool done = item->onClick(&state, item->id) != 0;
+    LogInfo(item->name + ": " + (done ? "done" : "not done"));
+    return done;
+}
+
+// ---- parameters, variables --------------------------------------------------------
+
+Host::ParameterScope::ParameterScope(Host& host, std::vector<std::string> parameters) : host_(host) {
+    host_.parameters_.push_back(std::move(parameters));
+}
+
+Host::ParameterScope::~ParameterScope() { host_.parameters_.pop_back(); }
+
+const std::vector<std::string>* Host::CurrentParameters() const {
+    return parameters_.empty() ? nullptr : &parameters_.back();
+}
+
+std::int32_t Host::NewVariable(ScriptVariable variable) {
+    std::int32_t id = nextVariable_++;
+    variables_[id] = std::move(variable);
+    return id;
+}
+
+ScriptVariable* Host::FindVariable(std::int32_t id) {
+    auto it = variables_.find(id);
+    return it == variables_.end() ? nullptr : &it->second;
+}
+
+// ---- host functions and commands ----------------------------------------------------
+
+std::string Host::NextAnswer(std::string_view question) {
+    if (answers_.empty()) {
+        LogInfo(std::string(question) + ": no answer, cancelled");
+        throw wcl::EAbort("Cancelled: " + std::string(question));
+    }
+    std::string answer = std::move(answers_.front());
+    answers_.pop_front();
+    LogInfo(std::string(question) + ": \"" + answer + "\"");
+    return answer;
+}
+
+ScriptValue Host::CallFunction(std::string_view name, const std::vector<ScriptValue>& args) {
+    auto arg = [&](std::size_t i) { return i < args.size() ? ValueText(args[i]) : std::string(); };
+    std::string upper = wcl::UpperCase(name);
+    if (upper == "ASKOPENFILENAME") return NextAnswer("open file name (" + arg(0) + ")");
+    if (upper == "ASKSAVEFILENAME") return NextAnswer("save file name (" + arg(0) + ")");
+    if (upper == "INPUT") return NextAnswer("input (" + arg(0) + ": " + arg(1) + ")");
+    if (upper == "CURRENTFILE") return current_ ? current_->FilePath() : std::string();
+    if (upper == "FILE_COUNT") return static_cast<std::int64_t>(documents_.size());
+    if (upper == "FILES") {
+        auto index = args.empty() ? std::int64_t{-1} : wcl::StrToInt64(arg(0));
+        if (index < 0 || index >= static_cast<std::int64_t>(documents_.size()))
+            throw wcl::EListError(wcl::Format("List index out of bounds (%d)", {index}));
+        return documents_[static_cast<std::size_t>(index)]->Name();
+    }
+    if (upper == "SELECTEDITORFILE") {
+        // The answer names the chosen documents: "*" all that were offered,
+        // else names separated by "|"; the result has the form of the list.
+        std::string answer = NextAnswer("select documents (" + arg(0) + ")");
+        if (answer == "*") return arg(2);
+        std::string chosen;
+        std::size_t pos = 0;
+        while (pos < answer.size()) {
+            std::size_t bar = answer.find('|', pos);
+            if (bar == std::string::npos) bar = answer.size();
+            if (bar > pos) chosen += answer.substr(pos, bar - pos) + "\r\n";
+            pos = bar + 1;
+        }
+        return chosen;
+    }
+    throw wcl::Exception("Unknown host function \"" + std::string(name) + "\"");
+}
+
+bool Host::OpenDocumentsCommand(std::string_view text) {
+    bool all = true;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string name = wcl::Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (name.empty()) continue;
+        try {
+            OpenDocument(name);
+        } catch (const std::exception& e) {
+            LogWarning(e.what());
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool Host::ExecuteCommand(std::string_view name, const std::vector<ScriptValue>& args) {
+    auto arg = [&](std::size_t i) { return i < args.size() ? ValueText(args[i]) : std::string(); };
+    std::string upper = wcl::UpperCase(name);
+    LogInfo("command " + upper);
+    if (upper == "CMD.TOOLSEXECUTESCRIPT") {
+        RunScript(arg(0), SplitParameterText(arg(1)));
+        return true;
+    }
+    if (upper == "CMD.FILEOPEN") {
+        bool all = !args.empty();
+        for (const auto& value : args) all = OpenDocumentsCommand(ValueText(value)) && all;
+        return all;
+    }
+    if (upper == "CMD.FILESAVE" || upper == "CMD.FILESAVEAS") {
+        if (!current_) throw wcl::Exception("No document is open");
+        if (upper == "CMD.FILESAVE" && !current_->HasFile())
+            throw wcl::Exception("The document \"" + current_->Name() + "\" has no file name");
+        std::string path = upper == "CMD.FILESAVE" ? current_->FilePath() : NextAnswer("save as");
+        if (path.empty()) return false;
+        current_->SaveAs(path);
+        LogInfo("saved " + current_->FilePath());
+        return true;
+    }
+    if (upper == "CMD.FILENEW") {
+        NewDocument(arg(0));
+        return true;
+    }
+    if (upper == "CMD.FILECLOSE") {
+        if (!current_) return false;
+        CloseDocument(*current_);
+        return true;
+    }
+    throw wcl::Exception("Unknown host command \"" + std::string(name) + "\"");
+}
+
+// ---- scripts ------------------------------------------------------------------------------
+
+void Host::RunScript(const std::string& path, std::vector<std::string> parameters) {
+    LogInfo("script " + path + (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) +
+                                                              " parameters"));
+    ParameterScope scope(*this, parameters);
+    scripts_->RunFile(path, std::move(parameters));
+}
+
+std::uint8_t Host::CallScriptPlugins(std::vector<std::string> parameters) {
+    ParameterScope scope(*this, std::move(parameters));
+    for (const auto& plugin : plugins_) {
+        if (!plugin->IsScriptPlugin() || !plugin->Initialised()) continue;
+        std::uint8_t answer = plugin->Script();
+        if (answer != srNotHandled) return answer;
+    }
+    return srNotHandled;
+}
+
+// ---- queries, progress, events, programs ---------------------------------------------
+
+std::string Host::ScriptsFolder() const {
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? "scripts/" : (exe.parent_path() / "scripts").string() + "/";
+}
+
+std::intptr_t Host::Query(std::int32_t code, std::intptr_t p1, std::intptr_t p2) {
+    auto header = [&](const char* path) {
+        try {
+            return ParseScriptHeader(ReadWholeFile(path));
+        } catch (const std::exception&) {
+            return ScriptHeader{};
+        }
+    };
+    // A script's category is named by its folder: scripts/export/ holds EXPORT scripts.
+    auto category = [&](const char* path) -> std::int32_t {
+        std::string folder = wcl::UpperCase(fs::path(path).parent_path().filename().string());
+        auto it = categories_.find(folder);
+        return it == categories_.end() ? 0 : it->second;
+    };
+    switch (code) {
+        case hqScriptCategory: return category(QueryText(p1));
+        case hqScriptDescription: {
+            std::string text = header(QueryText(p1)).Line(1);
+            if (p2) *reinterpret_cast<std::int32_t*>(p2) = 0;
+            return text.empty() ? 0 : AnswerBlock(p2, text);
+        }
+        case hqAcquireCategory: {
+            std::string name = wcl::UpperCase(QueryText(p1));
+            if (name.empty()) return -1;
+            auto [it, added] = categories_.try_emplace(name, static_cast<std::int32_t>(categories_.size() + 1));
+            return it->second;
+        }
+        case hqReleaseCategory: return -1;
+        case hqGetCustomTable:
+            if (p1) *reinterpret_cast<std::int32_t*>(p1) = static_cast<std::int32_t>(customTable_.size());
+            return reinterpret_cast<std::intptr_t>(customTable_.data());
+        case hqSetCustomTable:
+            if (p1 == static_cast<std::intptr_t>(customTable_.size()) && p2)
+                std::memcpy(customTable_.data(), reinterpret_cast<const void*>(p2), customTable_.size());
+            return 0;
+        case hqResolveScriptFile: {
+            std::string path = QueryText(p1);
+            if (p2) *reinterpret_cast<std::int32_t*>(p2) = 0;
+            std::error_code ec;
+            if (fs::path(path).is_relative() && !fs::exists(path, ec)) path = ScriptsFolder() + path;
+            if (!fs::exists(path, ec)) return 0;
+            return AnswerBlock(p2, AbsolutePath(path));
+        }
+        case hqInterfaceVersion: return kHostInterfaceVersion;
+        case hqScriptField: {
+            const char* path = QueryText(p1);
+            std::int32_t field = p2 ? *reinterpret_cast<std::int32_t*>(p2) : 0;
+            if (p2) *reinterpret_cast<std::int32_t*>(p2) = 0;
+            ScriptHeader h = header(path);
+            // Import scripts have no filter: their second line lists the extensions.
+            bool import = categories_.count("IMPORT") && category(path) == categories_["IMPORT"];
+            std::string text = field == 1 ? (import ? "" : h.Line(2)) : field == 2 ? h.Line(import ? 2 : 3) : "";
+            return text.empty() ? 0 : AnswerBlock(p2, text);
+        }
+        default: return 0;
+    }
+}
+
+bool Host::Progress(std::int32_t percent) {
+    ++progressCalls_;
+    if (options_.cancelAt > 0 && progressCalls_ == options_.cancelAt) {
+        LogInfo("progress " + std::to_string(percent) + "%: cancelled");
+        return false;
+    }
+    if (percent != lastPercent_ && isatty(STDERR_FILENO)) {
+        int filled = std::clamp(percent, 0, 100) / 5;
+        std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+                  << std::string(static_cast<std::size_t>(20 - filled), ' ') << "] " << percent << "%"
+                  << (percent >= 100 ? "\n" : "") << std::flush;
+    }
+    lastPercent_ = percent;
+    return true;
+}
+
+void Host::SendEvent(std::uint8_t code, const std::string& data, std::int32_t param) {
+    for (const auto& plugin : plugins_)
+        if (plugin->Initialised() && code < 8 && (plugin->EventMask() & (1u << code))) {
+            LogInfo("event " + std::to_string(code) + " to " + plugin->FileName());
+            plugin->Event(code, data, param);
+        }
+}
+
+std::int32_t Host::RunProgram(std::string_view file, std::string_view parameters, std::string_view directory,
+                              bool wait) {
+    std::vector<std::string> words = SplitWords(parameters);
+    std::string line(file);
+    for (const auto& w : words) line += " [" + w + "]";
+    LogInfo("run program " + line + (wait ? " and wait" : ""));
+    std::string error;
+    int rc = StartProgram(std::string(file), words, std::string(directory), wait, error);
+    if (rc != 0) LogWarning("program " + std::string(file) + ": " + error);
+    return rc;
 }
 
 }  // namespace zqhost

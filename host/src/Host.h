@@ -1,16 +1,50 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <hostapi/PluginApi.h>
 
+#include "Documents.h"
+#include "Menus.h"
 #include "Options.h"
 #include "PluginLibrary.h"
+#include "Settings.h"
+#include "Streams.h"
 
 namespace zqhost {
+
+class ScriptEngine;
+
+// A value of a host function, command or script function: a text or an integer.
+using ScriptValue = std::variant<std::string, std::int64_t>;
+std::string ValueText(const ScriptValue& value);
+std::vector<ScriptValue> DecodeArgs(const TScriptArgs* args);
+
+// A variable of a running script, addressed by number.
+struct ScriptVariable {
+    std::uint8_t kind = 1;  // 1 text, 2 integer
+    std::string text;
+    std::int64_t integer = 0;
+};
+
+// A script function that a plug-in offers through addfunction.
+struct ScriptFunction {
+    PluginLibrary* plugin = nullptr;
+    std::string name;
+    std::int32_t minArgs = 0;
+    std::int32_t maxArgs = -1;
+    TScriptProc proc = nullptr;
+    std::uint8_t resultKind = rkText;
+};
 
 class Host {
 public:
@@ -29,15 +63,110 @@ public:
     // A host block holding bytes, from the heap shared with the plug-ins.
     static void* NewBlock(std::string_view bytes);
 
+    // ---- documents
+    Document& OpenDocument(const std::string& path);
+    Document& NewDocument(std::string name);
+    void CloseDocument(Document& document);
+    Document* CurrentDocument() const;
+    Document* FindDocument(std::string_view name) const;
+    const std::vector<std::unique_ptr<Document>>& Documents() const { return documents_; }
+    void MakeCurrent(Document& document);
+    TEditorState EditorState() const;
+
+    // ---- streams
+    std::int32_t OpenStream(std::string_view name, std::string_view mode);
+    Stream* FindStream(std::int32_t handle) const { return streams_.Find(handle); }
+    bool CloseStream(std::int32_t handle) { return streams_.Close(handle); }
+    std::int64_t SeekStream(std::int32_t handle, std::int64_t offset, std::int32_t origin);
+    std::int32_t ReadStream(std::int32_t handle, void* buffer, std::int32_t count);
+    std::int32_t WriteStream(std::int32_t handle, const void* buffer, std::int32_t count);
+
+    // ---- clipboard (by format id; the names of registered formats map to ids)
+    std::uint32_t RegisterClipboardFormat(std::string_view name);
+    void SetClipboard(std::uint32_t format, std::string bytes);
+    std::optional<std::string> Clipboard(std::uint32_t format) const;
+
+    // ---- settings, menus
+    Settings& SettingsStore() { return *settings_; }
+    std::string SettingsArea(std::int32_t plugin) const;
+    MenuTree& Menus() { return menus_; }
+    bool MenuItemEnabled(const MenuItem& item);
+    // Runs the item with parameters (a menu click has none). Raises when there
+    // is no such item or it is disabled.
+    bool RunMenuItem(std::string_view name, std::vector<std::string> parameters);
+
+    // ---- parameters of the running command or script call
+    const std::vector<std::string>* CurrentParameters() const;
+    class ParameterScope {
+    public:
+        ParameterScope(Host& host, std::vector<std::string> parameters);
+        ~ParameterScope();
+        ParameterScope(const ParameterScope&) = delete;
+        ParameterScope& operator=(const ParameterScope&) = delete;
+
+    private:
+        Host& host_;
+    };
+
+    // ---- script variables
+    std::int32_t NewVariable(ScriptVariable variable);
+    ScriptVariable* FindVariable(std::int32_t id);
+
+    // ---- host functions and commands (names ignore case); raise on failure or cancel
+    ScriptValue CallFunction(std::string_view name, const std::vector<ScriptValue>& args);
+    bool ExecuteCommand(std::string_view name, const std::vector<ScriptValue>& args);
+    // The next answer of the answers file; none left raises the silent abort (a cancel).
+    std::string NextAnswer(std::string_view question);
+
+    // ---- scripts and script plug-ins
+    ScriptEngine& Scripts() { return *scripts_; }
+    // Runs a .kxs script with its parameters; raises with the script's error.
+    void RunScript(const std::string& path, std::vector<std::string> parameters);
+    // Offers the call to each script plug-in until one answers other than "not handled".
+    std::uint8_t CallScriptPlugins(std::vector<std::string> parameters);
+    const ScriptFunction* FindScriptFunction(std::string_view name) const;
+    void SetScriptError(std::string text) { scriptError_ = std::move(text); }
+    std::string TakeScriptError() { return std::exchange(scriptError_, {}); }
+
+    // ---- host queries, progress, events
+    std::intptr_t Query(std::int32_t code, std::intptr_t p1, std::intptr_t p2);
+    bool Progress(std::int32_t percent);
+    void SendEvent(std::uint8_t code, const std::string& data, std::int32_t param);
+    std::int32_t RunProgram(std::string_view file, std::string_view parameters, std::string_view directory,
+                            bool wait);
+
 private:
     bool LoadPlugins();
     void ListPlugins();
     void StartPlugins();
     void StopPlugins();
+    void CollectScriptFunctions(PluginLibrary& plugin);
+    bool OpenDocumentsCommand(std::string_view text);
+    std::string ScriptsFolder() const;
 
     Options options_;
     THostServices services_{};
     std::vector<std::unique_ptr<PluginLibrary>> plugins_;
+    std::vector<std::unique_ptr<Document>> documents_;
+    Document* current_ = nullptr;
+    int untitled_ = 0;
+    StreamTable streams_;
+    std::map<std::uint32_t, std::string> clipboard_;
+    std::map<std::string, std::uint32_t> clipboardFormats_;
+    std::unique_ptr<Settings> settings_;
+    MenuTree menus_;
+    std::vector<std::vector<std::string>> parameters_;
+    std::map<std::int32_t, ScriptVariable> variables_;
+    std::int32_t nextVariable_ = 1;
+    std::deque<std::string> answers_;
+    std::map<std::string, std::int32_t> categories_;
+    std::array<std::uint8_t, 512> customTable_{};
+    std::vector<ScriptFunction> scriptFunctions_;
+    std::string scriptError_;
+    std::unique_ptr<ScriptEngine> scripts_;
+    long progressCalls_ = 0;
+    int lastPercent_ = -1;
+    int updatesDisabled_ = 0;
 };
 
 // The host of this process; null outside Host's lifetime.

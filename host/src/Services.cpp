@@ -1,24 +1,45 @@
 #include "Services.h"
 
+#include <cstring>
 #include <set>
 #include <string>
+
+#include <wcl/Exception.h>
+#include <wcl/SysUtils.h>
 
 #include "Host.h"
 #include "HostHeap.h"
 #include "Log.h"
+#include "ScriptEngine.h"
+
+// Each entry point finds the host of the process and the calling plug-in.
+// Failures answer as the boundary says (0, -1, null); a stream handle that is
+// not open, 0 included, fails harmlessly in every stream service.
 
 namespace zqhost {
 
 namespace {
 
-constexpr std::int32_t kHostInterfaceVersion = 162;
+Host& TheHost() {
+    Host* host = CurrentHost();
+    if (!host) throw wcl::Exception("No host is running");
+    return *host;
+}
 
-// A service that this host does not offer yet: it answers failure and says so once.
+std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+
+// A service that this host cannot offer yet: it answers failure and says so once.
 template <class R>
 R NotAvailable(const char* service, R failure) {
     static std::set<std::string> told;
     if (told.insert(service).second) LogWarning(std::string("service ") + service + " is not available");
     return failure;
+}
+
+std::int32_t Hand(void** buf, const std::string& text) {
+    if (!buf) return 0;
+    *buf = Host::NewBlock(text);
+    return static_cast<std::int32_t>(text.size());
 }
 
 void FreeBuffer(std::int32_t, void** p) {
@@ -27,89 +48,279 @@ void FreeBuffer(std::int32_t, void** p) {
     *p = nullptr;
 }
 
-std::int32_t ConvertText(std::int32_t, const void*, std::int32_t, std::int32_t, std::int32_t, void**) {
-    return NotAvailable("ConvertText", 0);
+// Mode 0 makes text that can stand inside an HTML page whatever charset it
+// declares: markup characters and everything beyond ASCII become character
+// references. 8-bit input is Windows-1252, wide input UTF-16LE.
+std::int32_t ConvertText(std::int32_t, const void* text, std::int32_t byteLen, std::int32_t isWide,
+                         std::int32_t mode, void** buf) {
+    if (!text || byteLen <= 0 || mode != 0) return 0;
+    static const char16_t kCp1252High[32] = {
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    std::u32string code;
+    if (isWide) {
+        auto* units = static_cast<const char16_t*>(text);
+        std::size_t n = static_cast<std::size_t>(byteLen) / 2;
+        for (std::size_t i = 0; i < n; ++i) {
+            char32_t c = units[i];
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+            code.push_back(c);
+        }
+    } else {
+        auto* bytes = static_cast<const unsigned char*>(text);
+        for (std::int32_t i = 0; i < byteLen; ++i)
+            code.push_back(bytes[i] >= 0x80 && bytes[i] < 0xA0 ? kCp1252High[bytes[i] - 0x80] : bytes[i]);
+    }
+    std::string out;
+    for (char32_t c : code) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default:
+                if (c >= 0x20 && c < 0x7F)
+                    out += static_cast<char>(c);
+                else
+                    out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+        }
+    }
+    return Hand(buf, out);
 }
-std::int32_t OpenStream(std::int32_t, const char*, const char*) { return NotAvailable("OpenStream", 0); }
-ZqBool CloseStream(std::int32_t, std::int32_t) { return NotAvailable("CloseStream", 0); }
-std::int64_t SeekStream(std::int32_t, std::int32_t, std::int64_t, std::int32_t) {
-    return NotAvailable<std::int64_t>("SeekStream", -1);
+
+std::int32_t OpenStream(std::int32_t, const char* name, const char* mode) {
+    return TheHost().OpenStream(Text(name), Text(mode));
 }
-std::int32_t ReadStream(std::int32_t, std::int32_t, void*, std::int32_t) { return NotAvailable("ReadStream", 0); }
-std::int32_t WriteStream(std::int32_t, std::int32_t, const void*, std::int32_t) {
-    return NotAvailable("WriteStream", 0);
+
+ZqBool CloseStream(std::int32_t, std::int32_t stream) { return TheHost().CloseStream(stream) ? ZQ_TRUE : 0; }
+
+std::int64_t SeekStream(std::int32_t, std::int32_t stream, std::int64_t offset, std::int32_t origin) {
+    return TheHost().SeekStream(stream, offset, origin);
 }
-ZqBool SetStreamIntProperty(std::int32_t, std::int32_t, const char*, std::int64_t) {
-    return NotAvailable("SetStreamIntProperty", 0);
+
+std::int32_t ReadStream(std::int32_t, std::int32_t stream, void* buffer, std::int32_t count) {
+    return TheHost().ReadStream(stream, buffer, count);
 }
-std::int32_t GetStreamProperty(std::int32_t, std::int32_t, const char*, void**) {
-    return NotAvailable("GetStreamProperty", 0);
+
+std::int32_t WriteStream(std::int32_t, std::int32_t stream, const void* buffer, std::int32_t count) {
+    return TheHost().WriteStream(stream, buffer, count);
 }
-ZqBool GetStreamIntProperty(std::int32_t, std::int32_t, const char*, std::int64_t*) {
-    return NotAvailable("GetStreamIntProperty", 0);
+
+ZqBool SetStreamIntProperty(std::int32_t, std::int32_t stream, const char* name, std::int64_t value) {
+    Stream* s = TheHost().FindStream(stream);
+    return s && s->SetIntProperty(Text(name), value) ? ZQ_TRUE : 0;
 }
+
+std::int32_t GetStreamProperty(std::int32_t, std::int32_t stream, const char* name, void** buf) {
+    Stream* s = TheHost().FindStream(stream);
+    if (!s) return 0;
+    auto value = s->TextProperty(Text(name));
+    return value ? Hand(buf, *value) : 0;
+}
+
+ZqBool GetStreamIntProperty(std::int32_t, std::int32_t stream, const char* name, std::int64_t* value) {
+    Stream* s = TheHost().FindStream(stream);
+    if (!s || !value) return 0;
+    auto answer = s->IntProperty(Text(name));
+    if (!answer) return 0;
+    *value = *answer;
+    return ZQ_TRUE;
+}
+
 ZqBool GetViewRowTexts(std::int32_t, std::int32_t, std::int64_t, void**, void**, void**, std::int32_t*,
                        std::int32_t*, std::int32_t*) {
-    return NotAvailable("GetViewRowTexts", 0);
+    return NotAvailable("GetViewRowTexts (no hex view in this build)", 0);
 }
+
 ZqBool GetViewCellColors(std::int32_t, std::int32_t, std::int64_t, std::int64_t, ZqBool, std::int32_t*,
                          std::int32_t*) {
-    return NotAvailable("GetViewCellColors", 0);
+    return NotAvailable("GetViewCellColors (no hex view in this build)", 0);
 }
-std::int32_t CallFunction(std::int32_t, const char*, void**, TScriptArgs*) { return NotAvailable("CallFunction", 0); }
-ZqBool CallIntFunction(std::int32_t, const char*, std::int64_t*, TScriptArgs*) {
-    return NotAvailable("CallIntFunction", 0);
+
+std::int32_t CallFunction(std::int32_t, const char* name, void** buf, TScriptArgs* args) {
+    return Hand(buf, ValueText(TheHost().CallFunction(Text(name), DecodeArgs(args))));
 }
-ZqBool ExecuteCommand(std::int32_t, const char*, TScriptArgs*) { return NotAvailable("ExecuteCommand", 0); }
-std::int32_t RunProgram(std::int32_t, const char*, const char*, const char*, std::int32_t, ZqBool) {
-    return NotAvailable("RunProgram", -1);
+
+ZqBool CallIntFunction(std::int32_t, const char* name, std::int64_t* value, TScriptArgs* args) {
+    ScriptValue answer = TheHost().CallFunction(Text(name), DecodeArgs(args));
+    if (!value) return 0;
+    if (auto* n = std::get_if<std::int64_t>(&answer)) {
+        *value = *n;
+    } else if (auto parsed = wcl::TryStrToInt64(std::get<std::string>(answer))) {
+        *value = *parsed;
+    } else {
+        return 0;
+    }
+    return ZQ_TRUE;
 }
-ZqBool AddMenuItem(std::int32_t, std::int32_t, const char*, std::uint8_t, const char*, const char*, const char*,
-                   const char*, TMenuCallback, TMenuCallback, ZqBool, TModuleHandle) {
-    return NotAvailable("AddMenuItem", 0);
+
+ZqBool ExecuteCommand(std::int32_t, const char* name, TScriptArgs* args) {
+    return TheHost().ExecuteCommand(Text(name), DecodeArgs(args)) ? ZQ_TRUE : 0;
 }
-ZqBool RemoveMenuItem(std::int32_t, std::int32_t, const char*, std::uint8_t, TModuleHandle) {
-    return NotAvailable("RemoveMenuItem", 0);
+
+std::int32_t RunProgram(std::int32_t, const char* file, const char* parameters, const char* directory,
+                        std::int32_t, ZqBool wait) {
+    return TheHost().RunProgram(Text(file), Text(parameters), Text(directory), wait != 0);
 }
-ZqBool Progress(std::int32_t, std::int32_t) { return NotAvailable("Progress", ZQ_TRUE); }
-std::int32_t EnableUpdates(std::int32_t, ZqBool) { return NotAvailable("EnableUpdates", 0); }
-std::int32_t RestoreWindow(std::int32_t, TWindowHandle, const char*) { return NotAvailable("RestoreWindow", 0); }
-std::int32_t SaveWindow(std::int32_t, TWindowHandle, const char*, std::int32_t, ZqBool) {
-    return NotAvailable("SaveWindow", 0);
+
+ZqBool AddMenuItem(std::int32_t plugin, std::int32_t id, const char* anchor, std::uint8_t position,
+                   const char* caption, const char* hint, const char* name, const char* bitmap,
+                   TMenuCallback onUpdate, TMenuCallback onClick, ZqBool menuFlag, TModuleHandle module) {
+    Host& host = TheHost();
+    auto item = std::make_unique<MenuItem>();
+    item->id = id;
+    item->caption = Text(caption);
+    item->hint = Text(hint);
+    item->name = Text(name);
+    item->bitmap = Text(bitmap);
+    item->onUpdate = onUpdate;
+    item->onClick = onClick;
+    item->menuFlag = menuFlag != 0;
+    item->module = module;
+    item->plugin = plugin;
+    std::string label = item->IsSeparator() ? "separator" : "\"" + item->caption + "\"";
+    bool added = module && host.Menus().Add(std::move(item), Text(anchor), position);
+    static const char* const kPositions[] = {"before", "after", "first in", "last in"};
+    LogInfo("menu: " + label + " (id " + std::to_string(id) + ") " +
+            (position <= miLastChild ? kPositions[position] : "at ?") + " " + Text(anchor) +
+            (added ? "" : ": refused"));
+    return added ? ZQ_TRUE : 0;
 }
-ZqBool GetVariableType(std::int32_t, std::int32_t, std::uint8_t*) { return NotAvailable("GetVariableType", 0); }
-std::int32_t GetVariableText(std::int32_t, std::int32_t, void**) { return NotAvailable("GetVariableText", -1); }
-ZqBool GetVariableInt(std::int32_t, std::int32_t, std::int64_t*) { return NotAvailable("GetVariableInt", 0); }
-ZqBool SetVariableText(std::int32_t, std::int32_t, const char*, std::int32_t) {
-    return NotAvailable("SetVariableText", 0);
+
+ZqBool RemoveMenuItem(std::int32_t, std::int32_t id, const char* anchor, std::uint8_t, TModuleHandle module) {
+    bool removed = TheHost().Menus().Remove(module, id);
+    LogInfo("menu: id " + std::to_string(id) + " at " + Text(anchor) + (removed ? " removed" : " not found"));
+    return removed ? ZQ_TRUE : 0;
 }
-ZqBool SetVariableInt(std::int32_t, std::int32_t, std::int64_t) { return NotAvailable("SetVariableInt", 0); }
-std::int32_t ShowHelp(std::int32_t, const char*, const char*) { return NotAvailable("ShowHelp", 0); }
+
+ZqBool Progress(std::int32_t, std::int32_t percent) { return TheHost().Progress(percent) ? ZQ_TRUE : 0; }
+
+std::int32_t EnableUpdates(std::int32_t, ZqBool enable) {
+    LogInfo(enable ? "screen updates on" : "screen updates off");
+    return 0;
+}
+
+std::int32_t RestoreWindow(std::int32_t plugin, TWindowHandle, const char* name) {
+    Host& host = TheHost();
+    auto placement = host.SettingsStore().Read("\\zqhost\\Placement", host.SettingsArea(plugin) + "." + Text(name));
+    LogInfo("restore window " + Text(name) + (placement ? " (" + *placement + ")" : " (nothing stored)"));
+    return placement ? 1 : 0;
+}
+
+std::int32_t SaveWindow(std::int32_t plugin, TWindowHandle, const char* name, std::int32_t state, ZqBool visible) {
+    Host& host = TheHost();
+    std::string value = "state=" + std::to_string(state) + ",visible=" + (visible ? "1" : "0");
+    host.SettingsStore().Write("\\zqhost\\Placement", host.SettingsArea(plugin) + "." + Text(name), value);
+    return 1;
+}
+
+ZqBool GetVariableType(std::int32_t, std::int32_t id, std::uint8_t* kind) {
+    ScriptVariable* variable = TheHost().FindVariable(id);
+    if (!variable || !kind) return 0;
+    *kind = variable->kind;
+    return ZQ_TRUE;
+}
+
+std::int32_t GetVariableText(std::int32_t, std::int32_t id, void** buf) {
+    ScriptVariable* variable = TheHost().FindVariable(id);
+    if (!variable || variable->kind != 1) return -1;
+    return Hand(buf, variable->text);
+}
+
+ZqBool GetVariableInt(std::int32_t, std::int32_t id, std::int64_t* value) {
+    ScriptVariable* variable = TheHost().FindVariable(id);
+    if (!variable || variable->kind != 2 || !value) return 0;
+    *value = variable->integer;
+    return ZQ_TRUE;
+}
+
+ZqBool SetVariableText(std::int32_t, std::int32_t id, const char* text, std::int32_t len) {
+    ScriptVariable* variable = TheHost().FindVariable(id);
+    if (!variable || variable->kind != 1 || len < 0 || (!text && len > 0)) return 0;
+    variable->text.assign(text ? text : "", static_cast<std::size_t>(len));
+    return ZQ_TRUE;
+}
+
+ZqBool SetVariableInt(std::int32_t, std::int32_t id, std::int64_t value) {
+    ScriptVariable* variable = TheHost().FindVariable(id);
+    if (!variable || variable->kind != 2) return 0;
+    variable->integer = value;
+    return ZQ_TRUE;
+}
+
+std::int32_t ShowHelp(std::int32_t, const char* helpFile, const char* keyword) {
+    LogInfo("help: keyword \"" + Text(keyword) + "\"" + (Text(helpFile).empty() ? "" : " in " + Text(helpFile)));
+    return 1;
+}
+
 ZqBool GetCommonImage(std::int32_t, std::int32_t, TImageListHandle*, std::int32_t*, std::int32_t*) {
-    return NotAvailable("GetCommonImage", 0);
+    return NotAvailable("GetCommonImage (no images in this build)", 0);
 }
 
-std::intptr_t HostQuery(std::int32_t code, std::intptr_t, std::intptr_t) {
-    if (code == hqInterfaceVersion) return kHostInterfaceVersion;
-    return NotAvailable<std::intptr_t>("HostQuery", 0);
+std::intptr_t HostQuery(std::int32_t code, std::intptr_t p1, std::intptr_t p2) {
+    return TheHost().Query(code, p1, p2);
 }
 
-std::int32_t WriteSetting(std::int32_t, std::uint8_t, const char*, const char*, const void*, std::int32_t) {
-    return NotAvailable("WriteSetting", 0);
-}
-std::int32_t ReadSetting(std::int32_t, std::uint8_t, const char*, const char*, void**) {
-    return NotAvailable("ReadSetting", -1);
+std::int32_t WriteSetting(std::int32_t plugin, std::uint8_t kind, const char* section, const char* name,
+                          const void* data, std::int32_t len) {
+    Host& host = TheHost();
+    std::string path = Settings::SectionPath(host.SettingsArea(plugin), Text(section));
+    if (kind == skDelete) {
+        host.SettingsStore().Delete(path, Text(name));
+        return 1;
+    }
+    if (kind > skDelete || len < 0 || (!data && len > 0)) return 0;
+    host.SettingsStore().Write(path, Text(name),
+                               std::string_view(static_cast<const char*>(data ? data : ""), static_cast<std::size_t>(len)));
+    return 1;
 }
 
-std::int32_t GetParameter(std::int32_t, std::int32_t, void**) {
-    return 0;  // no command or script call is running
+std::int32_t ReadSetting(std::int32_t plugin, std::uint8_t kind, const char* section, const char* name, void** buf) {
+    Host& host = TheHost();
+    if (kind > skText) return -1;
+    auto value = host.SettingsStore().Read(Settings::SectionPath(host.SettingsArea(plugin), Text(section)), Text(name));
+    if (!value) return -1;
+    return Hand(buf, *value);
 }
 
-std::int32_t ScriptAttach(std::int32_t, std::int32_t) { return 0; }
-std::int32_t SetScriptError(std::int32_t, const char*, std::int32_t) { return NotAvailable("SetScriptError", 0); }
-std::int32_t IsSameScript(std::int32_t, void*, void*) { return NotAvailable("IsSameScript", 0); }
-void* GetScriptRef(std::int32_t, void*) { return NotAvailable<void*>("GetScriptRef", nullptr); }
-std::int32_t CallScriptProc(std::int32_t, void*, const char*) { return NotAvailable("CallScriptProc", 0); }
+std::int32_t GetParameter(std::int32_t, std::int32_t index, void** buf) {
+    const std::vector<std::string>* parameters = TheHost().CurrentParameters();
+    if (!parameters) return 0;  // no command or script call is running
+    if (index == 0) return static_cast<std::int32_t>(parameters->size());
+    if (index < 0 || static_cast<std::size_t>(index) > parameters->size()) return 0;
+    return Hand(buf, (*parameters)[static_cast<std::size_t>(index) - 1]);
+}
+
+std::int32_t ScriptAttach(std::int32_t, std::int32_t) { return 1; }
+
+std::int32_t SetScriptError(std::int32_t, const char* text, std::int32_t len) {
+    TheHost().SetScriptError(text && len > 0 ? std::string(text, static_cast<std::size_t>(len)) : std::string());
+    return 1;
+}
+
+// A script reference is a host block holding the number of the script run.
+std::int32_t IsSameScript(std::int32_t, void* ref, void* context) {
+    if (!ref) return 0;
+    std::int64_t run = 0;
+    std::memcpy(&run, ref, sizeof run);
+    return run == static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(context)) ? 1 : 0;
+}
+
+void* GetScriptRef(std::int32_t, void* context) {
+    auto run = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(context));
+    if (!TheHost().Scripts().IsRunning(run)) return nullptr;
+    return Host::NewBlock(std::string_view(reinterpret_cast<const char*>(&run), sizeof run));
+}
+
+std::int32_t CallScriptProc(std::int32_t, void* ref, const char* procName) {
+    if (!ref) throw wcl::Exception("No script to call " + Text(procName) + " in");
+    std::int64_t run = 0;
+    std::memcpy(&run, ref, sizeof run);
+    TheHost().Scripts().CallProcedure(run, Text(procName));
+    return 1;
+}
 
 void AllocBuffer(std::int32_t, void** p, std::int32_t size) {
     if (!p) return;

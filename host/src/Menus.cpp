@@ -1,0 +1,118 @@
+#include "Menus.h"
+
+#include <wcl/SysUtils.h>
+
+namespace zqhost {
+
+namespace {
+
+MenuItem* AddHostItem(MenuItem& parent, std::string name, std::string caption) {
+    auto item = std::make_unique<MenuItem>();
+    item->name = std::move(name);
+    item->caption = std::move(caption);
+    item->parent = &parent;
+    parent.children.push_back(std::move(item));
+    return parent.children.back().get();
+}
+
+template <class Visit>
+MenuItem* FindIf(MenuItem& item, const Visit& match) {
+    for (auto& child : item.children) {
+        if (match(*child)) return child.get();
+        if (MenuItem* found = FindIf(*child, match)) return found;
+    }
+    return nullptr;
+}
+
+void PrintItem(const MenuItem& item, int depth, const std::function<bool(const MenuItem&)>& enabled,
+               std::string& out) {
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    if (item.IsSeparator()) {
+        out += "-----";
+    } else {
+        out += item.caption;
+        if (!item.name.empty()) out += "  [" + item.name + "]";
+    }
+    if (!item.IsHostItem()) out += "  id " + std::to_string(item.id) + " of plug-in " + std::to_string(item.plugin);
+    if (!item.IsSeparator() && item.children.empty()) out += enabled(item) ? "" : "  (disabled)";
+    out += "\n";
+    for (const auto& child : item.children) PrintItem(*child, depth + 1, enabled, out);
+}
+
+}  // namespace
+
+MenuTree::MenuTree() {
+    root_.name = "MainMenu";
+    root_.caption = "Main menu";
+    MenuItem* file = AddHostItem(root_, "File", "&File");
+    for (auto [name, caption] : {std::pair{"FileNew", "&New"}, {"FileOpen", "&Open..."}, {"FileReload", "&Reload"},
+                                 {"FileSave", "&Save"}, {"FileSaveAs", "Save &as..."},
+                                 {"FileSaveSelection", "Save se&lection as..."}, {"FileClose", "&Close"},
+                                 {"FilePrint", "&Print..."}, {"FileExit", "E&xit"}})
+        AddHostItem(*file, name, caption);
+    MenuItem* edit = AddHostItem(root_, "Edit", "&Edit");
+    for (auto [name, caption] : {std::pair{"EditUndo", "&Undo"}, {"EditCut", "Cu&t"}, {"EditCopy", "&Copy"},
+                                 {"EditPaste", "&Paste"}, {"EditSelectAll", "Select &all"}})
+        AddHostItem(*edit, name, caption);
+    MenuItem* tools = AddHostItem(root_, "Tools", "&Tools");
+    for (auto [name, caption] : {std::pair{"Compare", "&Compare..."},
+                                 {"ToolsExecuteScript", "E&xecute script..."}, {"ToolsConfigure", "C&onfigure..."}})
+        AddHostItem(*tools, name, caption);
+    MenuItem* options = AddHostItem(root_, "Options", "&Options");
+    AddHostItem(*options, "OptionsEditorSettings", "&Editor settings...");
+    MenuItem* help = AddHostItem(root_, "Help", "&Help");
+    AddHostItem(*help, "HelpContents", "&Contents");
+    AddHostItem(*help, "HelpAbout", "&About...");
+}
+
+MenuItem* MenuTree::FindByName(std::string_view name) {
+    if (name.empty()) return nullptr;
+    if (wcl::SameText(root_.name, name)) return &root_;
+    return FindIf(root_, [&](const MenuItem& item) { return wcl::SameText(item.name, name); });
+}
+
+MenuItem* MenuTree::FindByKey(TModuleHandle module, std::int32_t id) {
+    if (!module) return nullptr;
+    return FindIf(root_, [&](const MenuItem& item) { return item.module == module && item.id == id; });
+}
+
+bool MenuTree::Add(std::unique_ptr<MenuItem> item, std::string_view anchor, std::uint8_t position) {
+    MenuItem* at = FindByName(anchor);
+    if (!at || position > miLastChild) return false;
+    if (item->module && FindByKey(item->module, item->id)) return false;
+    if (position == miFirstChild || position == miLastChild) {
+        item->parent = at;
+        auto where = position == miFirstChild ? at->children.begin() : at->children.end();
+        at->children.insert(where, std::move(item));
+        return true;
+    }
+    MenuItem* parent = at->parent;
+    if (!parent) return false;  // nothing stands beside the main menu itself
+    auto it = parent->children.begin();
+    while (it->get() != at) ++it;
+    if (position == miAfter) ++it;
+    item->parent = parent;
+    parent->children.insert(it, std::move(item));
+    return true;
+}
+
+bool MenuTree::Remove(TModuleHandle module, std::int32_t id) {
+    MenuItem* item = FindByKey(module, id);
+    if (!item) return false;
+    auto& siblings = item->parent->children;
+    std::erase_if(siblings, [&](const auto& child) { return child.get() == item; });
+    return true;
+}
+
+void MenuTree::RemovePlugin(std::int32_t plugin) {
+    while (MenuItem* item = FindIf(root_, [&](const MenuItem& i) { return !i.IsHostItem() && i.plugin == plugin; }))
+        Remove(item->module, item->id);
+}
+
+std::string MenuTree::Print(const std::function<bool(const MenuItem&)>& enabled) const {
+    std::string out;
+    for (const auto& child : root_.children) PrintItem(*child, 0, enabled, out);
+    return out;
+}
+
+}  // namespace zqhost

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <hostapi/PluginApi.h>
+
+namespace zqhost {
+
+// One item of the host's menu: one of the host's own, or one a plug-in added
+// (keyed by its module and Id). An item without a caption is a separator.
+struct MenuItem {
+    std::string name;
+    std::string caption;
+    std::string hint;
+    std::string bitmap;
+    std::int32_t id = 0;
+    TModuleHandle module = nullptr;  // null: the host's own item
+    std::int32_t plugin = 0;         // handle of the plug-in that added it
+    TMenuCallback onUpdate = nullptr;
+    TMenuCallback onClick = nullptr;
+    bool menuFlag = false;
+    std::function<bool()> hostAction;  // what the host's own items do
+    MenuItem* parent = nullptr;
+    std::vector<std::unique_ptr<MenuItem>> children;
+
+    bool IsSeparator() const { return caption.empty(); }
+    bool IsHostItem() const { return module == nullptr; }
+};
+
+class MenuTree {
+public:
+    // The host's own menus: File, Edit, Tools, Options and Help, with the
+    // items that plug-ins use as anchors.
+    MenuTree();
+
+    MenuItem& Root() { return root_; }
+    // By item name, ignoring case; empty names never match.
+    MenuItem* FindByName(std::string_view name);
+    MenuItem* FindByKey(TModuleHandle module, std::int32_t id);
+
+    // Refused (false) when the anchor does not exist, the position is not one
+    // of the four, or the key is taken.
+    bool Add(std::unique_ptr<MenuItem> item, std::string_view anchor, std::uint8_t position);
+    bool Remove(TModuleHandle module, std::int32_t id);
+    // Removes every item of a plug-in (when the plug-in is unloaded).
+    void RemovePlugin(std::int32_t plugin);
+
+    // One line an item, indented by depth: caption, name, Id and enabled state.
+    std::string Print(const std::function<bool(const MenuItem&)>& enabled) const;
+
+private:
+    MenuItem root_;
+};
+
+}  // namespace zqhost

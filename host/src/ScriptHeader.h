@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zqhost {
+
+// The header of a .kxs script: its leading lines that begin with ";".
+// Line 1 is the description; for an export script line 2 is the file dialog
+// filter and line 3 the default extension; for an import script line 2 is
+// the list of source extensions. Each value is the line trimmed, without its
+// first character, trimmed again (the same reading the main plug-in falls
+// back on when it reads a script itself).
+struct ScriptHeader {
+    std::vector<std::string> lines;  // cleaned values of the header lines, in order
+    std::string Line(std::size_t number) const { return number >= 1 && number <= lines.size() ? lines[number - 1] : ""; }
+};
+
+ScriptHeader ParseScriptHeader(std::string_view text);
+// The script text as Lua compiles it: header lines blanked, line numbers kept.
+std::string BlankScriptHeader(std::string_view text);
+
+}  // namespace zqhost

@@ -1,0 +1,204 @@
+#include "Streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <wcl/SysUtils.h>
+
+#include "Documents.h"
+#include "FileUtil.h"
+
+namespace zqhost {
+
+Stream::~Stream() = default;
+std::optional<std::string> Stream::TextProperty(std::string_view) const { return std::nullopt; }
+std::optional<std::int64_t> Stream::IntProperty(std::string_view) const { return std::nullopt; }
+bool Stream::SetIntProperty(std::string_view, std::int64_t) { return false; }
+
+namespace {
+
+constexpr std::uint32_t kCfText = 1;
+
+class DocumentStream : public Stream {
+public:
+    DocumentStream(Document& document, bool create) : document_(document) {
+        if (create) document_.Truncate();
+    }
+    std::int64_t Size() const override { return document_.Size(); }
+    std::int64_t Read(std::int64_t pos, void* buffer, std::int64_t count) override {
+        return document_.Read(pos, buffer, count);
+    }
+    std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
+        return document_.Write(pos, buffer, count);
+    }
+    std::optional<std::string> TextProperty(std::string_view name) const override {
+        if (wcl::SameText(name, "FileName")) return document_.FilePath();
+        if (auto value = IntProperty(name)) return std::to_string(*value);
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> IntProperty(std::string_view name) const override {
+        if (wcl::SameText(name, "Size")) return document_.Size();
+        if (wcl::SameText(name, "SelStart")) return document_.SelStart();
+        if (wcl::SameText(name, "SelCount")) return document_.SelCount();
+        if (wcl::SameText(name, "CursorPos")) return document_.CursorPos();
+        if (wcl::SameText(name, "HasFile")) return document_.HasFile() ? 1 : 0;
+        if (wcl::SameText(name, "Clipboard")) return 0;
+        if (wcl::SameText(name, "ReadOnlyDataPointer"))
+            return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(document_.Data()));
+        return std::nullopt;
+    }
+    Document* ViewDocument() const override { return &document_; }
+
+private:
+    Document& document_;
+};
+
+class FileStream : public Stream {
+public:
+    FileStream(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    std::int64_t Size() const override {
+        struct stat info {};
+        return fstat(fd_.get(), &info) == 0 ? info.st_size : 0;
+    }
+    std::int64_t Read(std::int64_t pos, void* buffer, std::int64_t count) override {
+        std::int64_t done = 0;
+        while (done < count) {
+            ssize_t n = ::pread(fd_.get(), static_cast<char*>(buffer) + done,
+                                static_cast<std::size_t>(count - done), pos + done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += n;
+        }
+        return done;
+    }
+    std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
+        std::int64_t done = 0;
+        while (done < count) {
+            ssize_t n = ::pwrite(fd_.get(), static_cast<const char*>(buffer) + done,
+                                 static_cast<std::size_t>(count - done), pos + done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += n;
+        }
+        return done;
+    }
+    std::optional<std::string> TextProperty(std::string_view name) const override {
+        if (wcl::SameText(name, "FileName")) return path_;
+        if (auto value = IntProperty(name)) return std::to_string(*value);
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> IntProperty(std::string_view name) const override {
+        if (wcl::SameText(name, "Size")) return Size();
+        if (wcl::SameText(name, "Clipboard")) return 0;
+        if (wcl::SameText(name, "HasFile")) return 1;
+        return std::nullopt;
+    }
+
+private:
+    FileDescriptor fd_;
+    std::string path_;
+};
+
+// The clipboard as a stream: an in-memory buffer that can be read, sought in
+// and overwritten; its bytes go to the clipboard when it is closed.
+class ClipboardStream : public Stream {
+public:
+    ClipboardStream(std::string initial, std::function<void(std::uint32_t, std::string)> onClose)
+        : bytes_(std::move(initial)), onClose_(std::move(onClose)) {}
+    std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::int64_t Read(std::int64_t pos, void* buffer, std::int64_t count) override {
+        if (pos < 0 || pos >= Size() || count <= 0) return 0;
+        std::int64_t n = std::min(count, Size() - pos);
+        std::memcpy(buffer, bytes_.data() + pos, static_cast<std::size_t>(n));
+        return n;
+    }
+    std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
+        if (pos < 0 || count <= 0) return 0;
+        auto end = static_cast<std::size_t>(pos + count);
+        if (end > bytes_.size()) bytes_.resize(end, '\0');
+        std::memcpy(bytes_.data() + pos, buffer, static_cast<std::size_t>(count));
+        written_ = true;
+        return count;
+    }
+    std::optional<std::int64_t> IntProperty(std::string_view name) const override {
+        // Read as "Clipboard": not 0 for the clipboard, and the format once one was set.
+        if (wcl::SameText(name, "Clipboard")) return format_;
+        if (wcl::SameText(name, "Size")) return Size();
+        return std::nullopt;
+    }
+    std::optional<std::string> TextProperty(std::string_view name) const override {
+        if (auto value = IntProperty(name)) return std::to_string(*value);
+        return std::nullopt;
+    }
+    bool SetIntProperty(std::string_view name, std::int64_t value) override {
+        if (!wcl::SameText(name, "Clipboard") || value <= 0 || value > 0xFFFF) return false;
+        format_ = static_cast<std::uint32_t>(value);
+        return true;
+    }
+    void Close() override {
+        if (written_ && onClose_) onClose_(format_, std::move(bytes_));
+    }
+
+private:
+    std::string bytes_;
+    std::function<void(std::uint32_t, std::string)> onClose_;
+    std::uint32_t format_ = kCfText;
+    bool written_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create) {
+    return std::make_unique<DocumentStream>(document, create);
+}
+
+std::unique_ptr<Stream> MakeFileStream(const std::string& path, bool create, std::string& error) {
+    int flags = create ? (O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+    FileDescriptor fd(::open(path.c_str(), flags, 0666));
+    if (!fd) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        return nullptr;
+    }
+    return std::make_unique<FileStream>(std::move(fd), AbsolutePath(path));
+}
+
+std::unique_ptr<Stream> MakeClipboardStream(std::string initial,
+                                            std::function<void(std::uint32_t, std::string)> onClose) {
+    return std::make_unique<ClipboardStream>(std::move(initial), std::move(onClose));
+}
+
+std::int32_t StreamTable::Add(std::unique_ptr<Stream> stream) {
+    std::int32_t handle = next_++;
+    streams_[handle] = std::move(stream);
+    return handle;
+}
+
+Stream* StreamTable::Find(std::int32_t handle) const {
+    auto it = streams_.find(handle);
+    return it == streams_.end() ? nullptr : it->second.get();
+}
+
+bool StreamTable::Close(std::int32_t handle) {
+    auto it = streams_.find(handle);
+    if (it == streams_.end()) return false;
+    auto stream = std::move(it->second);
+    streams_.erase(it);
+    stream->Close();
+    return true;
+}
+
+void StreamTable::CloseAll() {
+    while (!streams_.empty()) Close(streams_.begin()->first);
+}
+
+}  // namespace zqhost

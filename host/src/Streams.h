@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zqhost {
+
+class Document;
+
+// A stream that a plug-in opened by name. Positions are 64-bit.
+class Stream {
+public:
+    virtual ~Stream();
+    virtual std::int64_t Size() const = 0;
+    virtual std::int64_t Read(std::int64_t position, void* buffer, std::int64_t count) = 0;
+    virtual std::int64_t Write(std::int64_t position, const void* buffer, std::int64_t count) = 0;
+    virtual std::optional<std::string> TextProperty(std::string_view name) const;
+    virtual std::optional<std::int64_t> IntProperty(std::string_view name) const;
+    virtual bool SetIntProperty(std::string_view name, std::int64_t value);
+    // What a stream does when it is closed (the clipboard takes its bytes then).
+    virtual void Close() {}
+    // The document behind the stream, for its view; null for files and the clipboard.
+    virtual Document* ViewDocument() const { return nullptr; }
+
+    std::int64_t position = 0;
+};
+
+// The streams of a document, a file or the clipboard.
+std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create);
+// Null when the file cannot be opened; error says why.
+std::unique_ptr<Stream> MakeFileStream(const std::string& path, bool create, std::string& error);
+// onClose receives the bytes and the clipboard format last set through "ClipBoard".
+std::unique_ptr<Stream> MakeClipboardStream(std::string initial,
+                                            std::function<void(std::uint32_t format, std::string bytes)> onClose);
+
+// Open streams by handle. Handles are small positive numbers; 0 is never one.
+class StreamTable {
+public:
+    std::int32_t Add(std::unique_ptr<Stream> stream);
+    Stream* Find(std::int32_t handle) const;
+    bool Close(std::int32_t handle);
+    void CloseAll();
+    std::size_t Count() const { return streams_.size(); }
+
+private:
+    std::map<std::int32_t, std::unique_ptr<Stream>> streams_;
+    std::int32_t next_ = 1;
+};
+
+}  // namespace zqhost
