@@ -74,7 +74,8 @@ void CheckPathsAgainstReference(const std::vector<CrcPath<Register>>& paths, Reg
         Register reference = starts[0];
         std::size_t done = 0;
         for (std::size_t length : longLengths) {
-            for (; done < length; ++done) reference = BitwiseStep(reference, data[alignment + done], polynomial);
+            for (; done < length; ++done)
+                reference = BitwiseStep(reference, data[alignment + done], polynomial);
             for (const auto& path : paths)
                 ASSERT_EQ(path.update(starts[0], all.subspan(alignment, length)), reference)
                     << path.name << ", alignment " << alignment << ", length " << length;
@@ -86,7 +87,9 @@ TEST(CrcPaths, Crc32PathsMatchBitwiseReference) {
     CheckPathsAgainstReference(Crc32Paths(), std::uint32_t{0xEDB88320u});
 }
 
-TEST(CrcPaths, Crc16MatchesBitwiseReference) { CheckPathsAgainstReference(Crc16Paths(), std::uint16_t{0xA001u}); }
+TEST(CrcPaths, Crc16MatchesBitwiseReference) {
+    CheckPathsAgainstReference(Crc16Paths(), std::uint16_t{0xA001u});
+}
 
 // The folding path only starts at 64 bytes, so its known answer needs a long message.
 // 1,000,000 times "a": DC25BFBC, computed with Python's zlib.crc32.

@@ -29,13 +29,25 @@ struct KnownAnswer {
 
 std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
 
-std::string Hex(std::uint32_t value, int digits) {
+std::string Hex(std::uint32_t value, std::size_t digits) {
     char text[9];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    std::snprintf(text, sizeof text, "%0*X", static_cast<int>(digits), value);
     return text;
 }
 
-class Crc32Engine {
+// A CRC engine in the shape of TMd5: a register between reset and result.
+template <typename Register, auto Init, auto Update, auto Final>
+class CrcEngine {
+public:
+    void Reset() { crc_ = Init(); }
+    void Add(std::span<const std::uint8_t> bytes) { crc_ = Update(crc_, bytes); }
+    std::string Result() const { return Hex(Final(crc_), 2 * sizeof(Register)); }
+
+private:
+    Register crc_ = Init();
+};
+
+class Crc32Engine : public CrcEngine<std::uint32_t, Crc32Init, Crc32Update, Crc32Final> {
 public:
     // "123456789": the check value of CRC-32/ISO-HDLC in the Catalogue of
     // parametrised CRC algorithms (reveng.sourceforge.io). The others were
@@ -48,27 +60,15 @@ public:
                 {"The quick brown fox jumps over the lazy dog", "414FA339"},
                 {Repeat('a', 1000000), "DC25BFBC"}};
     }
-    void Reset() { crc_ = Crc32Init(); }
-    void Add(std::span<const std::uint8_t> bytes) { crc_ = Crc32Update(crc_, bytes); }
-    std::string Result() const { return Hex(Crc32Final(crc_), 8); }
-
-private:
-    std::uint32_t crc_ = Crc32Init();
 };
 
-class Crc16Engine {
+class Crc16Engine : public CrcEngine<std::uint16_t, Crc16Init, Crc16Update, Crc16Final> {
 public:
     // "123456789": the check value of CRC-16/MODBUS in the Catalogue of
     // parametrised CRC algorithms (reveng.sourceforge.io); no bytes leave the
     // start value. Longer inputs are held against the bitwise reference in
     // CrcPathsTest.
     static std::vector<KnownAnswer> KnownAnswers() { return {{"", "FFFF"}, {"123456789", "4B37"}}; }
-    void Reset() { crc_ = Crc16Init(); }
-    void Add(std::span<const std::uint8_t> bytes) { crc_ = Crc16Update(crc_, bytes); }
-    std::string Result() const { return Hex(Crc16Final(crc_), 4); }
-
-private:
-    std::uint16_t crc_ = Crc16Init();
 };
 
 class Md5Engine {
@@ -139,7 +139,8 @@ TYPED_TEST(EngineContract, KnownAnswersSplitInTwo) {
                 cuts.push_back(cut);
         }
         for (std::size_t cut : cuts) {
-            SCOPED_TRACE("message of " + std::to_string(bytes.size()) + " bytes cut at " + std::to_string(cut));
+            SCOPED_TRACE("message of " + std::to_string(bytes.size()) + " bytes cut at " +
+                         std::to_string(cut));
             EXPECT_EQ(ResultOfPieces(engine, {bytes.first(cut), bytes.subspan(cut)}), known.result);
         }
     }

@@ -38,7 +38,8 @@ TEST(TMd5, FinishGivesDigestBytesAndStartsAfresh) {
     // Nothing of "abc" is left over: the next digest is of the empty message...
     EXPECT_EQ(md5.DigestHex(), "D41D8CD98F00B204E9800998ECF8427E");
     // ...and the object serves again for a message that spans several blocks.
-    md5.AddBuffer(AsBytes("12345678901234567890123456789012345678901234567890123456789012345678901234567890"));
+    md5.AddBuffer(AsBytes("1234567890123456789012345678901234567890"
+                          "1234567890123456789012345678901234567890"));
     EXPECT_EQ(md5.DigestHex(), "57EDF4A22BE3C955AC49DA2E2107B67A");
 }
 

@@ -85,7 +85,8 @@ CHECKSUMS_FOLD_TARGET inline __m128i Fold(__m128i lane, __m128i next, __m128i ke
 // The CRC of the 128 message bits in lane: lane * x^32 mod P, reflected.
 CHECKSUMS_FOLD_TARGET std::uint32_t Reduce(__m128i lane) {
     const __m128i low32 = _mm_setr_epi32(-1, 0, 0, 0);
-    const __m128i reduceKeys = _mm_set_epi64x(static_cast<long long>(kReduce64), static_cast<long long>(kReduce96));
+    const __m128i reduceKeys =
+        _mm_set_epi64x(static_cast<long long>(kReduce64), static_cast<long long>(kReduce96));
     const __m128i barrett =
         _mm_set_epi64x(static_cast<long long>(kBarrettPolynomial), static_cast<long long>(kBarrettQuotient));
     // 128 bits times x^32 to 96 bits: the first 64 coefficients times x^96 mod P.
@@ -94,7 +95,8 @@ CHECKSUMS_FOLD_TARGET std::uint32_t Reduce(__m128i lane) {
     value = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(value, low32), reduceKeys, 0x10),
                           _mm_srli_si128(value, 4));
     // Barrett: the quotient by P from the first 32 coefficients, then subtract quotient * P.
-    const __m128i quotient = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(value, low32), barrett, 0x00), low32);
+    const __m128i quotient =
+        _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(value, low32), barrett, 0x00), low32);
     value = _mm_xor_si128(_mm_clmulepi64_si128(quotient, barrett, 0x10), value);
     return static_cast<std::uint32_t>(_mm_extract_epi32(value, 1));
 }
@@ -110,7 +112,8 @@ bool Crc32FoldAvailable() noexcept {
     return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
 }
 
-CHECKSUMS_FOLD_TARGET std::uint32_t Crc32Fold(std::uint32_t crc, std::span<const std::uint8_t> bytes) noexcept {
+CHECKSUMS_FOLD_TARGET std::uint32_t Crc32Fold(std::uint32_t crc,
+                                               std::span<const std::uint8_t> bytes) noexcept {
     if (bytes.size() < kCrc32FoldMinimum) return Crc32Table(crc, bytes);
     const std::uint8_t* next = bytes.data();
     std::size_t left = bytes.size();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 
 namespace checksums::detail {
 
@@ -42,27 +43,45 @@ inline std::uint64_t LoadLittleEndian64(const std::uint8_t* bytes) noexcept {
     return word;
 }
 
-// The eight table rows first..first-7 looked up by the bytes of word, lowest byte first.
+// The bytes of a 16-byte step at positions first to last (0 to 15) looked up
+// in their rows and combined.
+template <typename Register, std::size_t First, std::size_t Last>
+inline Register LookUp(const SlicedTables<Register>& tables, std::uint64_t low, std::uint64_t high) noexcept {
+    Register sum = 0;
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        ((sum ^= tables[15 - (First + K)][((First + K < 8 ? low : high) >> (8 * ((First + K) % 8))) & 0xFF]),
+         ...);
+    }(std::make_index_sequence<Last - First + 1>{});
+    return sum;
+}
+
+// The share of a step's bytes that do not meet the register.
 template <typename Register>
-inline Register LookUpWord(const SlicedTables<Register>& tables, std::size_t first, std::uint64_t word) noexcept {
-    return static_cast<Register>(
-        tables[first][word & 0xFF] ^ tables[first - 1][(word >> 8) & 0xFF] ^
-        tables[first - 2][(word >> 16) & 0xFF] ^ tables[first - 3][(word >> 24) & 0xFF] ^
-        tables[first - 4][(word >> 32) & 0xFF] ^ tables[first - 5][(word >> 40) & 0xFF] ^
-        tables[first - 6][(word >> 48) & 0xFF] ^ tables[first - 7][word >> 56]);
+inline Register LookUpAhead(const SlicedTables<Register>& tables, const std::uint8_t* step) noexcept {
+    return LookUp<Register, sizeof(Register), 15>(tables, LoadLittleEndian64(step),
+                                                  LoadLittleEndian64(step + 8));
 }
 
 // Feeds bytes to the bare register crc (no start value, no final XOR applied here).
 template <typename Register>
 Register SlicedUpdate(const SlicedTables<Register>& tables, Register crc,
                       std::span<const std::uint8_t> bytes) noexcept {
+    // Only the first bytes of a step, as many as the register is wide, meet
+    // the register; the share of the others is looked up a step ahead, so
+    // that just a few look-ups stand between one register value and the next.
     const std::uint8_t* next = bytes.data();
     std::size_t left = bytes.size();
-    for (; left >= 16; left -= 16, next += 16) {
-        // The register lines up with the first bytes of the step.
-        const std::uint64_t low = LoadLittleEndian64(next) ^ crc;
-        const std::uint64_t high = LoadLittleEndian64(next + 8);
-        crc = static_cast<Register>(LookUpWord(tables, 15, low) ^ LookUpWord(tables, 7, high));
+    if (left >= 16) {
+        Register ahead = LookUpAhead<Register>(tables, next);
+        for (;;) {
+            const std::uint64_t first = LoadLittleEndian64(next) ^ crc;
+            const Register own = LookUp<Register, 0, sizeof(Register) - 1>(tables, first, 0);
+            next += 16;
+            left -= 16;
+            crc = static_cast<Register>(own ^ ahead);
+            if (left < 16) break;
+            ahead = LookUpAhead<Register>(tables, next);
+        }
     }
     for (; left > 0; --left, ++next)
         crc = static_cast<Register>(tables[0][(crc ^ *next) & 0xFFu] ^ (crc >> 8));

@@ -38,14 +38,20 @@ constexpr std::size_t MessageIndex(std::size_t step) {
     }
 }
 
+inline std::uint32_t MessageWord(const std::uint8_t* block, std::size_t index) {
+    std::uint32_t word;
+    std::memcpy(&word, block + 4 * index, sizeof word);
+    return word;
+}
+
 // One of the 64 steps. The four chaining values take turns: step i updates
 // state[(64 - i) % 4] from the three after it. The sums are ordered so that
 // only the newest value (b) stands on the critical path: the message word,
 // the constant and the oldest value are added while b is still being made.
 template <std::size_t I>
-[[gnu::always_inline]] inline void Step(std::uint32_t (&v)[4], const std::uint32_t (&x)[16]) {
+[[gnu::always_inline]] inline void Step(std::uint32_t (&v)[4], const std::uint8_t* block) {
     constexpr std::size_t a = (64 - I) % 4, b = (a + 1) % 4, c = (a + 2) % 4, d = (a + 3) % 4;
-    std::uint32_t sum = v[a] + x[MessageIndex(I)] + kSine[I];
+    std::uint32_t sum = v[a] + MessageWord(block, MessageIndex(I)) + kSine[I];
     if constexpr (I < 16) {
         sum += v[d] ^ (v[b] & (v[c] ^ v[d]));  // F(b, c, d) = (b and c) or (not b and d)
     } else if constexpr (I < 32) {
@@ -61,19 +67,19 @@ template <std::size_t I>
 }
 
 template <std::size_t... I>
-[[gnu::always_inline]] inline void Steps(std::uint32_t (&v)[4], const std::uint32_t (&x)[16],
+[[gnu::always_inline]] inline void Steps(std::uint32_t (&v)[4], const std::uint8_t* block,
                                          std::index_sequence<I...>) {
-    (Step<I>(v, x), ...);
+    (Step<I>(v, block), ...);
 }
 
-// Runs the compression function over count whole blocks, keeping the state in registers between them.
-void ProcessBlocks(std::array<std::uint32_t, 4>& state, const std::uint8_t* blocks, std::size_t count) noexcept {
+// Runs the compression function over count whole blocks where they lie,
+// keeping the state in registers between them.
+void ProcessBlocks(std::array<std::uint32_t, 4>& state, const std::uint8_t* blocks,
+                   std::size_t count) noexcept {
     std::uint32_t v[4] = {state[0], state[1], state[2], state[3]};
     for (; count > 0; --count, blocks += 64) {
-        std::uint32_t x[16];
-        std::memcpy(x, blocks, sizeof x);
         const std::uint32_t start[4] = {v[0], v[1], v[2], v[3]};
-        Steps(v, x, std::make_index_sequence<64>{});
+        Steps(v, blocks, std::make_index_sequence<64>{});
         for (int i = 0; i < 4; ++i) v[i] += start[i];
     }
     state = {v[0], v[1], v[2], v[3]};
