@@ -26,6 +26,14 @@ std::unique_ptr<PluginLibrary> LoadPlugin(const std::string& path) {
 
 std::string PluginPath(const std::string& file) { return std::string(ZQ_PLUGIN_DIR) + "/" + file; }
 
+// The services answer for the host of the process, which these tests set up without running it.
+zqhost::Options TestOptions() {
+    zqhost::Options options;
+    options.pluginDir = ZQ_PLUGIN_DIR;
+    options.settingsFile = (std::filesystem::temp_directory_path() / "zqhost-unit-unused.ini").string();
+    return options;
+}
+
 struct Answers {
     bool conf1;
     bool loadcfg;
@@ -46,7 +54,8 @@ TEST(PluginLoading, EachLibraryAnswersAsItsHooksSay) {
         {"exporter.zqs", {false, false, false, srNotHandled, 0x00, "Zamt Quorl Plugin"}},
         {"checksums.zqs", {false, false, false, srNotHandled, 0x00, "Zamt Quorl Plugin"}},
     };
-    THostServices services = zqhost::MakeServiceTable();
+    zqhost::Host host(TestOptions());
+    const THostServices& services = host.Services();
     for (const auto& [file, answers] : expected) {
         SCOPED_TRACE(file);
         auto plugin = LoadPlugin(PluginPath(file));
@@ -91,7 +100,8 @@ TEST(PluginLoading, LanguageModuleBesideTheLibraryReplacesItsTexts) {
     fs::create_directories(dir);
     fs::copy_file(PluginPath("mainaddon.zqp"), dir / "mainaddon.zqp", fs::copy_options::overwrite_existing);
     std::ofstream(dir / "mainaddon.tst") << "[Strings]\nsMainPluginDescription=Zamt Quorl Hauptmodul\n";
-    THostServices services = zqhost::MakeServiceTable();
+    zqhost::Host host(TestOptions());
+    const THostServices& services = host.Services();
     {
         auto plugin = LoadPlugin((dir / "mainaddon.zqp").string());
         ASSERT_TRUE(plugin);
