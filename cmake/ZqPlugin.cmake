@@ -1,4 +1,4 @@
-# zq_add_plugin(NAME EXT .zqp|.zqs SOURCES ... [LIBS ...] [EXPORTS ...])
+# zq_add_plugin(NAME EXT .zqp|.zqs SOURCES ... [LIBS ...] [EXPORTS ...] [OUTPUT_DIR DIR])
 #
 # A plug-in is a shared library named exactly NAME + EXT, loaded by the host
 # with RTLD_LOCAL. Every symbol is hidden but the plug-in exports, and the
@@ -7,14 +7,17 @@
 set(ZQ_PLUGIN_EXPORTS init done version info event conf loadcfg savecfg script)
 
 function(zq_add_plugin NAME)
-  cmake_parse_arguments(P "" "EXT" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  cmake_parse_arguments(P "" "EXT;OUTPUT_DIR" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  if(NOT P_OUTPUT_DIR)
+    set(P_OUTPUT_DIR ${ZQ_PLUGIN_DIR})
+  endif()
   if(NOT P_EXT MATCHES "^\\.(zqp|zqs)$")
     message(FATAL_ERROR "zq_add_plugin(${NAME}): EXT must be .zqp or .zqs")
   endif()
   add_library(${NAME} SHARED ${P_SOURCES})
   set_target_properties(${NAME} PROPERTIES
     PREFIX "" SUFFIX "${P_EXT}" OUTPUT_NAME ${NAME}
-    LIBRARY_OUTPUT_DIRECTORY ${ZQ_PLUGIN_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIR}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${NAME} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,hostapi>" ${P_LIBS})
 
@@ -26,5 +29,7 @@ function(zq_add_plugin NAME)
   set_property(TARGET ${NAME} APPEND PROPERTY LINK_DEPENDS ${script})
 
   zq_embed_resources(${NAME} ${NAME} ${CMAKE_CURRENT_SOURCE_DIR}/resources)
-  set_property(GLOBAL APPEND PROPERTY ZQ_PLUGINS ${NAME})
+  if(P_OUTPUT_DIR STREQUAL ZQ_PLUGIN_DIR)
+    set_property(GLOBAL APPEND PROPERTY ZQ_PLUGINS ${NAME})
+  endif()
 endfunction()

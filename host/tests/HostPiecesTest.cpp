@@ -1,0 +1,148 @@
+// The pieces of zqhost that need no plug-in: words, script headers, the
+// settings store, the menu tree, documents and streams.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Documents.h"
+#include "FileUtil.h"
+#include "Menus.h"
+#include "Processes.h"
+#include "ScriptHeader.h"
+#include "Settings.h"
+#include "Streams.h"
+
+using namespace zqhost;
+namespace fs = std::filesystem;
+
+namespace {
+fs::path TempFile(const std::string& name) {
+    return fs::temp_directory_path() / ("zqhost-pieces-" + std::to_string(::getpid()) + "-" + name);
+}
+}  // namespace
+
+TEST(HostPieces, ParametersSplitIntoWordsWithoutAShell) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  a  b ", {"a", "b"}},
+        {"\"two words\" x", {"two words", "x"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"\"", {""}},
+        {"$(HOME) `id` ;rm -rf / | cat > f", {"$(HOME)", "`id`", ";rm", "-rf", "/", "|", "cat", ">", "f"}},
+        {"\"unclosed quote", {"unclosed quote"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitWords(c.text), c.words) << c.text;
+}
+
+TEST(HostPieces, ScriptHeaderIsReadAndBlankedKeepingLineNumbers) {
+    std::string script = "; Export as HTML \r\n;HTML files (*.html)|*.html\n  ;  html\nprint(1) -- ; not header\n; late\n";
+    ScriptHeader header = ParseScriptHeader(script);
+    EXPECT_EQ(header.lines, (std::vector<std::string>{"Export as HTML", "HTML files (*.html)|*.html", "html"}));
+    EXPECT_EQ(header.Line(4), "");
+    std::string blanked = BlankScriptHeader(script);
+    EXPECT_EQ(blanked.size(), script.size());
+    EXPECT_EQ(std::count(blanked.begin(), blanked.end(), '\n'), 5);
+    EXPECT_EQ(blanked.substr(blanked.find("print")), "print(1) -- ; not header\n; late\n");
+    EXPECT_EQ(blanked.find(';'), blanked.find("; not header"));
+    EXPECT_EQ(ParseScriptHeader(";\nnext").Line(1), "") << "one character alone gives an empty value";
+}
+
+TEST(HostPieces, SettingsKeepAnyBytesAndAreCaseInsensitive) {
+    fs::path file = TempFile("settings.ini");
+    const std::string tricky("\0 a=b\\n\r\n;[x]\xff ", 15);
+    {
+        Settings settings(file.string());
+        settings.Write(Settings::SectionPath("mainaddon", "Tools"), "Tool0", tricky);
+        settings.Write(Settings::SectionPath("mainaddon", ""), "USE_Tools", "1");
+        settings.Write(Settings::SectionPath("mainaddon", "\\fmZamtQuorl1Main\\Tools"), "Count", "3");
+    }
+    Settings reread(file.string());
+    EXPECT_EQ(reread.Read("MAINADDON\\tools", "tool0"), tricky);
+    EXPECT_EQ(reread.Read("mainaddon", "use_tools"), "1");
+    EXPECT_EQ(reread.Read("fmZamtQuorl1Main\\Tools", "Count"), "3");
+    reread.Delete("mainaddon", "");
+    EXPECT_EQ(reread.Read("mainaddon\\Tools", "Tool0"), std::nullopt) << "a section goes with its subsections";
+    EXPECT_EQ(reread.Read("fmZamtQuorl1Main\\Tools", "Count"), "3");
+    fs::remove(file);
+}
+
+TEST(HostPieces, MenuItemsGoWhereTheirPositionSays) {
+    MenuTree menus;
+    int module = 0;
+    auto item = [&](std::int32_t id, const char* name) {
+        auto i = std::make_unique<MenuItem>();
+        i->id = id;
+        i->name = name;
+        i->caption = name;
+        i->module = &module;
+        return i;
+    };
+    EXPECT_TRUE(menus.Add(item(1, "After"), "FileOpen", miAfter));
+    EXPECT_TRUE(menus.Add(item(2, "Before"), "fileopen", miBefore));
+    EXPECT_TRUE(menus.Add(item(3, "Sub"), "After", miAfter));
+    EXPECT_TRUE(menus.Add(item(4, "Last"), "Sub", miLastChild));
+    EXPECT_TRUE(menus.Add(item(5, "First"), "Sub", miFirstChild));
+    EXPECT_FALSE(menus.Add(item(1, "Again"), "FileOpen", miAfter)) << "the key (module, Id) is taken";
+    EXPECT_FALSE(menus.Add(item(6, "Nowhere"), "NoSuchAnchor", miAfter));
+    EXPECT_FALSE(menus.Add(item(7, "Bad"), "FileOpen", 4));
+    std::vector<std::string> file;
+    for (const auto& child : menus.FindByName("File")->children) file.push_back(child->name);
+    EXPECT_EQ(std::vector<std::string>(file.begin(), file.begin() + 5),
+              (std::vector<std::string>{"FileNew", "Before", "FileOpen", "After", "Sub"}));
+    MenuItem* sub = menus.FindByName("Sub");
+    ASSERT_EQ(sub->children.size(), 2u);
+    EXPECT_EQ(sub->children[0]->name, "First");
+    EXPECT_EQ(sub->children[1]->name, "Last");
+    EXPECT_TRUE(menus.Remove(&module, 3));
+    EXPECT_EQ(menus.FindByName("Last"), nullptr) << "a submenu goes with its items";
+    EXPECT_FALSE(menus.Remove(&module, 3));
+}
+
+TEST(HostPieces, DocumentsReadOnceSelectBothWaysAndSaveAtomically) {
+    fs::path file = TempFile("doc.bin");
+    std::ofstream(file, std::ios::binary) << "0123456789";
+    auto document = Document::Open(file.string());
+    EXPECT_EQ(document->Size(), 10);
+    EXPECT_TRUE(document->HasFile());
+    document->Select(8, -5);
+    EXPECT_EQ(document->SelStart(), 3);
+    EXPECT_EQ(document->SelCount(), 5);
+    document->Select(7, 100);
+    EXPECT_EQ(document->SelCount(), 3) << "clamped to the document";
+    const std::uint8_t* before = document->Data();
+    char bytes[4];
+    EXPECT_EQ(document->Read(8, bytes, 4), 2);
+    EXPECT_EQ(document->Data(), before) << "reading never moves the bytes";
+    EXPECT_THROW(Document::Open((file.string() + ".missing")), std::exception);
+    document->Write(10, "AB", 2);
+    fs::path copy = TempFile("copy.bin");
+    document->SaveAs(copy.string());
+    EXPECT_EQ(ReadWholeFile(copy.string()), "0123456789AB");
+    EXPECT_EQ(document->FilePath(), copy.string());
+    fs::remove(file);
+    fs::remove(copy);
+}
+
+TEST(HostPieces, ClipboardStreamIsSeekableAndHandsItsBytesOverOnClose) {
+    std::uint32_t format = 0;
+    std::string taken;
+    auto stream = MakeClipboardStream("", [&](std::uint32_t f, std::string bytes) {
+        format = f;
+        taken = std::move(bytes);
+    });
+    EXPECT_EQ(stream->IntProperty("Clipboard"), 1) << "the clipboard says so, as text until told otherwise";
+    EXPECT_EQ(stream->Write(0, "hello", 5), 5);
+    EXPECT_EQ(stream->Write(0, "J", 1), 1);
+    EXPECT_TRUE(stream->SetIntProperty("ClipBoard", 0xC001));
+    EXPECT_EQ(stream->IntProperty("CLIPBOARD"), 0xC001);
+    EXPECT_FALSE(stream->SetIntProperty("ClipBoard", 0));
+    stream->Close();
+    EXPECT_EQ(taken, "Jello");
+    EXPECT_EQ(format, 0xC001u);
+}

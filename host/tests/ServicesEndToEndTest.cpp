@@ -1,0 +1,209 @@
+// Every group of host services, driven from Lua scripts through the probe
+// plug-in and through the scripts' own host functions, in zqhost processes.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ZqHostRun.h"
+
+using namespace zqhost::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Services : public ::testing::Test {
+protected:
+    // Runs a script with the probe plug-in alone; extra options go before --run.
+    ProcessResult Run(const std::string& script, std::vector<std::string> options = {}) {
+        auto path = dir.Write("test.kxs", script);
+        std::vector<std::string> args{"--plugins", ZQ_TEST_PLUGIN_DIR};
+        for (auto& o : options) args.push_back(std::move(o));
+        args.push_back("--run");
+        args.push_back(path.string());
+        return RunZqHost(dir, args);
+    }
+    // The lines that the script printed itself.
+    static std::string Printed(const ProcessResult& run) {
+        std::string out;
+        std::size_t pos = 0;
+        while (pos < run.out.size()) {
+            std::size_t end = run.out.find('\n', pos);
+            if (end == std::string::npos) end = run.out.size();
+            std::string line = run.out.substr(pos, end - pos);
+            if (line.rfind("zqhost: ", 0) != 0) out += line + "\n";
+            pos = end + 1;
+        }
+        return out;
+    }
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(Services, DocumentPropertiesAsTextAndNumberInAnyLetterCase) {
+    auto file = dir.Write("data.bin", "0123456789abcdef");
+    auto run = Run("CMD.FILEOPEN('" + file.string() + "')\n"
+                   "SELECT(12, -8)\n"
+                   "local v = Var('')\n"
+                   "PROBE_PROPS(v, '::CURRENT') print(v.value)\n"
+                   "PROBE_PROPS(v, '::" + file.string() + "') print(v.value)\n"
+                   "PROBE_PROPS(v, '" + file.string() + "') print(v.value)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string doc = "Size=16;SELSTART=4;SelCount=8;CURSORPOS=4;HasFile=1;Clipboard=0;NoSuchThing=-1;FileName=" +
+                      file.string() + ";Data=same\n";
+    EXPECT_EQ(Printed(run), doc + doc +
+                                "Size=16;SELSTART=-1;SelCount=-1;CURSORPOS=-1;HasFile=1;Clipboard=0;NoSuchThing=-1;"
+                                "FileName=" + file.string() + ";\n");
+}
+
+TEST_F(Services, StreamsCopyBetweenDocumentsFilesAndTheClipboard) {
+    auto file = dir.Write("data.bin", std::string(10000, 'x') + "end");
+    auto run = Run("CMD.FILEOPEN('" + file.string() + "')\n"
+                   "local v = Var('')\n"
+                   "PROBE_COPY(v, '::CURRENT', '" + (dir / "copy.bin").string() + "') print(v.value)\n"
+                   "PROBE_COPY(v, '" + (dir / "copy.bin").string() + "', '::clipboard') print(v.value)\n"
+                   "print(#CLIPBOARD())\n"
+                   "local c = STREAM_OPEN('::clipboard', 'c')\n"
+                   "STREAM_WRITE(c, 'hello') STREAM_SEEK(c, 0, 0) STREAM_WRITE(c, 'J')\n"
+                   "print(STREAM_SETPROPERTY(c, 'ClipBoard', CLIPBOARD_FORMAT('HTML Format')), STREAM_PROPERTY(c, 'Clipboard') > 1)\n"
+                   "STREAM_CLOSE(c)\n"
+                   "print(CLIPBOARD(CLIPBOARD_FORMAT('html format')), CLIPBOARD(1))\n"
+                   "print(STREAM_OPEN('" + (dir / "missing").string() + "', 'r'), STREAM_OPEN('::nodoc', 'r'), "
+                   "STREAM_OPEN('::CURRENT', 'x'))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "10003\n10003\n10003\ntrue\ttrue\nJello\tnil\n0\t0\t0\n");
+    EXPECT_EQ(ReadFile(dir / "copy.bin"), std::string(10000, 'x') + "end");
+}
+
+TEST_F(Services, HandleZeroFailsHarmlesslyEverywhere) {
+    auto run = Run("local v = Var('') PROBE_ZERO(v) print(v.value)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "ok\n");
+}
+
+TEST_F(Services, SettingsLiveInThePluginsAreaAndAbsoluteSections) {
+    auto run = Run("local v = Var('') PROBE_SETTINGS(v) print(v.value)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "a=b;\\ line\r\nnext|42|4|host's|-1\n");
+    std::string ini = ReadFile(dir / "zqhost.ini");
+    EXPECT_NE(ini.find("[probe]\nText=a=b;\\\\ line\\r\\nnext\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[zqhostprobe]\nShared=host's\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("[probe\\Sub]"), std::string::npos) << "deleted with its section";
+}
+
+TEST_F(Services, HostFunctionsCommandsAndDialogAnswers) {
+    auto a = dir.Write("a.bin", "A");
+    auto b = dir.Write("b.bin", "BB");
+    dir.Write("answers.txt", (dir / "saved.bin").string() + "\nmy input\n");
+    auto run = Run("CMD.FileOpen('" + a.string() + "\\r\\n" + b.string() + "\\n')\n"
+                   "NEWDOC('scratch')\n"
+                   "local v = Var('') PROBE_FUNCS(v) print(v.value)\n"
+                   "DOCUMENT('" + b.string() + "')\n"
+                   "print(CMD.FILESAVEAS(), CURRENTFILE())\n"
+                   "print(INPUT('Caption', 'Prompt', 'old'))\n"
+                   "print(pcall(INPUT, 'Caption', 'Prompt', 'old'))\n"
+                   "DOCUMENT('scratch')\n"
+                   "print(pcall(CMD.FILESAVE))\n",
+                   {"--answers", (dir / "answers.txt").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "3:" + a.string() + "," + b.string() + ",scratch,:\n" + "true\t" +
+                                (dir / "saved.bin").string() + "\nmy input\n" +
+                                "false\tCancelled: input (Caption: Prompt)\n"
+                                "false\tThe document \"scratch\" has no file name\n");
+    EXPECT_EQ(ReadFile(dir / "saved.bin"), "BB");
+}
+
+TEST_F(Services, MenuItemsRunByNameWithParametersAndTheirUpdateRule) {
+    auto a = dir.Write("a.bin", "A");
+    auto run = Run("print(pcall(MENU, 'ProbeItem'))\n"
+                   "CMD.FILEOPEN('" + a.string() + "')\n"
+                   "print(MENU('probeitem', 'one', 'two words'))\n"
+                   "local v = Var('') PROBE_CLICK(v) print(v.value)\n",
+                   {"--menus"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("false\tThe menu item \"ProbeItem\" is disabled\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("true\nid 7 flags 7 params one two words\n"), std::string::npos) << run.out;
+    // The tree, after the script: the probe's separator and item follow their anchor.
+    EXPECT_NE(run.out.find("  E&xecute script...  [ToolsExecuteScript]\n  &Probe  [ProbeItem]  id 7 of plug-in 1\n"
+                           "  -----  id 6 of plug-in 1\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(Services, PlainMenuClickSeesNoParameters) {
+    auto a = dir.Write("a.bin", "A");
+    auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--open", a.string(), "--command", "ProbeItem", "--",
+                               "--run", dir.Write("t.kxs", "local v = Var('') PROBE_CLICK(v) print(v.value)").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("id 7 flags 7 params\n"), std::string::npos) << run.out;
+}
+
+TEST_F(Services, ProgressCanBeCancelledAtTheNthReport) {
+    auto run = Run("local v = Var('') PROBE_PROGRESS(v, 10) print(v.value) PROBE_PROGRESS(v, 10) print(v.value)",
+                   {"--cancel-at", "13"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "none\ncancelled at 3\n");
+}
+
+TEST_F(Services, ScriptQueriesAnswerFromTheHeader) {
+    auto script = dir.Write("scripts/export/html.kxs", "; Export as HTML\n; HTML (*.html)|*.html\n; html\nprint(1)\n");
+    auto run = Run("local v = Var('') PROBE_QUERY(v, '" + script.string() + "') print(v.value)");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "Export as HTML|" + script.string() + "|HTML (*.html)|*.html|html|1\n");
+}
+
+TEST_F(Services, ProgramsStartWithoutAShell) {
+    auto run = Run("local v = Var('')\n"
+                   "PROBE_RUN(v, '/usr/bin/printf', '\"[%s]\" a \"b c\" ;touch " + (dir / "pwned").string() +
+                   " $(id)', '" + dir.Path().string() + "')\n"
+                   "print() print(v.value)\n"
+                   "PROBE_RUN(v, '/no/such/program', '', '') print(v.value)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("[a][b c][;touch][" + (dir / "pwned").string() + "][$(id)]\n0\n"), std::string::npos)
+        << run.out;
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+    EXPECT_EQ(Printed(run).substr(Printed(run).rfind('\n', Printed(run).size() - 2) + 1), "2\n")
+        << "a program that cannot start answers its error";
+}
+
+TEST_F(Services, EventsReachTheSubscribers) {
+    auto a = dir.Write("a.bin", "A");
+    auto run = Run("CMD.FILEOPEN('" + a.string() + "') ACTIVATE()\n"
+                   "local v = Var('') PROBE_EVENTS(v) print(v.value)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "3:" + a.string() + ":0;7::3;\n");
+}
+
+TEST_F(Services, ScriptErrorsStopTheRunWithFileAndLine) {
+    auto run = Run("; description\n; filter\nlocal x = 1\nerror('broken here')\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("test.kxs:4: broken here"), std::string::npos) << run.err;
+    auto unknown = Run("NO_PLUGIN_KNOWS_THIS(1)\n");
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("No plug-in handles NO_PLUGIN_KNOWS_THIS"), std::string::npos) << unknown.err;
+}
+
+TEST_F(Services, ScriptsRunOtherScriptsWithTheirParameterText) {
+    auto inner = dir.Write("inner.kxs", "for i = 1, #arg do print(i, arg[i]) end\n");
+    auto run = Run("CMD.TOOLSEXECUTESCRIPT('" + inner.string() + "', '\"a, b\",16,256 \"::current\",\"x\"\"y\"')\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "1\ta, b\n2\t16\n3\t256\n4\t::current\n5\tx\"y\n");
+}
+
+TEST_F(Services, SettingsSurviveAHostKilledWhileSaving) {
+    const std::string before = "[probe]\nText=old\n\n";
+    dir.Write("zqhost.ini", before);
+    ::setenv("ZQHOST_TEST_SAVE_PAUSE_MS", "20000", 1);
+    auto path = dir.Write("test.kxs", "local v = Var('') PROBE_SETTINGS(v)");
+    auto run = RunProcess({std::string(ZQ_BIN_DIR) + "/zqhost", "--plugins", ZQ_TEST_PLUGIN_DIR, "--settings",
+                           (dir / "zqhost.ini").string(), "--run", path.string()},
+                          "", std::chrono::seconds(3));
+    ::unsetenv("ZQHOST_TEST_SAVE_PAUSE_MS");
+    EXPECT_TRUE(run.timedOut) << "killed in the middle of the save";
+    EXPECT_NE(run.out.find("saving settings"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "zqhost.ini"), before);
+}

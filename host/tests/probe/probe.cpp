@@ -1,0 +1,182 @@
+// A script plug-in built only for the tests: each of its commands exercises
+// a group of host services through the plug-in side of the interface and
+// stores what it saw in a text variable of the calling script (parameter 2),
+// so that a test script can print it.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <hostapi/HostCalls.h>
+#include <hostapi/HostMenus.h>
+#include <hostapi/HostSettings.h>
+#include <hostapi/HostStreams.h>
+#include <hostapi/HostUi.h>
+#include <hostapi/Plugin.h>
+#include <hostapi/ScriptVariables.h>
+#include <hostapi/StreamHandle.h>
+#include <wcl/SysUtils.h>
+
+using namespace hostapi;
+
+namespace {
+
+std::string lastClick = "none";
+std::string events;
+
+std::string Param(int i) { return GetParameter(i); }
+
+std::string Copy() {
+    StreamHandle source(Param(3), "r");
+    StreamHandle target(Param(4), "c");
+    std::vector<char> buffer(4096);
+    std::int64_t total = 0;
+    for (;;) {
+        std::int32_t n = ReadStream(source.Handle(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
+        if (n <= 0) break;
+        if (WriteStream(target.Handle(), buffer.data(), n) != n) return "short write";
+        total += n;
+    }
+    return std::to_string(total);
+}
+
+std::string Properties() {
+    StreamHandle stream(Param(3), "r");
+    std::string out;
+    for (const char* name : {"Size", "SELSTART", "SelCount", "CURSORPOS", "HasFile", "Clipboard", "NoSuchThing"})
+        out += std::string(name) + "=" + std::to_string(GetStreamIntProperty(stream.Handle(), name)) + ";";
+    out += "FileName=" + GetStreamProperty(stream.Handle(), "filename") + ";";
+    // The document's bytes at the address the host hands out are the stream's bytes.
+    std::int64_t address = GetStreamIntProperty(stream.Handle(), "ReadOnlyDataPointer");
+    std::int64_t size = GetStreamIntProperty(stream.Handle(), "Size");
+    if (address > 0 && size > 0) {
+        std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(size, 64)), '\0');
+        SeekStream(stream.Handle(), 0, SeekFromStart);
+        ReadStream(stream.Handle(), bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        out += std::memcmp(reinterpret_cast<const void*>(address), bytes.data(), bytes.size()) == 0 ? "Data=same"
+                                                                                                     : "Data=differs";
+    }
+    return out;
+}
+
+std::string HandleZero() {
+    // Every stream service must refuse the handle 0 without harm.
+    std::string failed;
+    char buffer[8] = {};
+    if (CloseStream(0)) failed += "close ";
+    if (SeekStream(0, 0, SeekFromEnd) >= 0) failed += "seek ";
+    if (ReadStream(0, buffer, 8) != 0) failed += "read ";
+    if (WriteStream(0, buffer, 8) != 0) failed += "write ";
+    if (!GetStreamProperty(0, "Size").empty()) failed += "property ";
+    if (GetStreamIntProperty(0, "Size") != -1) failed += "intproperty ";
+    if (SetStreamIntProperty(0, "ClipBoard", 1)) failed += "setproperty ";
+    auto row = GetViewRowTexts(0, 0);
+    if (!row.offsetText.empty() || !row.hexText.empty()) failed += "view ";
+    return failed.empty() ? "ok" : failed;
+}
+
+std::string SettingsRoundTrip() {
+    WriteSettingString("Text", "a=b;\\ line\r\nnext", "");
+    WriteSettingInt("Number", "Sub", 42);
+    WriteSettingData("Data", std::string("\0\x01\xff ", 4), "Sub");
+    WriteSettingString("Shared", "host's", "\\zqhostprobe");
+    std::string out = ReadSettingString("Text", "?", "") + "|" + std::to_string(ReadSettingInt("Number", "Sub", -1)) +
+                      "|" + std::to_string(ReadSettingData("Data", "Sub").size()) + "|" +
+                      ReadSettingString("Shared", "?", "\\zqhostprobe");
+    DeleteSetting("Sub", "");
+    out += "|" + std::to_string(ReadSettingInt("Number", "Sub", -1));
+    return out;
+}
+
+std::string Functions() {
+    std::string out = std::to_string(CallHostIntFunction("FILE_COUNT", {})) + ":";
+    for (std::int64_t i = 0; i < CallHostIntFunction("FILE_COUNT", {}); ++i)
+        out += CallHostFunction("FILES", {static_cast<std::int32_t>(i)}) + ",";
+    return out + ":" + CallHostFunction("CURRENTFILE", {});
+}
+
+std::string Progress() {
+    std::int64_t count = wcl::StrToInt64(Param(3));
+    for (std::int64_t i = 1; i <= count; ++i)
+        if (!ReportProgress(static_cast<std::int32_t>(i))) return "cancelled at " + std::to_string(i);
+    return "none";
+}
+
+std::string Query() {
+    std::string script = Param(3);
+    std::string out;
+    for (std::intptr_t code : {hqScriptDescription, hqResolveScriptFile}) {
+        std::int32_t length = 0;
+        void* block = reinterpret_cast<void*>(
+            HostServices.HostQuery(static_cast<std::int32_t>(code), reinterpret_cast<std::intptr_t>(script.c_str()),
+                                   reinterpret_cast<std::intptr_t>(&length)));
+        out += TakeHostString(block, length) + "|";
+    }
+    for (std::int32_t field : {1, 2}) {
+        std::int32_t cell = field;
+        void* block = reinterpret_cast<void*>(HostServices.HostQuery(
+            hqScriptField, reinterpret_cast<std::intptr_t>(script.c_str()), reinterpret_cast<std::intptr_t>(&cell)));
+        out += TakeHostString(block, cell) + "|";
+    }
+    std::intptr_t category = HostServices.HostQuery(hqAcquireCategory, reinterpret_cast<std::intptr_t>("EXPORT"), 0);
+    out += std::to_string(HostServices.HostQuery(hqScriptCategory, reinterpret_cast<std::intptr_t>(script.c_str()),
+                                                 0) == category);
+    return out;
+}
+
+std::uint8_t ProbeScript() {
+    if (GetParameterCount() < 2) return srNotHandled;
+    std::string name = wcl::UpperCase(Param(1));
+    std::int32_t variable = static_cast<std::int32_t>(GetParameterInt(2));
+    std::string result;
+    if (name == "PROBE_COPY") result = Copy();
+    else if (name == "PROBE_PROPS") result = Properties();
+    else if (name == "PROBE_ZERO") result = HandleZero();
+    else if (name == "PROBE_SETTINGS") result = SettingsRoundTrip();
+    else if (name == "PROBE_FUNCS") result = Functions();
+    else if (name == "PROBE_PROGRESS") result = Progress();
+    else if (name == "PROBE_QUERY") result = Query();
+    else if (name == "PROBE_RUN") result = std::to_string(RunProgram(Param(3), Param(4), Param(5), 5, true));
+    else if (name == "PROBE_COMMAND") result = ExecuteHostCommand(Param(3), {Param(4)}) ? "done" : "not done";
+    else if (name == "PROBE_CLICK") result = lastClick;
+    else if (name == "PROBE_EVENTS") result = events;
+    else return srNotHandled;
+    SetVariableText(variable, result);
+    return srDone;
+}
+
+ZqBool ProbeUpdate(const TEditorState* state, std::int32_t) { return (state->Flags & esDocument) ? ZQ_TRUE : 0; }
+
+ZqBool ProbeClick(const TEditorState* state, std::int32_t id) {
+    lastClick = "id " + std::to_string(id) + " flags " + std::to_string(state->Flags) + " params";
+    for (int i = 1; i <= GetParameterCount(); ++i) lastClick += " " + GetParameter(i);
+    return ZQ_TRUE;
+}
+
+bool ProbeInit(std::uint8_t* mask) {
+    *mask |= 0x88;  // events 3 and 7
+    return AddMenuSeparator(6, "ToolsExecuteScript", miAfter) &&
+           AddMenuItem(7, "ToolsExecuteScript", miAfter, "&Probe", "Probes the host", "ProbeItem", "",
+                       &ProbeUpdate, &ProbeClick, false);
+}
+
+bool ProbeDone() {
+    RemoveMenuItem(7, "ToolsExecuteScript", miAfter);
+    RemoveMenuItem(6, "ToolsExecuteScript", miAfter);
+    return true;
+}
+
+void ProbeEvent(std::uint8_t code, const std::string& data, std::int32_t param) {
+    events += std::to_string(code) + ":" + data + ":" + std::to_string(param) + ";";
+}
+
+struct LibraryMain {
+    LibraryMain() {
+        OnScript = &ProbeScript;
+        OnPluginInit = &ProbeInit;
+        OnPluginDone = &ProbeDone;
+        OnEvent = &ProbeEvent;
+    }
+} libraryMain;
+
+}  // namespace
