@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <hostapi/HostMemory.h>
+
+#include "HostBuffer.h"
 #include <hostapi/Plugin.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
@@ -46,20 +48,6 @@ const char* CopyText(std::string_view text) {
     copy[text.size()] = '\0';
     return copy;
 }
-
-// A host block that is given back however the call ends.
-class HostBuffer {
-public:
-    HostBuffer() = default;
-    ~HostBuffer() { FreeHostBuffer(p_); }
-    HostBuffer(const HostBuffer&) = delete;
-    HostBuffer& operator=(const HostBuffer&) = delete;
-    void** Address() { return &p_; }
-    std::string Take(std::int32_t len) { return TakeHostString(p_, len); }
-
-private:
-    void* p_ = nullptr;
-};
 
 bool ScriptServicesAvailable() { return HostVersion > DefaultHostVersion; }
 
