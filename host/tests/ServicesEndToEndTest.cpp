@@ -207,3 +207,20 @@ TEST_F(Services, SettingsSurviveAHostKilledWhileSaving) {
     EXPECT_NE(run.out.find("saving settings"), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "zqhost.ini"), before);
 }
+
+TEST_F(Services, ScriptFunctionsOfPluginsWithResultsErrorsAndCallbacks) {
+    auto run = Run("print(PROBE_ECHO(21), PROBE_ECHO('a', 5, true), PROBE_ECHO())\n"
+                   "function OnProbe() print('called back', PROBE_ECHO(1)) end\n"
+                   "print(PROBE_CALLBACK('OnProbe'))\n"
+                   "print(pcall(PROBE_CALLBACK, 'NoSuchProcedure'))\n"
+                   "print(pcall(PROBE_CALLBACK))\n"
+                   "print(pcall(PROBE_FAIL))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run),
+              "42\tt:a;i:5;i:1;\t\n"
+              "called back\t2\n1\n"
+              "false\tcallback failed: The script has no procedure NoSuchProcedure\n"
+              "false\tPROBE_CALLBACK: wrong number of arguments (0)\n"
+              "false\tprobe failed on purpose\n");
+    EXPECT_EQ(run.err.find("never released"), std::string::npos) << run.err;
+}

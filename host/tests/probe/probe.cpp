@@ -170,6 +170,64 @@ void ProbeEvent(std::uint8_t code, const std::string& data, std::int32_t param) 
     events += std::to_string(code) + ":" + data + ":" + std::to_string(param) + ";";
 }
 
+// ---- script functions, as the script dialog plug-in offers its own ------------
+
+TScriptValue* NewResult() { return static_cast<TScriptValue*>(AllocBuffer(sizeof(TScriptValue))); }
+
+std::int32_t Echo(void*, void*, TScriptArgs* args, TScriptValue** result) {
+    // An integer first argument comes back doubled; otherwise the kinds and texts of all arguments.
+    const TScriptValue* v = ScriptArgValues(args);
+    TScriptValue* value = NewResult();
+    if (!value) return sfFailed;
+    if (args->Count > 0 && v[0].Kind == vkInteger) {
+        value->Kind = vkInteger;
+        value->Value = v[0].Value * 2;
+    } else {
+        std::string text;
+        for (std::int32_t i = 0; i < args->Count; ++i)
+            text += v[i].Kind == vkText ? "t:" + std::string(v[i].Text, v[i].TextLen) + ";"
+                                        : "i:" + std::to_string(v[i].Value) + ";";
+        auto* block = static_cast<char*>(AllocBuffer(static_cast<std::int32_t>(text.size())));
+        std::memcpy(block, text.data(), text.size());
+        value->Kind = vkText;
+        value->TextLen = static_cast<std::int32_t>(text.size());
+        value->Text = block;
+    }
+    *result = value;
+    return sfOk;
+}
+
+std::int32_t Callback(void*, void* context, TScriptArgs* args, TScriptValue** result) {
+    const TScriptValue* v = ScriptArgValues(args);
+    if (v[0].Kind != vkText) return sfArgKind;
+    void* ref = GetScriptRef(context);
+    std::int64_t same = IsSameScript(ref, context) ? 1 : 0;
+    try {
+        CallScriptProc(ref, std::string(v[0].Text, v[0].TextLen));
+    } catch (const std::exception& e) {
+        FreeHostBuffer(ref);
+        SetScriptError(std::string("callback failed: ") + e.what());
+        return sfFailed;
+    }
+    FreeHostBuffer(ref);
+    TScriptValue* value = NewResult();
+    value->Kind = vkInteger;
+    value->Value = same;
+    *result = value;
+    return sfOk;
+}
+
+std::int32_t Fail(void*, void*, TScriptArgs*, TScriptValue**) {
+    SetScriptError("probe failed on purpose");
+    return sfFailed;
+}
+
+const TFuncRec kFunctions[] = {
+    {"PROBE_ECHO", 0, -1, 1, &Echo, nullptr, rkTextOrInteger},
+    {"PROBE_CALLBACK", 1, 1, 1, &Callback, nullptr, rkInteger},
+    {"PROBE_FAIL", 0, 0, 1, &Fail, nullptr, rkText},
+};
+
 struct LibraryMain {
     LibraryMain() {
         OnScript = &ProbeScript;
@@ -180,3 +238,22 @@ struct LibraryMain {
 } libraryMain;
 
 }  // namespace
+
+extern "C" __attribute__((visibility("default"))) ZqBool addfunction(std::int32_t index, char* nameBuf,
+                                                                     std::int32_t nameBufSize, std::int32_t* minArgs,
+                                                                     std::int32_t* maxArgs, std::uint8_t* flag,
+                                                                     TScriptProc* proc, void** reserved,
+                                                                     std::uint8_t* resultKind) {
+    if (index < 0 || index >= static_cast<std::int32_t>(std::size(kFunctions))) return ZQ_FALSE;
+    const TFuncRec& row = kFunctions[index];
+    std::size_t length = std::strlen(row.Name);
+    if (nameBufSize <= static_cast<std::int32_t>(length)) return ZQ_FALSE;
+    std::memcpy(nameBuf, row.Name, length + 1);
+    *minArgs = row.MinArgs;
+    *maxArgs = row.MaxArgs;
+    *flag = row.Flag;
+    *proc = row.Proc;
+    *reserved = row.Reserved;
+    *resultKind = row.ResultKind;
+    return ZQ_TRUE;
+}
