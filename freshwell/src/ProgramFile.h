@@ -1,0 +1,22 @@
+#pragma once
+// The program's own file and small file-name helpers.
+
+#include <string>
+#include <string_view>
+
+namespace freshwell {
+
+// Full path of the running program's file; empty when the system cannot tell.
+std::string OwnFilePath();
+
+// Path with the extension of its last component replaced by Extension (which
+// includes its dot); added when the name has none.
+std::string ChangeFileExt(std::string_view path, std::string_view extension);
+
+// The path up to and including its last "/"; empty when it has none.
+std::string ExtractFilePath(std::string_view path);
+
+// True when Path names an existing file that is not a directory.
+bool FileExists(const std::string& path);
+
+}  // namespace freshwell
