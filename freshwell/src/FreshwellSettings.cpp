@@ -1,8 +1,6 @@
 #include "FreshwellSettings.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -94,26 +92,13 @@ std::string TFreshwellSettings::DefaultPath() {
 }
 
 void TFreshwellSettings::Load(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return;
-    throw Exception("Cannot read the settings file " + path + " (" + std::strerror(errno) + ").");
-  }
-  std::string text(kMaxSettingsFile + 1, '\0');
-  std::size_t length = 0;
   int error = 0;
-  while (length < text.size()) {
-    const ssize_t count = read(fd, text.data() + length, text.size() - length);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) error = errno;
-    if (count <= 0) break;
-    length += static_cast<std::size_t>(count);
+  const auto text = ReadWholeFile(path, kMaxSettingsFile, error);
+  if (!text) {
+    if (error == ENOENT) return;
+    throw Exception("Cannot read the settings file " + path + " (" + std::strerror(error) + ").");
   }
-  close(fd);
-  if (error != 0) throw Exception("Cannot read the settings file " + path + " (" + std::strerror(error) + ").");
-  if (length > kMaxSettingsFile) throw Exception("The settings file " + path + " is too large.");
-  text.resize(length);
-  LoadFromText(text, path);
+  LoadFromText(*text, path);
 }
 
 void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view origin) {

@@ -1,7 +1,10 @@
 #include "ProgramFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace freshwell {
 
@@ -34,6 +37,30 @@ std::string ExtractFilePath(std::string_view path) {
 bool FileExists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes, int& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  // One byte more than allowed tells a file that is too large.
+  std::string text(maxBytes + 1, '\0');
+  std::size_t length = 0;
+  error = 0;
+  while (length < text.size()) {
+    const ssize_t count = read(fd, text.data() + length, text.size() - length);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) error = errno;
+    if (count <= 0) break;
+    length += static_cast<std::size_t>(count);
+  }
+  close(fd);
+  if (error == 0 && length > maxBytes) error = EFBIG;
+  if (error != 0) return std::nullopt;
+  text.resize(length);
+  return text;
 }
 
 }  // namespace freshwell

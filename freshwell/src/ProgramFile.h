@@ -1,6 +1,8 @@
 #pragma once
 // The program's own file and small file-name helpers.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +20,9 @@ std::string ExtractFilePath(std::string_view path);
 
 // True when Path names an existing file that is not a directory.
 bool FileExists(const std::string& path);
+
+// The whole content of a file of at most MaxBytes bytes. Nothing when it cannot
+// be read; Error is then the system's error code (EFBIG for a larger file).
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes, int& error);
 
 }  // namespace freshwell

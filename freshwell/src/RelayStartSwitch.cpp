@@ -1,6 +1,5 @@
 #include "RelayStartSwitch.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -59,22 +58,11 @@ constexpr std::size_t kMaxHandOffList = 256 * 1024;
 // The lines of a hand-off list, split at CR, LF or CR LF. Nothing when the file
 // cannot be read: the stages treat that like a missing list.
 std::optional<std::vector<std::string>> ReadHandOffList(const std::string& path) {
+  int error = 0;
   if (!FileExists(path)) return std::nullopt;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text(kMaxHandOffList + 1, '\0');
-  std::size_t length = 0;
-  bool failed = false;
-  while (length < text.size()) {
-    const ssize_t count = read(fd, text.data() + length, text.size() - length);
-    if (count < 0 && errno == EINTR) continue;
-    failed = count < 0;
-    if (count <= 0) break;
-    length += static_cast<std::size_t>(count);
-  }
-  close(fd);
-  if (failed || length > kMaxHandOffList) return std::nullopt;
-  text.resize(length);
+  const auto read = ReadWholeFile(path, kMaxHandOffList, error);
+  if (!read) return std::nullopt;
+  const std::string& text = *read;
 
   std::vector<std::string> lines;
   std::size_t start = 0;
