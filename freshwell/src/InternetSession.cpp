@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -30,6 +31,8 @@ class TSession {
     if (!FGlobalDone) {
       if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
       FGlobalDone = true;
+      // Registered after the TLS library's own clean-up at exit, so it runs before that.
+      std::atexit(&CloseSession);
     }
     FCurl.reset(curl_easy_init());
     return FCurl != nullptr;

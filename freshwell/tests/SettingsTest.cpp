@@ -39,10 +39,13 @@ TEST(SettingsTest, DefaultsWithoutAFile) {
 TEST(SettingsTest, ValuesReplaceTheDefaults) {
   const Bytes testBlob = testing::ReadBytes(ZQ_FIXTURES_DIR "/test_key.blob");
   testing::TScratchDir dir;
-  testing::WriteFile(dir / "freshwell.ini",
-                     "; freshwell settings\r\n[Other]\r\nUpdateServer=http://wrong/\r\n"
-                     "[ freshwell ]\r\n  updateserver = http://127.0.0.1:8080/updates/  \r\n"
-                     "PublicKey=" + HexOf(testBlob).insert(64, " ") + "\r\n");
+  const std::string hex = HexOf(testBlob);
+  const std::string key = hex.substr(0, 64) + " " + hex.substr(64);
+  std::string text = "; freshwell settings\r\n[Other]\r\nUpdateServer=http://wrong/\r\n";
+  text += "[ freshwell ]\r\n  updateserver = http://127.0.0.1:8080/updates/  \r\nPublicKey=";
+  text += key;
+  text += "\r\n";
+  testing::WriteFile(dir / "freshwell.ini", text);
   TFreshwellSettings settings;
   settings.Load(dir / "freshwell.ini");
   EXPECT_EQ(settings.UpdateServer(), "http://127.0.0.1:8080/updates/");

@@ -100,7 +100,10 @@ Bytes KeyBlob(const Bytes& modulus, const Bytes& exponent) {
 // Written most significant byte first: 00, Type, Filler, 00, Message, then the
 // digest D[15] .. D[0], the layout that carries the digest least significant byte first.
 Bytes Block(uint8_t type, const Bytes& filler, const Bytes& message, const TMD5Digest& digest) {
-  Bytes block = {0x00, type};
+  Bytes block;
+  block.reserve(128);
+  block.push_back(0x00);
+  block.push_back(type);
   block.insert(block.end(), filler.begin(), filler.end());
   block.push_back(0x00);
   block.insert(block.end(), message.begin(), message.end());
