@@ -1,0 +1,7 @@
+#include "Exception.h"
+
+namespace freshwell {
+
+Exception::Exception(const std::string& message) : std::runtime_error(message) {}
+
+}  // namespace freshwell

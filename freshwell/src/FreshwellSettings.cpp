@@ -1,0 +1,139 @@
+#include "FreshwellSettings.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "Exception.h"
+#include "LbRSAKey.h"
+#include "ProgramFile.h"
+#include "PublicKeyBlob.h"
+
+namespace freshwell {
+namespace {
+
+constexpr std::string_view kSection = "Freshwell";
+// Far more than any settings file of ours; a larger file is not read into memory.
+constexpr std::size_t kMaxSettingsFile = 64 * 1024;
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The value of Key in the section, the last one when it occurs twice.
+std::optional<std::string> ReadValue(std::string_view text, std::string_view key) {
+  std::optional<std::string> value;
+  bool inSection = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = Trimmed(text.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      inSection = SameName(Trimmed(line.substr(1, line.size() - 2)), kSection);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (inSection && equals != std::string_view::npos && SameName(Trimmed(line.substr(0, equals)), key)) {
+      value = std::string(Trimmed(line.substr(equals + 1)));
+    }
+  }
+  return value;
+}
+
+std::optional<std::vector<uint8_t>> HexBytes(std::string_view text) {
+  std::vector<uint8_t> bytes;
+  int high = -1;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    int value = -1;
+    if (c >= '0' && c <= '9') value = c - '0';
+    if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    if (value < 0) return std::nullopt;
+    if (high < 0) {
+      high = value;
+    } else {
+      bytes.push_back(static_cast<uint8_t>(high << 4 | value));
+      high = -1;
+    }
+  }
+  if (high >= 0) return std::nullopt;
+  return bytes;
+}
+
+bool IsWebAddress(std::string_view text) {
+  return (text.size() > 7 && SameName(text.substr(0, 7), "http://")) ||
+         (text.size() > 8 && SameName(text.substr(0, 8), "https://"));
+}
+
+}  // namespace
+
+TFreshwellSettings::TFreshwellSettings()
+    : FUpdateServer(kDefaultUpdateServer), FPublicKeyBlob(freshwell::PublicKeyBlob.begin(), freshwell::PublicKeyBlob.end()) {}
+
+std::string TFreshwellSettings::DefaultPath() {
+  const char* path = std::getenv("FRESHWELL_SETTINGS");
+  if (path != nullptr && *path != '\0') return path;
+  return ExtractFilePath(OwnFilePath()) + "freshwell.ini";
+}
+
+void TFreshwellSettings::Load(const std::string& path) {
+  int error = 0;
+  const auto text = ReadWholeFile(path, kMaxSettingsFile, error);
+  if (!text) {
+    if (error == ENOENT) return;
+    throw Exception("Cannot read the settings file " + path + " (" + std::strerror(error) + ").");
+  }
+  LoadFromText(*text, path);
+}
+
+void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view origin) {
+  const std::string where = std::string(origin) + ", [" + std::string(kSection) + "] ";
+  std::string updateServer = FUpdateServer;
+  std::vector<uint8_t> publicKey = FPublicKeyBlob;
+  if (auto value = ReadValue(text, "UpdateServer")) {
+    if (!IsWebAddress(*value)) {
+      throw Exception(where + "UpdateServer: not an http or https address: \"" + *value + "\".");
+    }
+    updateServer = std::move(*value);
+  }
+  if (const auto value = ReadValue(text, "PublicKey")) {
+    auto bytes = HexBytes(*value);
+    if (!bytes) throw Exception(where + "PublicKey: not a sequence of hexadecimal byte values.");
+    // Refused here rather than at the first check, so that the error names the setting.
+    try {
+      TLbRSAKey key;
+      key.LoadKeyBlob(*bytes);
+    } catch (const Exception& error) {
+      throw Exception(where + "PublicKey: " + error.what() + ".");
+    }
+    publicKey = std::move(*bytes);
+  }
+  FUpdateServer = std::move(updateServer);
+  FPublicKeyBlob = std::move(publicKey);
+}
+
+const TFreshwellSettings& Settings() {
+  static const TFreshwellSettings settings = [] {
+    TFreshwellSettings loaded;
+    loaded.Load(TFreshwellSettings::DefaultPath());
+    return loaded;
+  }();
+  return settings;
+}
+
+}  // namespace freshwell

@@ -1,0 +1,41 @@
+#pragma once
+// The updater's settings: an INI file, by default "freshwell.ini" beside the
+// program, or the file that $FRESHWELL_SETTINGS names. Section [Freshwell]:
+//   UpdateServer=  base address of the update information (http or https)
+//   PublicKey=     the key blob of the maker's public key as hexadecimal digits
+// A missing file or key leaves the built-in default.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace freshwell {
+
+class TFreshwellSettings {
+ public:
+  TFreshwellSettings();
+
+  // The settings file that the program reads.
+  static std::string DefaultPath();
+
+  // Reads Path over the defaults. A missing file changes nothing; a file that
+  // cannot be read, or a value that is unusable, raises Exception naming the
+  // file and the key, and changes nothing.
+  void Load(const std::string& path);
+  // Reads the same from the text of a settings file; Origin names it in errors.
+  void LoadFromText(std::string_view text, std::string_view origin);
+
+  const std::string& UpdateServer() const { return FUpdateServer; }
+  std::span<const uint8_t> PublicKeyBlob() const { return FPublicKeyBlob; }
+
+ private:
+  std::string FUpdateServer;
+  std::vector<uint8_t> FPublicKeyBlob;
+};
+
+// The program's settings, read from DefaultPath on first use.
+const TFreshwellSettings& Settings();
+
+}  // namespace freshwell

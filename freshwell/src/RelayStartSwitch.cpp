@@ -1,0 +1,171 @@
+#include "RelayStartSwitch.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "ProgramFile.h"
+#include "StartProcess.h"
+#include "TempFolder.h"
+
+namespace freshwell {
+namespace {
+
+bool autoMode = false;
+
+enum class TStage { Relay, Setup, CheckedRelay, Cleanup, Window };
+
+struct TSwitch {
+  std::string_view Name;
+  std::size_t Args;  // with the switch itself
+  TStage Stage;
+  std::string_view Next;
+  int WrongCount;
+  int Failure;    // the next start failed
+  int NoList = 0; // the hand-off list is missing
+  int ShortList = 0;
+  int SetupFailed = 0;
+};
+
+constexpr std::array<TSwitch, 15> kSwitches = {{
+    {"/u", 4, TStage::Relay, "/1u", 1, 2},
+    {"/1u", 5, TStage::Relay, "/2u", 3, 4},
+    {"/2u", 5, TStage::Relay, "/3u", 5, 6},
+    {"/3u", 5, TStage::Window, "", 7, 0},
+    {"/x", 2, TStage::Relay, "/1x", 8, 9},
+    {"/1x", 2, TStage::Relay, "/2x", 10, 11},
+    {"/2x", 2, TStage::Relay, "/3x", 12, 13},
+    {"/3x", 2, TStage::Setup, "/c", 14, 17, 15, 0, 16},
+    {"/c", 2, TStage::CheckedRelay, "/1c", 18, 20, 19},
+    {"/1c", 2, TStage::CheckedRelay, "/2c", 21, 23, 22},
+    {"/2c", 2, TStage::Cleanup, "/U", 24, 27, 25, 26},
+    {"/U", 5, TStage::Relay, "/1U", 1, 2},
+    {"/1U", 5, TStage::Relay, "/2U", 3, 4},
+    {"/2U", 5, TStage::Relay, "/3U", 5, 6},
+    {"/3U", 5, TStage::Window, "", 7, 0},
+}};
+
+constexpr std::size_t kHandOffLines = 7;
+// A hand-off list is seven short lines; anything much larger is no list of ours.
+constexpr std::size_t kMaxHandOffList = 256 * 1024;
+
+// The lines of a hand-off list, split at CR, LF or CR LF. Nothing when the file
+// cannot be read: the stages treat that like a missing list.
+std::optional<std::vector<std::string>> ReadHandOffList(const std::string& path) {
+  int error = 0;
+  if (!FileExists(path)) return std::nullopt;
+  const auto read = ReadWholeFile(path, kMaxHandOffList, error);
+  if (!read) return std::nullopt;
+  const std::string& text = *read;
+
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
+  }
+  return lines;
+}
+
+// Starts the program's own file with Next and Args, not waiting.
+bool StartNextStage(std::string_view next, std::span<const std::string> args) {
+  std::vector<std::string> arguments;
+  arguments.reserve(args.size() + 1);
+  arguments.emplace_back(next);
+  arguments.insert(arguments.end(), args.begin(), args.end());
+  return StartProcess(OwnFilePath(), arguments, "", false) == 0;
+}
+
+int Relay(const TSwitch& stage, std::span<const std::string> args) {
+  std::vector<std::string> passed(args.begin() + 1, args.end());
+  // The host gives the product's name, version and mutex; the window takes the
+  // folder that the host started it in for the product's directory.
+  if (stage.Name == "/u") {
+    std::string dir(256, '\0');
+    while (getcwd(dir.data(), dir.size()) == nullptr) {
+      if (errno != ERANGE) return stage.Failure;
+      dir.resize(dir.size() * 2);
+    }
+    dir.resize(dir.find('\0'));
+    passed.push_back(std::move(dir));
+  }
+  return StartNextStage(stage.Next, passed) ? 0 : stage.Failure;
+}
+
+int RunSetup(const TSwitch& stage, const std::string& listPath) {
+  const auto lines = ReadHandOffList(listPath);
+  if (!lines) return stage.NoList;
+  const std::string setup = !lines->empty() ? (*lines)[0] : std::string();
+  const std::string installed = lines->size() > 1 ? (*lines)[1] : std::string();
+  if (StartProcess(setup, {}, "", true) != 0) return stage.SetupFailed;
+  const std::array<std::string, 2> arguments = {std::string(stage.Next), listPath};
+  return StartProcess(installed, arguments, "", false) == 0 ? 0 : stage.Failure;
+}
+
+int Cleanup(const TSwitch& stage, const std::string& listPath) {
+  const auto lines = ReadHandOffList(listPath);
+  if (!lines) return stage.NoList;
+  if (lines->size() < kHandOffLines) return stage.ShortList;
+  // The temporary directory holds the updater setup, the copy of the program and
+  // the list itself; it goes only when it really is one of ours.
+  const std::string& tempDir = (*lines)[2];
+  if (IsTempSubdir(tempDir)) RemoveTempDir(tempDir);
+  return StartNextStage(stage.Next, std::span(*lines).subspan(3, 4)) ? 0 : stage.Failure;
+}
+
+}  // namespace
+
+bool AutoMode() { return autoMode; }
+
+std::chrono::milliseconds RelayPause() {
+  const char* text = std::getenv("FRESHWELL_PAUSE_MS");
+  if (text != nullptr) {
+    const std::string_view value(text);
+    int milliseconds = -1;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), milliseconds);
+    if (error == std::errc() && end == value.data() + value.size() && milliseconds >= 0 && milliseconds <= 1000) {
+      return std::chrono::milliseconds(milliseconds);
+    }
+  }
+  return std::chrono::milliseconds(100);
+}
+
+std::optional<int> RelayStartSwitch(std::span<const std::string> args) {
+  // There is no application window to hide here; the pause stays, so that the
+  // stage that started this one has ended before this one goes on.
+  std::this_thread::sleep_for(RelayPause());
+  if (args.empty()) return kExitUnknownSwitch;
+  const TSwitch* stage = nullptr;
+  for (const TSwitch& candidate : kSwitches) {
+    if (candidate.Name == args[0]) stage = &candidate;
+  }
+  if (stage == nullptr) return kExitUnknownSwitch;
+  if (args.size() != stage->Args) return stage->WrongCount;
+
+  switch (stage->Stage) {
+    case TStage::Relay:
+      return Relay(*stage, args);
+    case TStage::CheckedRelay:
+      if (!FileExists(args[1])) return stage->NoList;
+      return Relay(*stage, args);
+    case TStage::Setup:
+      return RunSetup(*stage, args[1]);
+    case TStage::Cleanup:
+      return Cleanup(*stage, args[1]);
+    case TStage::Window:
+      if (stage->Name == "/3U") autoMode = true;
+      return std::nullopt;
+  }
+  return kExitUnknownSwitch;
+}
+
+}  // namespace freshwell

@@ -1,0 +1,226 @@
+// The start-up relay, run as real processes: each stage's exit code and the
+// argument vector of the stage it starts (read from the trace that every start
+// of freshwell writes with $FRESHWELL_TRACE_FILE set).
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+
+extern char** environ;
+
+namespace freshwell {
+namespace {
+
+using testing::TRecord;
+
+const std::string kFreshwell = ZQ_BIN_DIR "/freshwell";
+const std::string kProbe = ZQ_BIN_DIR "/freshwell_probe";
+constexpr int kWindowNotBuilt = 90;
+
+class RelayTest : public ::testing::Test {
+ protected:
+  RelayTest() {
+    mkdir(temp.c_str(), 0700);
+    mkdir(product.c_str(), 0700);
+  }
+
+  int Run(const std::vector<std::string>& args, const std::string& dir = "") {
+    return testing::RunProgram(kFreshwell, args, dir);
+  }
+  // Starts Exe (freshwell by default) with Args without waiting; the process id.
+  static int Start(const std::vector<std::string>& args, const std::string& exe = kFreshwell) {
+    std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    return pid;
+  }
+  std::vector<TRecord> Trace(std::size_t count) { return testing::WaitForRecords(scratch / "trace", count); }
+  std::vector<TRecord> Probes(std::size_t count) { return testing::WaitForRecords(scratch / "probe", count); }
+
+  // A temporary directory of a self-update with its hand-off list; answers the list's path.
+  std::string MakeHandOff(const std::string& setup, const std::string& installed, std::size_t lines = 7,
+                          const std::string& name = "1A2B3C4D") {
+    const std::string folder = temp + "/" + name;
+    mkdir(folder.c_str(), 0700);
+    testing::WriteFile(folder + "/freshwell", "copy of the program");
+    testing::WriteFile(folder + "/setup.bin", "setup");
+    const std::vector<std::string> values = {setup, installed, folder + "/", "Zamt Quorl 1.6 English",
+                                             "1.6.2", "Zamt \"Quorl\" Mutex", product};
+    std::string list;
+    for (std::size_t i = 0; i < lines; ++i) list += values[i] + "\r\n";
+    testing::WriteFile(folder + "/freshwell.dat", list);
+    return folder + "/freshwell.dat";
+  }
+
+  testing::TScratchDir scratch;
+  const std::string temp = scratch / "temp";
+  const std::string product = scratch / "product dir";
+  testing::TScopedEnv pause{"FRESHWELL_PAUSE_MS", "0"};
+  testing::TScopedEnv trace{"FRESHWELL_TRACE_FILE", scratch / "trace"};
+  testing::TScopedEnv probe{"FRESHWELL_PROBE_FILE", scratch / "probe"};
+  testing::TScopedEnv tmpdir{"TMPDIR", temp};
+};
+
+TEST_F(RelayTest, WrongArgumentCountsAndUnknownSwitches) {
+  struct Case {
+    std::string name;
+    std::size_t args;
+    int wrongCount;
+  };
+  const std::vector<Case> switches = {
+      {"/u", 4, 1},   {"/1u", 5, 3},  {"/2u", 5, 5},  {"/3u", 5, 7},  {"/x", 2, 8},
+      {"/1x", 2, 10}, {"/2x", 2, 12}, {"/3x", 2, 14}, {"/c", 2, 18},  {"/1c", 2, 21},
+      {"/2c", 2, 24}, {"/U", 5, 1},   {"/1U", 5, 3},  {"/2U", 5, 5},  {"/3U", 5, 7},
+  };
+  // Started all at once and then awaited: the stages do not touch each other.
+  std::vector<std::pair<std::vector<std::string>, int>> runs;
+  for (const Case& c : switches) {
+    for (const std::size_t count : {std::size_t{1}, c.args - 1, c.args + 1}) {
+      if (count == c.args) continue;
+      std::vector<std::string> args = {c.name};
+      while (args.size() < count) args.push_back("\"arg " + std::to_string(args.size()) + "\"");
+      runs.emplace_back(args, c.wrongCount);
+    }
+  }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"/X", "list"}, {"/4u", "a", "b", "c"}, {"u", "a", "b", "c"}, {"/u ", "a", "b", "c"}, {""}}) {
+    runs.emplace_back(args, 100);
+  }
+  std::vector<int> pids;
+  for (const auto& [args, expected] : runs) pids.push_back(Start(args));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(testing::WaitForExit(pids[i]), runs[i].second) << ::testing::PrintToString(runs[i].first);
+  }
+  // Only the stages themselves ran: none started another.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), runs.size());
+}
+
+TEST_F(RelayTest, HostStartRelaysToTheWindowWithTheCurrentFolder) {
+  const std::vector<std::string> given = {"Zamt \"Quorl\" 1.6 English", "1.6.2", "Zamt;Quorl $(Mutex)"};
+  std::vector<std::string> args = {"/u"};
+  args.insert(args.end(), given.begin(), given.end());
+  EXPECT_EQ(Run(args, product), 0);
+  const auto records = Trace(4);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0], (TRecord{product, "/u", given[0], given[1], given[2]}));
+  EXPECT_EQ(records[1], (TRecord{product, "/1u", given[0], given[1], given[2], product}));
+  EXPECT_EQ(records[2], (TRecord{product, "/2u", given[0], given[1], given[2], product}));
+  EXPECT_EQ(records[3], (TRecord{product, "/3u", given[0], given[1], given[2], product}));
+}
+
+TEST_F(RelayTest, WindowStagesReturnToTheProgram) {
+  EXPECT_EQ(Run({"/3u", "P", "V", "M", "D"}), kWindowNotBuilt);
+  EXPECT_EQ(Run({"/3U", "P", "V", "M", "D"}), kWindowNotBuilt);
+}
+
+TEST_F(RelayTest, SelfUpdateChainRunsSetupCleansUpAndRestartsInAutoMode) {
+  const std::string list = MakeHandOff(kProbe, kFreshwell);
+  const std::string folder = temp + "/1A2B3C4D";
+  EXPECT_EQ(Run({"/x", list}), 0);
+  const auto records = Trace(11);
+  ASSERT_EQ(records.size(), 11u);
+  const std::vector<std::string> listStages = {"/x", "/1x", "/2x", "/3x", "/c", "/1c", "/2c"};
+  for (std::size_t i = 0; i < listStages.size(); ++i) {
+    EXPECT_EQ(std::vector<std::string>(records[i].begin() + 1, records[i].end()),
+              (std::vector<std::string>{listStages[i], list}));
+  }
+  const std::vector<std::string> autoStages = {"/U", "/1U", "/2U", "/3U"};
+  for (std::size_t i = 0; i < autoStages.size(); ++i) {
+    EXPECT_EQ(std::vector<std::string>(records[7 + i].begin() + 1, records[7 + i].end()),
+              (std::vector<std::string>{autoStages[i], "Zamt Quorl 1.6 English", "1.6.2", "Zamt \"Quorl\" Mutex",
+                                        product}));
+  }
+  // The setup ran once, without arguments; "/2c" removed the temporary directory before "/U".
+  const auto probes = Probes(1);
+  ASSERT_EQ(probes.size(), 1u);
+  EXPECT_EQ(probes[0].size(), 2u);
+  EXPECT_FALSE(testing::PathExists(folder));
+}
+
+TEST_F(RelayTest, SetupStageFailures) {
+  // The list is missing.
+  EXPECT_EQ(Run({"/3x", temp + "/missing.dat"}), 15);
+  // The setup cannot start, or ends with an exit code other than 0: "/c" is not started.
+  EXPECT_EQ(Run({"/3x", MakeHandOff(scratch / "no-setup", kFreshwell)}), 16);
+  {
+    testing::TScopedEnv failing("FRESHWELL_PROBE_EXIT", "1");
+    EXPECT_EQ(Run({"/3x", MakeHandOff(kProbe, kFreshwell)}), 16);
+  }
+  EXPECT_EQ(Probes(1).size(), 1u);
+  // The installed program cannot start.
+  EXPECT_EQ(Run({"/3x", MakeHandOff(kProbe, scratch / "not-installed")}), 17);
+  EXPECT_EQ(Probes(2).size(), 2u);
+  // A list of one line: there is no installed program to start.
+  EXPECT_EQ(Run({"/3x", MakeHandOff(kProbe, kFreshwell, 1)}), 17);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (const TRecord& record : testing::ReadRecords(scratch / "trace")) EXPECT_EQ(record[1], "/3x");
+  EXPECT_TRUE(testing::PathExists(temp + "/1A2B3C4D/setup.bin")) << "nothing is undone";
+}
+
+TEST_F(RelayTest, ListStagesNeedTheList) {
+  EXPECT_EQ(Run({"/c", temp + "/missing.dat"}), 19);
+  EXPECT_EQ(Run({"/1c", temp + "/missing.dat"}), 22);
+  EXPECT_EQ(Run({"/2c", temp + "/missing.dat"}), 25);
+  // A folder is no list.
+  EXPECT_EQ(Run({"/c", temp}), 19);
+  // Six lines: "/2c" removes nothing and starts nothing.
+  const std::string list = MakeHandOff(kProbe, kFreshwell, 6);
+  EXPECT_EQ(Run({"/2c", list}), 26);
+  EXPECT_TRUE(testing::PathExists(list));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), 5u);
+}
+
+TEST_F(RelayTest, CleanupLeavesAFolderOutsideTheTempFolderAlone) {
+  // The same list, but the temporary folder is not the one the list's folder lies in.
+  const std::string list = MakeHandOff(kProbe, kFreshwell);
+  testing::TScopedEnv otherTemp("TMPDIR", scratch.Path());
+  EXPECT_EQ(Run({"/2c", list}), 0);
+  const auto records = Trace(5);
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[4][1], "/3U");
+  EXPECT_TRUE(testing::PathExists(list));
+  EXPECT_TRUE(testing::PathExists(temp + "/1A2B3C4D/setup.bin"));
+}
+
+// A stage whose next start fails ends with its failure code. The stages run from a
+// copy of the program that is deleted while they pause, so that their own file is gone.
+TEST_F(RelayTest, FailedStartsGiveEachStagesFailureCode) {
+  const std::string copy = scratch / "freshwell-copy";
+  std::filesystem::copy_file(kFreshwell, copy);
+  const std::string list = MakeHandOff(kProbe, kFreshwell);
+  struct Case {
+    std::vector<std::string> args;
+    int failure;
+  };
+  const std::vector<Case> cases = {
+      {{"/u", "P", "V", "M"}, 2},      {{"/1u", "P", "V", "M", "D"}, 4}, {{"/2u", "P", "V", "M", "D"}, 6},
+      {{"/x", list}, 9},               {{"/1x", list}, 11},               {{"/2x", list}, 13},
+      {{"/c", list}, 20},              {{"/1c", list}, 23},               {{"/U", "P", "V", "M", "D"}, 2},
+      {{"/1U", "P", "V", "M", "D"}, 4}, {{"/2U", "P", "V", "M", "D"}, 6},
+      // "/2c" removes its temporary folder with the list: it gets one of its own.
+      {{"/2c", MakeHandOff(kProbe, kFreshwell, 7, "2C2C2C2C")}, 27},
+  };
+  testing::TScopedEnv slow("FRESHWELL_PAUSE_MS", "400");
+  std::vector<int> pids;
+  for (const Case& c : cases) pids.push_back(Start(c.args, copy));
+  // posix_spawn returns once the program runs, so every stage is in its pause now.
+  std::filesystem::remove(copy);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(testing::WaitForExit(pids[i]), cases[i].failure) << cases[i].args[0];
+  }
+}
+
+}  // namespace
+}  // namespace freshwell

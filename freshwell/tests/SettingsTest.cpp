@@ -1,0 +1,99 @@
+// The settings file: defaults, values and unusable values.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "FreshwellSettings.h"
+#include "PublicKeyBlob.h"
+#include "TestSupport.h"
+
+namespace freshwell {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string HexOf(const Bytes& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (const uint8_t b : bytes) (text += kHex[b >> 4]) += kHex[b & 15];
+  return text;
+}
+
+Bytes BlobOf(const TFreshwellSettings& settings) {
+  return {settings.PublicKeyBlob().begin(), settings.PublicKeyBlob().end()};
+}
+
+const Bytes kDefaultBlob(PublicKeyBlob.begin(), PublicKeyBlob.end());
+
+TEST(SettingsTest, DefaultsWithoutAFile) {
+  testing::TScratchDir dir;
+  TFreshwellSettings settings;
+  settings.Load(dir / "missing.ini");
+  EXPECT_EQ(settings.UpdateServer(), "https://www.korvat.com/softwareupdates/");
+  EXPECT_EQ(BlobOf(settings), kDefaultBlob);
+}
+
+TEST(SettingsTest, ValuesReplaceTheDefaults) {
+  const Bytes testBlob = testing::ReadBytes(ZQ_FIXTURES_DIR "/test_key.blob");
+  testing::TScratchDir dir;
+  const std::string hex = HexOf(testBlob);
+  const std::string key = hex.substr(0, 64) + " " + hex.substr(64);
+  std::string text = "; freshwell settings\r\n[Other]\r\nUpdateServer=http://wrong/\r\n";
+  text += "[ freshwell ]\r\n  updateserver = http://127.0.0.1:8080/updates/  \r\nPublicKey=";
+  text += key;
+  text += "\r\n";
+  testing::WriteFile(dir / "freshwell.ini", text);
+  TFreshwellSettings settings;
+  settings.Load(dir / "freshwell.ini");
+  EXPECT_EQ(settings.UpdateServer(), "http://127.0.0.1:8080/updates/");
+  EXPECT_EQ(BlobOf(settings), testBlob);
+}
+
+TEST(SettingsTest, UnusableValuesAreRefusedAndChangeNothing) {
+  Bytes evenExponent = testing::ReadBytes(ZQ_FIXTURES_DIR "/test_key.blob");
+  evenExponent[137] = 0x00;
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"[Freshwell]\nUpdateServer=ftp://example.com/\n", "UpdateServer: not an http or https address"},
+      {"[Freshwell]\nUpdateServer=example.com/\n", "UpdateServer: not an http or https address"},
+      {"[Freshwell]\nUpdateServer=http://ok/\nPublicKey=30818\n", "PublicKey: not a sequence"},
+      {"[Freshwell]\nPublicKey=30zz\n", "PublicKey: not a sequence"},
+      {"[Freshwell]\nPublicKey=3081\n", "PublicKey: Invalid Asymmetric Key"},
+      {"[Freshwell]\nPublicKey=" + HexOf(evenExponent) + "\n", "PublicKey: Invalid RSA Key"},
+  };
+  for (const Case& c : cases) {
+    TFreshwellSettings settings;
+    try {
+      settings.LoadFromText(c.text, "test.ini");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const Exception& error) {
+      EXPECT_NE(std::string(error.what()).find("test.ini, [Freshwell] " + c.error), std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(settings.UpdateServer(), "https://www.korvat.com/softwareupdates/");
+    EXPECT_EQ(BlobOf(settings), kDefaultBlob);
+  }
+}
+
+TEST(SettingsTest, UnreadableFileAndItsPath) {
+  testing::TScratchDir dir;
+  TFreshwellSettings settings;
+  EXPECT_THROW(settings.Load(dir.Path()), Exception);
+  testing::WriteFile(dir / "big.ini", std::string(70 * 1024, ';'));
+  EXPECT_THROW(settings.Load(dir / "big.ini"), Exception);
+  {
+    testing::TScopedEnv path("FRESHWELL_SETTINGS", dir / "elsewhere.ini");
+    EXPECT_EQ(TFreshwellSettings::DefaultPath(), dir / "elsewhere.ini");
+  }
+  testing::TScopedEnv unset("FRESHWELL_SETTINGS", "");
+  EXPECT_EQ(TFreshwellSettings::DefaultPath(), std::string(ZQ_BIN_DIR) + "/freshwell.ini");
+}
+
+}  // namespace
+}  // namespace freshwell
