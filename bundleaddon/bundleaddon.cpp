@@ -1,22 +1,18 @@
-// The library main of the file groups plug-in.
+// The library main of the file groups plug-in: Open Group and Save Group in
+// the host's File menu. No settings, events or script calls of its own.
 
 #include <hostapi/Plugin.h>
+
+#include "FileGroups.h"
 
 namespace bundleaddon {
 
 namespace {
 
-bool BundlePluginInit(std::uint8_t*) {
-    hostapi::PluginDescription = hostapi::ResourceString("65451");
-    return true;
-}
-
-bool BundlePluginDone() { return true; }
-
 struct LibraryMain {
     LibraryMain() {
-        hostapi::OnPluginInit = &BundlePluginInit;
-        hostapi::OnPluginDone = &BundlePluginDone;
+        hostapi::OnPluginInit = &FileGroupInit;
+        hostapi::OnPluginDone = &FileGroupDone;
     }
 } libraryMain;
 

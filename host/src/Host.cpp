@@ -243,7 +243,9 @@ void Host::StopPlugins() {
 int Host::Run() {
     if (!LoadPlugins()) return 1;
     if (options_.listPlugins) {
-        // Descriptions are the plug-ins' own once init has run.
+        // Descriptions are the plug-ins' own once init has run. What init
+        // does (menu items) is no part of the listing.
+        QuietInfoLog quiet;
         for (const auto& plugin : plugins_) plugin->Init(nullptr, options_.languageExt, services_);
         ListPlugins();
         for (const auto& plugin : plugins_)

@@ -6,6 +6,8 @@
 namespace zqhost {
 
 namespace {
+int quietInfo = 0;
+
 void Write(std::FILE* to, std::string_view prefix, std::string_view text) {
     std::string line = "zqhost: ";
     line.append(prefix).append(text).push_back('\n');
@@ -14,8 +16,13 @@ void Write(std::FILE* to, std::string_view prefix, std::string_view text) {
 }
 }  // namespace
 
-void LogInfo(std::string_view text) { Write(stdout, "", text); }
+void LogInfo(std::string_view text) {
+    if (quietInfo == 0) Write(stdout, "", text);
+}
 void LogWarning(std::string_view text) { Write(stderr, "warning: ", text); }
 void LogError(std::string_view text) { Write(stderr, "error: ", text); }
+
+QuietInfoLog::QuietInfoLog() { ++quietInfo; }
+QuietInfoLog::~QuietInfoLog() { --quietInfo; }
 
 }  // namespace zqhost

@@ -10,4 +10,14 @@ void LogInfo(std::string_view text);
 void LogWarning(std::string_view text);
 void LogError(std::string_view text);
 
+// Keeps LogInfo quiet while it lives, for output that must stay exactly what
+// it promises (the plug-in listing); warnings and errors still appear.
+class QuietInfoLog {
+public:
+    QuietInfoLog();
+    ~QuietInfoLog();
+    QuietInfoLog(const QuietInfoLog&) = delete;
+    QuietInfoLog& operator=(const QuietInfoLog&) = delete;
+};
+
 }  // namespace zqhost

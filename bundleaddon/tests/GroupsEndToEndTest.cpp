@@ -1,0 +1,114 @@
+// Open Group and Save Group in zqhost, with the real plug-in, from Lua
+// scripts, the command line and the answers file.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZqHostRun.h"
+
+using namespace zqhost::testing;
+
+namespace {
+
+// A script with @NAME@ placeholders replaced by paths (as Lua long strings).
+std::string Script(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
+    for (const auto& [placeholder, path] : names)
+        for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
+            text.replace(at, placeholder.size(), "[==[" + path + "]==]");
+    return text;
+}
+
+std::size_t Find(const ProcessResult& run, const std::string& text) {
+    auto at = run.out.find(text);
+    EXPECT_NE(at, std::string::npos) << text << " missing in\n" << run.out << run.err;
+    return at;
+}
+
+class GroupFiles : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string a = dir.Write("a.bin", "first").string();
+    std::string b = dir.Write("b.bin", "second").string();
+    std::string group = (dir / "group.txt").string();
+};
+
+TEST_F(GroupFiles, ASavedGroupOpensItsFilesAgainInOrder) {
+    auto script = dir.Write("groups.kxs", Script(R"(
+CMD.FILEOPEN(@A@)
+NEWDOC()
+CMD.FILEOPEN(@B@)
+assert(MENU("FileSaveGroup", @GROUP@, 1), "saved")
+while FILE_COUNT() > 0 do CLOSEDOC() end
+assert(MENU("FileOpenGroup", @GROUP@), "opened")
+print("documents: " .. FILE_COUNT())
+for i = 0, FILE_COUNT() - 1 do print("document: " .. FILES(i)) end
+)",
+                                                 {{"@GROUP@", group}, {"@A@", a}, {"@B@", b}}));
+    auto run = RunZqHost(dir, {"--run", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(group), a + "\r\n" + b + "\r\n");
+    Find(run, "documents: 2\ndocument: " + a + "\ndocument: " + b + "\n");
+}
+
+TEST_F(GroupFiles, SaveAsksWhichFilesAndWhereWhenRunFromTheMenu) {
+    auto answers = dir.Write("answers.txt", b + "\n" + group + "\n");
+    auto run = RunZqHost(dir, {"--answers", answers.string(), "--open", a, "--open", b, "--command", "FileSaveGroup",
+                               "--"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(group), b + "\r\n");
+    EXPECT_LT(Find(run, "select documents (Save file group)"), Find(run, "save file name (Save file group)"));
+}
+
+TEST_F(GroupFiles, OpenAsksForTheGroupFileWhenRunFromTheMenu) {
+    dir.Write("group.txt", b + "\r\n" + a + "\r\n");
+    auto answers = dir.Write("answers.txt", group + "\n");
+    auto run = RunZqHost(dir, {"--answers", answers.string(), "--command", "FileOpenGroup", "--"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    Find(run, "open file name (Open file group)");
+    EXPECT_LT(Find(run, "opened " + b), Find(run, "opened " + a));
+}
+
+TEST_F(GroupFiles, AGroupFileThatCannotBeOpenedStopsWithAClearErrorAndOpensNothing) {
+    const std::string missing = (dir / "missing.txt").string();
+    auto script = dir.Write("open.kxs", Script("MENU(\"FileOpenGroup\", @MISSING@)\n", {{"@MISSING@", missing}}));
+    auto run = RunZqHost(dir, {"--run", script.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Cannot open file \"" + missing + "\""), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("CMD.FILEOPEN"), std::string::npos) << run.out;
+}
+
+TEST_F(GroupFiles, TheItemsStandBelowReloadAndSaveNeedsADocumentWithAFile) {
+    auto fileMenu = [&](std::vector<std::string> args) {
+        args.push_back("--menus");
+        auto run = RunZqHost(dir, args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        auto from = run.out.find("&Reload  [FileReload]");
+        auto to = run.out.find("&Save  [FileSave]");
+        EXPECT_NE(from, std::string::npos) << run.out;
+        EXPECT_NE(to, std::string::npos) << run.out;
+        return run.out.substr(from, to - from);
+    };
+    const std::string noDocument = fileMenu({});
+    EXPECT_EQ(noDocument,
+              "&Reload  [FileReload]\n"
+              "  -----  id 3 of plug-in 1\n"
+              "  Open Group...  [FileOpenGroup]  id 1 of plug-in 1\n"
+              "  Save Group...  [FileSaveGroup]  id 2 of plug-in 1  (disabled)\n"
+              "  -----  id 4 of plug-in 1\n"
+              "  ");
+    EXPECT_NE(fileMenu({"--open", a}).find("[FileSaveGroup]  id 2 of plug-in 1\n"), std::string::npos);
+}
+
+TEST(GroupExample, TheDemoScriptRunsAndCleansUp) {
+    TempDir dir;
+    auto run = RunZqHost(dir, {"--run", std::string(ZQ_SOURCE_DIR) + "/examples/groups.kxs"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    Find(run, "open documents: 3\n");
+    Find(run, "group file, ");
+    Find(run, "open again: 2\n");
+}
+
+}  // namespace
