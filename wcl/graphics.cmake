@@ -1,1 +1,3 @@
-# Canvas, fonts, bitmaps, image lists, clipboard, code pages, pictures: target_sources(wcl PRIVATE ...)
+# Canvas, fonts, bitmaps, image lists, clipboard, code pages, pictures.
+target_sources(wcl PRIVATE
+  src/Color.cpp)
