@@ -1,5 +1,18 @@
 # Canvas, fonts, bitmaps, image lists, clipboard, code pages, pictures.
+pkg_check_modules(ZQ_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(ZQ_PNG REQUIRED IMPORTED_TARGET libpng)
+
 target_sources(wcl PRIVATE
+  src/Bitmap.cpp
+  src/Clipboard.cpp
+  src/CodePages.cpp
   src/Color.cpp
   src/FontData.cpp
-  src/Geometry.cpp)
+  src/FontMetrics.cpp
+  src/FreeTypeFontMetrics.cpp
+  src/Geometry.cpp
+  src/Graphics.cpp
+  src/Png.cpp
+  src/RasterCanvas.cpp
+  src/RecordingCanvas.cpp)
+target_link_libraries(wcl PRIVATE PkgConfig::ZQ_FREETYPE PkgConfig::ZQ_PNG)

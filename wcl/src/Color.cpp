@@ -1,6 +1,9 @@
 #include <wcl/Color.h>
 
 #include <array>
+#include <cstdio>
+
+#include <wcl/SysUtils.h>
 
 namespace wcl {
 
@@ -43,7 +46,51 @@ constexpr std::array<TColor, 31> kSystemColors = {
     RGB(212, 208, 200),  // COLOR_MENUBAR
 };
 
+struct ColorName {
+    TColor color;
+    const char* name;
+};
+
+constexpr ColorName kColorNames[] = {
+    {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
+    {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
+    {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
+    {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
+    {clNone, "clNone"}, {clDefault, "clDefault"},
+    {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"}, {clActiveCaption, "clActiveCaption"},
+    {clInactiveCaption, "clInactiveCaption"}, {clMenu, "clMenu"}, {clWindow, "clWindow"},
+    {clWindowFrame, "clWindowFrame"}, {clMenuText, "clMenuText"}, {clWindowText, "clWindowText"},
+    {clCaptionText, "clCaptionText"}, {clActiveBorder, "clActiveBorder"}, {clInactiveBorder, "clInactiveBorder"},
+    {clAppWorkSpace, "clAppWorkSpace"}, {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"},
+    {clBtnFace, "clBtnFace"}, {clBtnShadow, "clBtnShadow"}, {clGrayText, "clGrayText"},
+    {clBtnText, "clBtnText"}, {clInactiveCaptionText, "clInactiveCaptionText"},
+    {clBtnHighlight, "clBtnHighlight"}, {cl3DDkShadow, "cl3DDkShadow"}, {cl3DLight, "cl3DLight"},
+    {clInfoText, "clInfoText"}, {clInfoBk, "clInfoBk"}, {clHotLight, "clHotLight"},
+    {clGradientActiveCaption, "clGradientActiveCaption"},
+    {clGradientInactiveCaption, "clGradientInactiveCaption"}, {clMenuHighlight, "clMenuHighlight"},
+    {clMenuBar, "clMenuBar"},
+    // Names that the class library reads but never writes.
+    {clLtGray, "clLtGray"}, {clDkGray, "clDkGray"},
+};
+
 }  // namespace
+
+std::string ColorToString(TColor color) {
+    for (const auto& entry : kColorNames)
+        if (entry.color == color) return entry.name;
+    char text[16];
+    std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(color));
+    return text;
+}
+
+std::optional<TColor> StringToColor(std::string_view text) {
+    std::string trimmed = Trim(text);
+    for (const auto& entry : kColorNames)
+        if (SameText(trimmed, entry.name)) return entry.color;
+    auto value = TryStrToInt64(trimmed);
+    if (!value || *value < INT32_MIN || *value > static_cast<std::int64_t>(UINT32_MAX)) return std::nullopt;
+    return static_cast<TColor>(static_cast<std::uint32_t>(*value));
+}
 
 TColor GetSysColor(std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= kSystemColors.size()) return 0;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <wcl/Export.h>
 
@@ -117,5 +120,12 @@ WCL_API TColor GetSysColor(std::int32_t index);
 // A system colour (negative value) replaced by the current colour for the
 // index in its lowest byte; any other value is returned unchanged.
 WCL_API TColor ColorToRGB(TColor color);
+
+// Colours as layout texts write them: the name of a colour constant
+// ("clBtnFace", "clNone"), else "$" and eight hexadecimal digits.
+WCL_API std::string ColorToString(TColor color);
+// A constant's name (letter case ignored), "$" or "0x" and hexadecimal digits,
+// or a decimal number; none for anything else.
+WCL_API std::optional<TColor> StringToColor(std::string_view text);
 
 }  // namespace wcl
