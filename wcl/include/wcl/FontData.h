@@ -51,7 +51,7 @@ constexpr TFontCharset OEM_CHARSET = 255;
 // A font's properties as the class library keeps them. Height in pixels:
 // negative for the character height (the em size), positive for the cell
 // height (character height plus internal leading), 0 for the default size.
-struct TFontData {
+struct WCL_API TFontData {
     std::string Name = "MS Sans Serif";
     std::int32_t Height = -11;
     TFontStyles Style;

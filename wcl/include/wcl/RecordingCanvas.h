@@ -10,7 +10,7 @@ namespace wcl {
 
 // One drawing call as the recording canvas kept it, with the pen, brush and
 // font in force at the time. Which fields matter depends on Kind.
-struct TCanvasOp {
+struct WCL_API TCanvasOp {
     enum Kind : std::uint8_t {
         LineTo, FillRect, FrameRect, Rectangle, DrawFocusRect, TextOut, ExtTextOut, DrawBitmap,
         SetRightToLeft, SetOrigin, SetClipRect, ClearClipRect,
