@@ -126,13 +126,13 @@ TSize GetWindowClientSize(void* window) {
     return w ? w->client : TSize{};
 }
 
-void InvalidateRect(void* window, const TRect* rect, bool erase) {
+void InvalidateWindowArea(void* window, const TRect* rect, bool erase) {
     auto& w = detail::WindowState(window);
     AddInvalid(w, rect ? *rect : ClientRect(w), erase);
     NoteWaiting(window, w);
 }
 
-void ValidateRect(void* window, const TRect* rect) {
+void ValidateWindowArea(void* window, const TRect* rect) {
     auto* w = detail::FindWindowState(window);
     if (!w) return;
     if (!rect) {
@@ -151,13 +151,13 @@ std::vector<TInvalidArea> GetUpdateRegion(void* window) {
     return w ? w->invalid : std::vector<TInvalidArea>{};
 }
 
-bool GetUpdateRect(void* window, TRect& rect) {
+bool GetUpdateBounds(void* window, TRect& rect) {
     auto* w = detail::FindWindowState(window);
     rect = w ? Bounding(w->invalid) : TRect{};
     return !rect.IsEmpty();
 }
 
-bool UpdateWindow(void* window) {
+bool PaintWindowNow(void* window) {
     auto* w = detail::FindWindowState(window);
     if (!w || w->invalid.empty() || !w->surface) return false;
     std::vector<TInvalidArea> areas = std::move(w->invalid);

@@ -27,9 +27,9 @@ int DarkPixels(const TBitmap& bitmap, const TRect& rect) {
 // A statistics-like form drawn with the real fonts, written where a person
 // can look at it: <build>/snapshots/sample_form.png.
 TEST(SampleForm, RendersLegiblyToPng) {
-    TBitmap form(460, 330);
+    TBitmap form(480, 330);
     TCanvas& c = form.Canvas();
-    TRect client = DrawWindowFrame(c, {0, 0, 460, 330}, "Statistics for /tmp/sample.bin");
+    TRect client = DrawWindowFrame(c, {0, 0, 480, 330}, "Statistics for /tmp/sample.bin");
     auto at = [&](std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
         return Bounds(client.Left + x, client.Top + y, w, h);
     };
@@ -54,7 +54,7 @@ TEST(SampleForm, RendersLegiblyToPng) {
     DrawEditFrame(c, edit, "127.5", font);
     DrawLabelText(c, at(280, 52, 160, 14), "Data &type:", font, taLeftJustify);
     DrawEditFrame(c, at(280, 68, 160, 21), "Byte (8 Bit, unsigned)", font, false, clBtnFace);
-    DrawCheckBox(c, at(280, 96, 170, 17), "Scale to range of used values", cbChecked, font);
+    DrawCheckBox(c, at(280, 96, 190, 17), "Scale to range of used values", cbChecked, font);
     DrawLabelText(c, at(280, 118, 160, 14), "Operation Cancelled",
                   {font.Name, font.Height, {fsBold}, fpDefault, DEFAULT_CHARSET, clRed}, taLeftJustify);
 
@@ -77,7 +77,7 @@ TEST(SampleForm, RendersLegiblyToPng) {
     form.SaveToPngFile(file);
     TBitmap back;
     back.LoadFromFile(file);
-    ASSERT_EQ(back.Width(), 460);
+    ASSERT_EQ(back.Width(), 480);
     ASSERT_EQ(back.Height(), 330);
 
     // Where the layout puts things: a button face, an edit's white inside,

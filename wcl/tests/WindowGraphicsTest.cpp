@@ -68,7 +68,7 @@ TEST(ScrollBars, RangePagePositionAndVisibility) {
 TEST(Painting, InvalidateUpdateAndDoubleBuffer) {
     FakeWindow w;
     SetWindowClientSize(w.handle(), 20, 10);
-    ValidateRect(w.handle(), nullptr);
+    ValidateWindowArea(w.handle(), nullptr);
     int paints = 0;
     TRect clipSeen;
     SetWindowPainter(w.handle(), [] { return clYellow; }, [&](TCanvas& canvas) {
@@ -78,24 +78,24 @@ TEST(Painting, InvalidateUpdateAndDoubleBuffer) {
         canvas.FillRect({0, 0, 20, 10});
     });
     TRect a{2, 2, 4, 4}, b{10, 5, 30, 30};
-    InvalidateRect(w.handle(), &a, false);
-    InvalidateRect(w.handle(), &b, true);
+    InvalidateWindowArea(w.handle(), &a, false);
+    InvalidateWindowArea(w.handle(), &b, true);
     TRect inside{2, 2, 3, 3};
-    InvalidateRect(w.handle(), &inside, true);  // already covered
+    InvalidateWindowArea(w.handle(), &inside, true);  // already covered
     auto region = GetUpdateRegion(w.handle());
     ASSERT_EQ(region.size(), 2u);
     EXPECT_EQ(region[0].Rect, a);
     EXPECT_TRUE(region[0].Erase);
     EXPECT_EQ(region[1].Rect, (TRect{10, 5, 20, 10}));  // cut to the client area
     TRect bounds;
-    ASSERT_TRUE(GetUpdateRect(w.handle(), bounds));
+    ASSERT_TRUE(GetUpdateBounds(w.handle(), bounds));
     EXPECT_EQ(bounds, (TRect{2, 2, 20, 10}));
     EXPECT_EQ(WindowsNeedingPaint(), std::vector<void*>{w.handle()});
 
-    EXPECT_TRUE(UpdateWindow(w.handle()));
+    EXPECT_TRUE(PaintWindowNow(w.handle()));
     EXPECT_EQ(paints, 1);
     EXPECT_EQ(clipSeen, bounds);
-    EXPECT_FALSE(UpdateWindow(w.handle()));
+    EXPECT_FALSE(PaintWindowNow(w.handle()));
     EXPECT_TRUE(WindowsNeedingPaint().empty());
     const TBitmap* surface = GetWindowSurface(w.handle());
     ASSERT_NE(surface, nullptr);
@@ -112,16 +112,16 @@ TEST(Painting, InvalidateUpdateAndDoubleBuffer) {
 TEST(Painting, ScrollWindowExMovesPixelsAndInvalidatesWhatIsUncovered) {
     FakeWindow w;
     SetWindowClientSize(w.handle(), 10, 10);
-    ValidateRect(w.handle(), nullptr);
+    ValidateWindowArea(w.handle(), nullptr);
     // Put a marker pixel into the window's picture through a paint.
     SetWindowPainter(w.handle(), [] { return clWhite; }, [](TCanvas& c) {
         c.Brush().Color = clBlue;
         c.FillRect({5, 5, 6, 6});
     });
-    InvalidateRect(w.handle(), nullptr, false);
-    UpdateWindow(w.handle());
+    InvalidateWindowArea(w.handle(), nullptr, false);
+    PaintWindowNow(w.handle());
     TRect pending{0, 8, 10, 9};
-    InvalidateRect(w.handle(), &pending, false);
+    InvalidateWindowArea(w.handle(), &pending, false);
 
     TRect area{0, 2, 10, 10};  // the first two rows stay (fixed rows)
     EXPECT_EQ(ScrollWindowEx(w.handle(), 0, -3, &area, &area, SW_INVALIDATE | SW_ERASE), SIMPLEREGION);
@@ -132,7 +132,7 @@ TEST(Painting, ScrollWindowExMovesPixelsAndInvalidatesWhatIsUncovered) {
     EXPECT_EQ(region[1].Rect, (TRect{0, 7, 10, 10}));  // uncovered at the bottom
     EXPECT_TRUE(region[1].Erase);
     // A move by more than the area uncovers all of it.
-    ValidateRect(w.handle(), nullptr);
+    ValidateWindowArea(w.handle(), nullptr);
     EXPECT_EQ(ScrollWindowEx(w.handle(), 20, 0, &area, &area, SW_INVALIDATE), SIMPLEREGION);
     EXPECT_EQ(GetUpdateRegion(w.handle())[0].Rect, area);
 }
@@ -140,7 +140,7 @@ TEST(Painting, ScrollWindowExMovesPixelsAndInvalidatesWhatIsUncovered) {
 TEST(Painting, ResizeKeepsPixelsAndInvalidatesTheNewPart) {
     FakeWindow w;
     SetWindowClientSize(w.handle(), 4, 4);
-    ValidateRect(w.handle(), nullptr);
+    ValidateWindowArea(w.handle(), nullptr);
     SetWindowClientSize(w.handle(), 6, 4);
     auto region = GetUpdateRegion(w.handle());
     ASSERT_EQ(region.size(), 1u);

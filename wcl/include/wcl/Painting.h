@@ -16,6 +16,11 @@ class TCanvas;
 // Painting of windows, kept per window handle: the client size, the area
 // waiting to be painted, the pixels last painted, and the window's paint
 // handler. Everything runs on the user-interface thread.
+//
+// The names differ from the window system's (InvalidateRect, UpdateWindow)
+// on purpose: those belong to the message layer, which keeps them as thin
+// calls of these (UpdateWindow sends WM_PAINT, whose handler paints with
+// PaintWindowNow), so that ScrollWindowEx can move what waits with the pixels.
 
 // Paints the window's client area on canvas. The canvas may be limited to
 // the area being painted (ClipRect), and it is already filled with the
@@ -30,8 +35,8 @@ WCL_API TSize GetWindowClientSize(void* window);
 
 // Marks rect (null: the whole client area) to be painted; the part outside
 // the client area is dropped. erase is kept for those who ask.
-WCL_API void InvalidateRect(void* window, const TRect* rect, bool erase);
-WCL_API void ValidateRect(void* window, const TRect* rect);
+WCL_API void InvalidateWindowArea(void* window, const TRect* rect, bool erase);
+WCL_API void ValidateWindowArea(void* window, const TRect* rect);
 struct TInvalidArea {
     TRect Rect;
     bool Erase = false;
@@ -39,13 +44,13 @@ struct TInvalidArea {
 // The area waiting to be painted, as rectangles in the order invalidated.
 WCL_API std::vector<TInvalidArea> GetUpdateRegion(void* window);
 // The bounding rectangle of that area; false when nothing waits.
-WCL_API bool GetUpdateRect(void* window, TRect& rect);
+WCL_API bool GetUpdateBounds(void* window, TRect& rect);
 // Paints what waits, now: a buffer of the client size filled with the
 // window's colour, the handler with the canvas clipped to the waiting area,
 // then the waiting rectangles copied to the window's pixels. The area counts
 // as painted before the handler runs, so an exception from it propagates
 // once. Answers whether anything was painted.
-WCL_API bool UpdateWindow(void* window);
+WCL_API bool PaintWindowNow(void* window);
 // Windows that have something waiting, in the order they first got it.
 WCL_API std::vector<void*> WindowsNeedingPaint();
 // The pixels last painted (client size); null for a window never sized.
