@@ -152,7 +152,16 @@ TEST(RasterCanvas, RightToLeftMirrorsShapesAndTextBoxes) {
     EXPECT_EQ(bitmap.Pixel(29, 4), clBlue);
     EXPECT_EQ(bitmap.Pixel(27, 4), clBlue);
     EXPECT_EQ(bitmap.Pixel(26, 4), clWhite);
+    // A text box [0, 12) runs left to right from device column 18.
+    c.Font().Height = -11;
+    c.Font().Color = clBlack;
+    c.Brush().Style = bsClear;
+    c.TextOut(0, 0, std::string_view("AB"));
+    EXPECT_EQ(bitmap.Pixel(19, 5), clBlack);  // A's block: columns 19 .. 22
+    EXPECT_EQ(bitmap.Pixel(25, 5), clBlack);  // B's block: columns 25 .. 28
+    EXPECT_EQ(bitmap.Pixel(18, 5), clWhite);
     c.SetRightToLeft(false, 0);
+    c.Brush().Style = bsSolid;
     c.FillRect({0, 6, 1, 7});
     EXPECT_EQ(bitmap.Pixel(0, 6), clRed);
 }

@@ -5,6 +5,7 @@ zq_add_test(wcl_graphics_tests
     CanvasTest.cpp
     ClipboardTest.cpp
     CodePagesTest.cpp
+    ControlPaintingTest.cpp
     FontMetricsTest.cpp
     MathImageTest.cpp
     MetafileTest.cpp

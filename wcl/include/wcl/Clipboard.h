@@ -41,8 +41,9 @@ WCL_API bool IsClipboardFormatAvailable(std::uint32_t format);
 // The formats set, in the order they were first set.
 WCL_API std::vector<std::uint32_t> EnumClipboardFormats();
 
-// Text convenience: sets CF_UNICODETEXT (and nothing else) from UTF-8 text;
-// reads whichever text format is there as UTF-8, up to its zero character.
+// Text convenience: empties the clipboard and puts UTF-8 text on it as
+// CF_UNICODETEXT; reads whichever text format is there as UTF-8, up to its
+// zero character.
 WCL_API void SetClipboardText(std::string_view utf8);
 WCL_API std::optional<std::string> GetClipboardText();
 
