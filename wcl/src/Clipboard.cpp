@@ -104,7 +104,10 @@ std::string ClipboardFormatDisplayName(std::uint32_t format) {
         default: break;
     }
     if (auto name = GetClipboardFormatName(format)) return *name;
-    return "#" + std::to_string(format);
+    // Appended rather than concatenated: GCC 12 misreads "#" + string at -O3 (-Wrestrict).
+    std::string name = "#";
+    name += std::to_string(format);
+    return name;
 }
 
 void EmptyClipboard() {

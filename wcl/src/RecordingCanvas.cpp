@@ -7,12 +7,20 @@ namespace wcl {
 
 namespace {
 
-std::string RectText(const TRect& r) {
-    return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
-           std::to_string(r.Bottom) + ")";
+// Texts are built by appending: GCC 12 misreads "literal" + string at -O3 (-Wrestrict).
+std::string Numbers(std::initializer_list<std::int32_t> values) {
+    std::string text = "(";
+    for (std::int32_t v : values) {
+        if (text.size() > 1) text += ',';
+        text += std::to_string(v);
+    }
+    text += ')';
+    return text;
 }
 
-std::string PointText(TPoint p) { return "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")"; }
+std::string RectText(const TRect& r) { return Numbers({r.Left, r.Top, r.Right, r.Bottom}); }
+
+std::string PointText(TPoint p) { return Numbers({p.X, p.Y}); }
 
 std::string PenText(const TPen& pen) {
     static constexpr const char* kStyles[] = {"solid", "dash", "dot", "dashdot", "dashdotdot", "clear", "insideframe"};
@@ -34,7 +42,9 @@ std::string FontText(const TFontData& font) {
 }  // namespace
 
 std::string TCanvasOp::ToString() const {
-    std::string quoted = "\"" + Utf16ToUtf8(text) + "\"";
+    std::string quoted = "\"";
+    quoted += Utf16ToUtf8(text);
+    quoted += '"';
     switch (kind) {
         case LineTo: return "LineTo " + PointText(from) + "-" + PointText(to) + PenText(pen);
         case FillRect: return "FillRect " + RectText(rect) + BrushText(brush);
