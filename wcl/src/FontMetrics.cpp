@@ -42,14 +42,18 @@ struct FixedSizes {
     std::int32_t charWidth;
 };
 
+// Heights beyond this are taken as this, as the window system caps them.
+constexpr std::int32_t kMaxHeight = 2000;
+
 FixedSizes FixedSizesOf(const TFontData& font) {
     FixedSizes s{};
     if (font.Height < 0) {
-        s.em = -font.Height;
+        s.em = font.Height < -kMaxHeight ? kMaxHeight : -font.Height;
         s.internalLeading = s.em / 4;
     } else if (font.Height > 0) {
-        s.internalLeading = font.Height / 5;
-        s.em = font.Height - s.internalLeading;
+        std::int32_t height = std::min(font.Height, kMaxHeight);
+        s.internalLeading = height / 5;
+        s.em = height - s.internalLeading;
     } else {
         s.em = 13;
         s.internalLeading = s.em / 4;

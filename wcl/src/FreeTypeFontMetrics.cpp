@@ -22,6 +22,10 @@ enum FaceIndex : std::size_t { kSans, kSansBold, kMono, kMonoBold, kFaceCount };
 constexpr std::array<const char*, kFaceCount> kFaceFiles = {
     "DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"};
 
+constexpr std::int32_t kMaxHeight = 2000;
+// The glyph cache is dropped when its images pass this many bytes.
+constexpr std::size_t kMaxCacheBytes = 32u << 20;
+
 // Slant of the synthesised italic: x += y * 0.2 (16.16 fixed point).
 constexpr FT_Fixed kItalicShear = 0x3333;
 
@@ -46,6 +50,7 @@ struct TFreeTypeFontMetrics::Impl {
 
     using GlyphKey = std::tuple<std::size_t, std::int32_t, bool, char32_t>;
     std::map<GlyphKey, TGlyphImage> glyphs;
+    std::size_t cacheBytes = 0;
 
     ~Impl() {
         for (FT_Face face : faces)
@@ -73,17 +78,20 @@ struct TFreeTypeFontMetrics::Impl {
         bool bold = font.Style.Contains(fsBold);
         std::size_t index = mono ? (bold ? kMonoBold : kMono) : (bold ? kSansBold : kSans);
         FT_Face face = Face(index);
+        // Heights are capped as the window system caps them; the cap also
+        // keeps the negation of the most negative height defined.
+        std::int32_t height = std::clamp(font.Height, -kMaxHeight, kMaxHeight);
         std::int32_t em;
-        if (font.Height < 0) {
-            em = -font.Height;
-        } else if (font.Height > 0) {
+        if (height < 0) {
+            em = -height;
+        } else if (height > 0) {
             // A positive height is the cell height: ascender plus descender.
             double cellUnits = static_cast<double>(face->ascender - face->descender);
-            em = static_cast<std::int32_t>(std::lround(font.Height * face->units_per_EM / cellUnits));
+            em = static_cast<std::int32_t>(std::lround(height * face->units_per_EM / cellUnits));
         } else {
             em = 13;
         }
-        em = std::clamp(em, 1, 2000);
+        em = std::clamp(em, 1, kMaxHeight);
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em));
         bool italic = font.Style.Contains(fsItalic);
         FT_Matrix shear{0x10000, italic ? kItalicShear : 0, 0, 0x10000};
@@ -129,7 +137,11 @@ struct TFreeTypeFontMetrics::Impl {
             }
         }
         // Keeps the cache bounded for long runs with many sizes.
-        if (glyphs.size() > 20000) glyphs.clear();
+        if (cacheBytes + image.Coverage.size() > kMaxCacheBytes) {
+            glyphs.clear();
+            cacheBytes = 0;
+        }
+        cacheBytes += image.Coverage.size() + sizeof(TGlyphImage);
         return glyphs.emplace(key, std::move(image)).first->second;
     }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace wcl {
 
@@ -41,16 +42,25 @@ TRasterCanvas::TRasterCanvas(TBitmap& target) : target_(target) {}
 
 TRasterCanvas::~TRasterCanvas() = default;
 
+// Mapping works in 64 bits and saturates, so that no coordinate overflows.
+std::int32_t Saturate(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 TRect TRasterCanvas::DeviceRect(const TRect& r) const {
-    TRect d = r;
-    if (RightToLeft()) d = {MirrorWidth() - r.Right, r.Top, MirrorWidth() - r.Left, r.Bottom};
-    return OffsetRect(d, Origin().X, Origin().Y);
+    std::int64_t left = r.Left, right = r.Right;
+    if (RightToLeft()) {
+        left = static_cast<std::int64_t>(MirrorWidth()) - r.Right;
+        right = static_cast<std::int64_t>(MirrorWidth()) - r.Left;
+    }
+    return {Saturate(left + Origin().X), Saturate(static_cast<std::int64_t>(r.Top) + Origin().Y),
+            Saturate(right + Origin().X), Saturate(static_cast<std::int64_t>(r.Bottom) + Origin().Y)};
 }
 
 TPoint TRasterCanvas::DevicePoint(TPoint p) const {
     // Pixel column x lies at W - 1 - x, so points and rectangles mirror alike.
-    std::int32_t x = RightToLeft() ? MirrorWidth() - 1 - p.X : p.X;
-    return {x + Origin().X, p.Y + Origin().Y};
+    std::int64_t x = RightToLeft() ? static_cast<std::int64_t>(MirrorWidth()) - 1 - p.X : p.X;
+    return {Saturate(x + Origin().X), Saturate(static_cast<std::int64_t>(p.Y) + Origin().Y)};
 }
 
 TRect TRasterCanvas::Visible(const TRect& device) const {
@@ -67,11 +77,49 @@ void TRasterCanvas::FillDevice(const TRect& device, TColor rgb) {
                     static_cast<std::uint32_t>(rgb));
 }
 
+namespace {
+
+// Cuts a line that reaches far beyond area down to the part near it, so that
+// drawing it walks no more pixels than the picture has; lines that stay near
+// the picture are left exactly as they are. False when nothing is near.
+bool ClipFarLine(TPoint& from, TPoint& to, const TRect& area) {
+    constexpr std::int64_t kMargin = 4096;
+    std::int64_t left = area.Left - kMargin, right = area.Right + kMargin;
+    std::int64_t top = area.Top - kMargin, bottom = area.Bottom + kMargin;
+    auto near = [&](TPoint p) { return p.X >= left && p.X <= right && p.Y >= top && p.Y <= bottom; };
+    if (near(from) && near(to)) return true;
+    double t0 = 0, t1 = 1;
+    double dx = static_cast<double>(to.X) - from.X, dy = static_cast<double>(to.Y) - from.Y;
+    auto clip = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!clip(-dx, from.X - static_cast<double>(left)) || !clip(dx, static_cast<double>(right) - from.X) ||
+        !clip(-dy, from.Y - static_cast<double>(top)) || !clip(dy, static_cast<double>(bottom) - from.Y))
+        return false;
+    TPoint a{static_cast<std::int32_t>(std::lround(from.X + t0 * dx)), static_cast<std::int32_t>(std::lround(from.Y + t0 * dy))};
+    TPoint b{static_cast<std::int32_t>(std::lround(from.X + t1 * dx)), static_cast<std::int32_t>(std::lround(from.Y + t1 * dy))};
+    from = a;
+    to = b;
+    return true;
+}
+
+}  // namespace
+
 void TRasterCanvas::LineTo(std::int32_t x, std::int32_t y) {
     TPoint from = DevicePoint(PenPos());
     TPoint to = DevicePoint({x, y});
     SetPenPos({x, y});
     if (Pen().Style == psClear) return;
+    if (!ClipFarLine(from, to, TRect{0, 0, target_.Width(), target_.Height()})) return;
     std::uint32_t color = Rgb(Pen().Color);
     std::int32_t width = std::max(1, Pen().Width);
     std::span<const int> pattern = width == 1 ? DashPattern(Pen().Style) : std::span<const int>{};
@@ -149,11 +197,12 @@ void TRasterCanvas::DrawFocusRect(const TRect& rect) {
         if (!visible.Contains({x, y}) || (x + y) % 2 != 0) return;
         pixels[static_cast<std::size_t>(y) * target_.Width() + x] ^= 0xFFFFFF;
     };
-    for (std::int32_t x = d.Left; x < d.Right; ++x) {
+    // Only the visible part of the outline is walked.
+    for (std::int32_t x = std::max(d.Left, visible.Left); x < std::min(d.Right, visible.Right); ++x) {
         invert(x, d.Top);
         if (d.Bottom - 1 > d.Top) invert(x, d.Bottom - 1);
     }
-    for (std::int32_t y = d.Top + 1; y < d.Bottom - 1; ++y) {
+    for (std::int32_t y = std::max(d.Top + 1, visible.Top); y < std::min(d.Bottom - 1, visible.Bottom); ++y) {
         invert(d.Left, y);
         if (d.Right - 1 > d.Left) invert(d.Right - 1, y);
     }

@@ -198,3 +198,23 @@ TEST(RasterCanvas, StretchAndTransparentDraw) {
     EXPECT_EQ(target.Pixel(4, 7), clFuchsia);  // stretching copies every pixel
     EXPECT_EQ(target.Pixel(8, 8), clWhite);
 }
+
+TEST(RasterCanvas, FarOffCoordinatesDrawOnlyWhatIsVisible) {
+    TBitmap bitmap(10, 10);
+    TCanvas& c = bitmap.Canvas();
+    c.Pen().Color = clRed;
+    c.MoveTo(-1000000000, -1000000000);
+    c.LineTo(1000000000, 1000000000);
+    EXPECT_EQ(bitmap.Pixel(5, 5), clRed);
+    EXPECT_EQ(bitmap.Pixel(5, 6), clWhite);
+    c.MoveTo(INT32_MIN, 3);
+    c.LineTo(INT32_MAX, 3);
+    EXPECT_EQ(bitmap.Pixel(0, 3), clRed);
+    c.Brush().Color = clBlue;
+    c.FillRect({INT32_MIN, INT32_MIN, INT32_MAX, 1});
+    c.DrawFocusRect({INT32_MIN, 4, INT32_MAX, INT32_MAX});
+    c.SetRightToLeft(true, 10);
+    c.FillRect({INT32_MIN, 9, INT32_MAX, 10});
+    EXPECT_EQ(bitmap.Pixel(9, 0), clBlue);
+    EXPECT_EQ(bitmap.Pixel(0, 9), clBlue);
+}
