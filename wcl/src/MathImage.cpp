@@ -7,6 +7,8 @@
 #include <wcl/CodePages.h>
 #include <wcl/RasterCanvas.h>
 
+#include "ClipSegment.h"
+
 namespace wcl {
 
 EMathImageError::~EMathImageError() = default;
@@ -144,20 +146,8 @@ void TMathImage::DrawLine(Real x1, Real y1, Real x2, Real y2) {
     // Liang-Barsky clipping against the world rectangle.
     Real dx = x2 - x1, dy = y2 - y1;
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(dx) || !std::isfinite(dy)) return;
-    Real t0 = 0, t1 = 1;
-    auto clip = [&](Real p, Real q) {
-        if (p == 0) return q >= 0;
-        Real r = q / p;
-        if (p < 0) {
-            if (r > t1) return false;
-            t0 = std::max(t0, r);
-        } else {
-            if (r < t0) return false;
-            t1 = std::min(t1, r);
-        }
-        return true;
-    };
-    if (!clip(-dx, x1 - x1_) || !clip(dx, x2_ - x1) || !clip(-dy, y1 - y1_) || !clip(dy, y2_ - y1)) return;
+    Real t0, t1;
+    if (!detail::ClipSegment(x1, y1, dx, dy, x1_, y1_, x2_, y2_, t0, t1)) return;
     TPoint a = WorldToPixel(x1 + t0 * dx, y1 + t0 * dy);
     TPoint b = WorldToPixel(x1 + t1 * dx, y1 + t1 * dy);
     PixelLine(a, b, PenColor);

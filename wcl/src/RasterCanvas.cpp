@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "ClipSegment.h"
+
 namespace wcl {
 
 namespace {
@@ -88,22 +90,10 @@ bool ClipFarLine(TPoint& from, TPoint& to, const TRect& area) {
     std::int64_t top = area.Top - kMargin, bottom = area.Bottom + kMargin;
     auto near = [&](TPoint p) { return p.X >= left && p.X <= right && p.Y >= top && p.Y <= bottom; };
     if (near(from) && near(to)) return true;
-    double t0 = 0, t1 = 1;
     double dx = static_cast<double>(to.X) - from.X, dy = static_cast<double>(to.Y) - from.Y;
-    auto clip = [&](double p, double q) {
-        if (p == 0) return q >= 0;
-        double r = q / p;
-        if (p < 0) {
-            if (r > t1) return false;
-            t0 = std::max(t0, r);
-        } else {
-            if (r < t0) return false;
-            t1 = std::min(t1, r);
-        }
-        return true;
-    };
-    if (!clip(-dx, from.X - static_cast<double>(left)) || !clip(dx, static_cast<double>(right) - from.X) ||
-        !clip(-dy, from.Y - static_cast<double>(top)) || !clip(dy, static_cast<double>(bottom) - from.Y))
+    double t0, t1;
+    if (!detail::ClipSegment<double>(from.X, from.Y, dx, dy, static_cast<double>(left), static_cast<double>(top),
+                                     static_cast<double>(right), static_cast<double>(bottom), t0, t1))
         return false;
     TPoint a{static_cast<std::int32_t>(std::lround(from.X + t0 * dx)), static_cast<std::int32_t>(std::lround(from.Y + t0 * dy))};
     TPoint b{static_cast<std::int32_t>(std::lround(from.X + t1 * dx)), static_cast<std::int32_t>(std::lround(from.Y + t1 * dy))};
