@@ -1,1 +1,14 @@
 # Tests of the graphics.
+zq_add_test(wcl_graphics_tests
+  SOURCES
+    BitmapTest.cpp
+    CanvasTest.cpp
+    ClipboardTest.cpp
+    CodePagesTest.cpp
+    ControlPaintingTest.cpp
+    FontMetricsTest.cpp
+    MathImageTest.cpp
+    MetafileTest.cpp
+    SampleFormTest.cpp
+    WindowGraphicsTest.cpp
+  LIBS wcl)
