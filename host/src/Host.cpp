@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include <wcl/Clipboard.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
@@ -278,6 +279,8 @@ int Host::Run() {
         for (const auto& script : options_.scripts) RunScript(script, {});
         if (options_.showMenus)
             std::cout << menus_.Print([this](const MenuItem& item) { return MenuItemEnabled(item); }) << std::flush;
+        if (options_.printClipboard) std::cout << DescribeClipboard() << std::flush;
+        if (!options_.saveClipboard.empty()) SaveClipboard(options_.saveClipboard);
     } catch (const wcl::EAbort&) {
         LogError("cancelled");
         exitCode = 1;
@@ -409,26 +412,53 @@ std::int32_t Host::WriteStream(std::int32_t handle, const void* buffer, std::int
 }
 
 // ---- clipboard ---------------------------------------------------------------------
+// The clipboard is the window library's, so that the formats that plug-ins
+// register by name have the same ids here.
 
-std::uint32_t Host::RegisterClipboardFormat(std::string_view name) {
-    std::string key = wcl::UpperCase(name);
-    auto it = clipboardFormats_.find(key);
-    if (it != clipboardFormats_.end()) return it->second;
-    auto id = static_cast<std::uint32_t>(0xC000 + clipboardFormats_.size());
-    clipboardFormats_[key] = id;
-    return id;
+namespace {
+bool IsTextFormat(std::uint32_t format) {
+    return format == wcl::CF_TEXT || format == wcl::CF_OEMTEXT || format == wcl::CF_UNICODETEXT;
 }
+}  // namespace
+
+std::uint32_t Host::RegisterClipboardFormat(std::string_view name) { return wcl::RegisterClipboardFormat(name); }
 
 void Host::SetClipboard(std::uint32_t format, std::string bytes) {
-    LogInfo("clipboard: " + std::to_string(bytes.size()) + " bytes in format " + std::to_string(format));
-    clipboard_.clear();
-    clipboard_[format] = std::move(bytes);
+    LogInfo("clipboard: " + std::to_string(bytes.size()) + " bytes as " + wcl::ClipboardFormatDisplayName(format));
+    // Text on the clipboard ends with a zero character, as its readers expect.
+    if (IsTextFormat(format)) bytes.append(format == wcl::CF_UNICODETEXT ? 2 : 1, '\0');
+    wcl::EmptyClipboard();
+    wcl::SetClipboardData(format, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 std::optional<std::string> Host::Clipboard(std::uint32_t format) const {
-    auto it = clipboard_.find(format);
-    if (it == clipboard_.end()) return std::nullopt;
-    return it->second;
+    auto data = wcl::GetClipboardData(format);
+    if (!data) return std::nullopt;
+    std::string bytes(data->begin(), data->end());
+    if (IsTextFormat(format)) {
+        std::size_t unit = format == wcl::CF_UNICODETEXT ? 2 : 1;
+        std::size_t end = 0;
+        while (end + unit <= bytes.size() && bytes.compare(end, unit, std::string(unit, '\0')) != 0) end += unit;
+        bytes.resize(end);
+    }
+    return bytes;
+}
+
+std::string Host::DescribeClipboard() const {
+    std::string out;
+    for (std::uint32_t format : wcl::EnumClipboardFormats()) {
+        auto data = Clipboard(format);
+        out += wcl::ClipboardFormatDisplayName(format) + ": " + std::to_string(data ? data->size() : 0) + " bytes\n";
+        if (data && format == wcl::CF_TEXT) out += *data + "\n";
+    }
+    return out.empty() ? "the clipboard is empty\n" : out;
+}
+
+void Host::SaveClipboard(const std::string& path) const {
+    auto formats = wcl::EnumClipboardFormats();
+    if (formats.empty()) throw wcl::Exception("The clipboard is empty");
+    WriteFileAtomically(path, Clipboard(formats.front()).value_or(std::string()));
+    LogInfo("clipboard saved to " + path);
 }
 
 // ---- settings, menus -------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include <hostapi/PluginApi.h>
 
+#include "CommonImages.h"
 #include "Documents.h"
 #include "Menus.h"
 #include "Options.h"
@@ -85,11 +86,15 @@ public:
     std::uint32_t RegisterClipboardFormat(std::string_view name);
     void SetClipboard(std::uint32_t format, std::string bytes);
     std::optional<std::string> Clipboard(std::uint32_t format) const;
+    std::string DescribeClipboard() const;
+    // Writes the data of the format that was set first to path.
+    void SaveClipboard(const std::string& path) const;
 
     // ---- settings, menus
     Settings& SettingsStore() { return *settings_; }
     std::string SettingsArea(std::int32_t plugin) const;
     MenuTree& Menus() { return menus_; }
+    const CommonImages& Images() const { return images_; }
     bool MenuItemEnabled(const MenuItem& item);
     // Runs the item with parameters (a menu click has none). Raises when there
     // is no such item or it is disabled.
@@ -151,10 +156,9 @@ private:
     Document* current_ = nullptr;
     int untitled_ = 0;
     StreamTable streams_;
-    std::map<std::uint32_t, std::string> clipboard_;
-    std::map<std::string, std::uint32_t> clipboardFormats_;
     std::unique_ptr<Settings> settings_;
     MenuTree menus_;
+    CommonImages images_;
     std::vector<std::vector<std::string>> parameters_;
     std::map<std::int32_t, ScriptVariable> variables_;
     std::int32_t nextVariable_ = 1;

@@ -1,5 +1,6 @@
 #include "Menus.h"
 
+#include <wcl/Bitmap.h>
 #include <wcl/SysUtils.h>
 
 namespace zqhost {
@@ -34,6 +35,17 @@ void PrintItem(const MenuItem& item, int depth, const std::function<bool(const M
         if (!item.name.empty()) out += "  [" + item.name + "]";
     }
     if (!item.IsHostItem()) out += "  id " + std::to_string(item.id) + " of plug-in " + std::to_string(item.plugin);
+    if (!item.bitmap.empty()) {
+        // The picture comes from the plug-in's own module, as the host would show it.
+        std::string size = "missing";
+        try {
+            wcl::TBitmap bitmap;
+            bitmap.LoadFromResourceName(item.module, item.bitmap);
+            size = std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height());
+        } catch (const std::exception&) {
+        }
+        out += "  bitmap " + item.bitmap + " " + size;
+    }
     if (!item.IsSeparator() && item.children.empty()) out += enabled(item) ? "" : "  (disabled)";
     out += "\n";
     for (const auto& child : item.children) PrintItem(*child, depth + 1, enabled, out);

@@ -20,7 +20,10 @@ std::string Usage() {
            "                       run the menu item NAME with parameters\n"
            "  --cancel-at N        the N-th progress report answers cancel\n"
            "  --list-plugins       print each plug-in's file, description and version\n"
-           "  --menus              print the menu tree with enabled states\n";
+           "  --menus              print the menu tree with enabled states\n"
+           "  --print-clipboard    print the formats on the clipboard at the end\n"
+           "  --save-clipboard FILE\n"
+           "                       write what is on the clipboard at the end to FILE\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -70,6 +73,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             options.listPlugins = true;
         } else if (arg == "--menus") {
             options.showMenus = true;
+        } else if (arg == "--print-clipboard") {
+            options.printClipboard = true;
+        } else if (arg == "--save-clipboard") {
+            if (!value(options.saveClipboard)) return std::nullopt;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

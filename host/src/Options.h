@@ -18,6 +18,8 @@ struct Options {
     long cancelAt = 0;          // --cancel-at N: the n-th progress report cancels
     bool listPlugins = false;   // --list-plugins
     bool showMenus = false;     // --menus
+    bool printClipboard = false;  // --print-clipboard
+    std::string saveClipboard;    // --save-clipboard FILE
     bool help = false;
 };
 

@@ -255,8 +255,13 @@ std::int32_t ShowHelp(std::int32_t, const char* helpFile, const char* keyword) {
     return 1;
 }
 
-ZqBool GetCommonImage(std::int32_t, std::int32_t, TImageListHandle*, std::int32_t*, std::int32_t*) {
-    return NotAvailable("GetCommonImage (no images in this build)", 0);
+ZqBool GetCommonImage(std::int32_t, std::int32_t imageId, TImageListHandle* list, std::int32_t* index1,
+                      std::int32_t* index2) {
+    if (!list || !index1 || !index2) return 0;
+    wcl::HIMAGELIST handle = nullptr;
+    if (!TheHost().Images().Find(imageId, handle, *index1, *index2)) return 0;
+    *list = handle;
+    return ZQ_TRUE;
 }
 
 std::intptr_t HostQuery(std::int32_t code, std::intptr_t p1, std::intptr_t p2) {

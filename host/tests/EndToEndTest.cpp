@@ -40,3 +40,21 @@ TEST(ZqHostProcess, BadOptionsAreRefusedWithUsage) {
     EXPECT_NE(run.err.find("unknown option --no-such-option"), std::string::npos);
     EXPECT_NE(run.err.find("usage: zqhost"), std::string::npos);
 }
+
+TEST(ZqHostProcess, MenusShowThePluginsOwnBitmaps) {
+    TempDir dir;
+    auto run = RunZqHost(dir, {"--menus"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("[FileOpenGroup]  id 1 of plug-in 1  bitmap OPENGROUPBMP 16x16\n"), std::string::npos)
+        << run.out;
+}
+
+TEST(ZqHostProcess, ClipboardCanBePrintedAndSaved) {
+    TempDir dir;
+    auto script = dir.Write("clip.kxs", "SETCLIPBOARD('some text')");
+    auto run = RunZqHost(dir, {"--run", script.string(), "--print-clipboard", "--save-clipboard",
+                               (dir / "clip.txt").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("CF_TEXT: 9 bytes\nsome text\n"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(dir / "clip.txt"), "some text");
+}

@@ -224,3 +224,12 @@ TEST_F(Services, ScriptFunctionsOfPluginsWithResultsErrorsAndCallbacks) {
               "false\tprobe failed on purpose\n");
     EXPECT_EQ(run.err.find("never released"), std::string::npos) << run.err;
 }
+
+TEST_F(Services, CommonImagesHaveTwoLooksEach) {
+    auto run = Run("local v = Var('')\n"
+                   "for _, id in ipairs({1, 2, 10, 14, 5, 99}) do PROBE_IMAGE(v, id) print(id, v.value) end\n"
+                   "PROBE_IMAGE(v, 1) print(v.value)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "1\t16x16 0,1 drawn\n2\t16x16 2,3 drawn\n10\t16x16 12,13 drawn\n14\t16x16 14,15 drawn\n"
+                            "5\tnone\n99\tnone\n16x16 0,1 drawn\n");
+}

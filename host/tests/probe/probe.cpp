@@ -15,6 +15,7 @@
 #include <hostapi/Plugin.h>
 #include <hostapi/ScriptVariables.h>
 #include <hostapi/StreamHandle.h>
+#include <wcl/ImageList.h>
 #include <wcl/SysUtils.h>
 
 using namespace hostapi;
@@ -124,6 +125,22 @@ std::string Query() {
     return out;
 }
 
+std::string Image() {
+    TImageListHandle list = nullptr;
+    std::int32_t normal = -1, disabled = -1;
+    if (!HostServices.GetCommonImage(PluginHandle, static_cast<std::int32_t>(GetParameterInt(3)), &list, &normal,
+                                     &disabled))
+        return "none";
+    // The host's list is only borrowed: the wrapper must leave it alive.
+    wcl::TImageList images;
+    images.ShareImages = true;
+    images.SetHandle(list);
+    wcl::TBitmap bitmap;
+    bool drawn = images.GetBitmap(normal, bitmap) && images.GetBitmap(disabled, bitmap);
+    return std::to_string(images.Width()) + "x" + std::to_string(images.Height()) + " " + std::to_string(normal) +
+           "," + std::to_string(disabled) + (drawn ? " drawn" : " missing");
+}
+
 std::uint8_t ProbeScript() {
     if (GetParameterCount() < 2) return srNotHandled;
     std::string name = wcl::UpperCase(Param(1));
@@ -139,6 +156,7 @@ std::uint8_t ProbeScript() {
     else if (name == "PROBE_RUN") result = std::to_string(RunProgram(Param(3), Param(4), Param(5), 5, true));
     else if (name == "PROBE_COMMAND") result = ExecuteHostCommand(Param(3), {Param(4)}) ? "done" : "not done";
     else if (name == "PROBE_CLICK") result = lastClick;
+    else if (name == "PROBE_IMAGE") result = Image();
     else if (name == "PROBE_EVENTS") result = events;
     else return srNotHandled;
     SetVariableText(variable, result);
