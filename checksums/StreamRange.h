@@ -9,9 +9,10 @@
 
 namespace checksums {
 
-// Bytes asked of the host in one read. Large enough that the host's call
-// and copy cost little beside the checksum, small enough to stay in cache.
-inline constexpr std::int32_t StreamBlockSize = 256 * 1024;
+// Bytes asked of the host in one read: large enough that the host call per
+// block costs little, small enough that the block is still in the processor's
+// cache when the checksum reads it after the host's copy.
+inline constexpr std::int32_t StreamBlockSize = 512 * 1024;
 
 enum class RangeRead {
     Complete,   // every byte of the range was handed on

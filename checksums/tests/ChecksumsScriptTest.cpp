@@ -211,7 +211,8 @@ TEST_F(ChecksumsScriptCall, ProgressRisesToAHundredAndIsToldOnlyWhenItChanges) {
     ASSERT_EQ(Call("FILE4CRC32", Variable::Integer(), -1, -1), srDone);
     EXPECT_EQ(bytesRead, streamSize);
     ASSERT_FALSE(percents.empty());
-    EXPECT_EQ(percents.front(), 0);
+    // Each report tells where the range will be once the coming block is read.
+    EXPECT_EQ(percents.front(), std::int64_t{StreamBlockSize} * 100 / streamSize);
     EXPECT_EQ(percents.back(), 100);
     for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]) << "report " << i;
     // Every report came before a read, and never more reports than reads.
@@ -231,7 +232,7 @@ TEST_F(ChecksumsScriptCall, AStreamThatCannotBeOpenedOrPositionedAnswersOneAndSt
         std::int64_t start, count;
     };
     const Case cases[] = {
-        {"refused open", [&] { refuseOpen = true; }, -1, -1},
+        {"refused open", [&] { refuseOpen = true; }, 0, 3},
         {"failing seek", [&] { seek = [](std::int64_t) { return std::int64_t{-1}; }; }, 3, 2},
         {"seek that stops short", [&] { seek = [](std::int64_t offset) { return offset - 1; }; }, 3, 2},
         {"seek that stops short at 0", [&] { seek = [](std::int64_t) { return std::int64_t{0}; }; }, 3, 0},
@@ -250,6 +251,9 @@ TEST_F(ChecksumsScriptCall, AStreamThatCannotBeOpenedOrPositionedAnswersOneAndSt
         }
         EXPECT_FALSE(Stored());
         EXPECT_TRUE(host.CallsTo("ReadStream").empty());
+        if (refuseOpen) {
+            EXPECT_TRUE(host.CallsTo("SeekStream").empty()) << "nothing is asked of a refused stream";
+        }
         EXPECT_EQ(closed, opened);
     }
 }
