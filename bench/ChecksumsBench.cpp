@@ -1,20 +1,38 @@
 // Throughput of the checksum engines beside a reference, on the same random
 // buffers (1 MiB, which stays in cache, and 256 MiB, which does not) in one
-// run. After the usual report a summary gives each engine's ratio to its
-// reference and the goal it is held to.
+// run; and FILE4CRC32 run by zqhost on a 512 MiB file beside the engine alone
+// on the same bytes. After the usual report a summary gives each ratio and the
+// goal it is held to.
 //
 //   checksums_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
+//
+// The zqhost figure needs zqhost beside this program (build/bin) and the
+// plug-ins in build/plugins, as a full build leaves them; without zqhost that
+// row is left out. The temporary file goes to $TMPDIR (else /tmp).
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -25,6 +43,7 @@
 #include <checksums/TMd5.h>
 
 #include "Crc32Paths.h"
+#include "../checksums/StreamRange.h"
 
 namespace {
 
@@ -126,9 +145,6 @@ struct Comparison {
     double goal;  // the least ratio ours / reference aimed at; 0 for a figure given for information
 };
 
-// The figure through the host (zqhost running FILE4MD5, FILE4CRC32 and
-// FILE4CRC16 on a 512 MiB file) is measured on its own once the plug-in exists;
-// it belongs beside these as a fourth row of the summary.
 const std::vector<Comparison>& Comparisons() {
     static const std::vector<Comparison> comparisons = {
         {"CRC-32", "ours", OursCrc32, "zlib crc32", ZlibCrc32, 1.0},
@@ -149,6 +165,178 @@ std::string BenchmarkName(const std::string& engine, const std::string& who, std
     name += '/';
     name += SizeName(size);
     return name;
+}
+
+// ---- the figure through the host: FILE4CRC32 run by zqhost on a 512 MiB file
+
+constexpr std::size_t kHostFileSize = 512 * kMiB;
+const std::string kThroughHost = "CRC-32/FILE4CRC32 through zqhost/512MiB";
+const std::string kEngineAlone = "CRC-32/engine alone/512MiB";
+const std::string kEngineReadingFile = "CRC-32/engine reading the file/512MiB";
+constexpr double kThroughHostGoal = 0.8;
+
+extern "C" char** environ;
+
+// The file's bytes: the random buffer twice.
+std::uint32_t EngineCrc32OfHostFile() {
+    const Bytes half(RandomBuffer());
+    std::uint32_t crc = checksums::Crc32Init();
+    for (int i = 0; i < 2; ++i) crc = checksums::Crc32Update(crc, half);
+    return checksums::Crc32Final(crc);
+}
+
+// The file read by this program itself, in blocks of the size that the
+// plug-in asks zqhost for, straight into the engine: the page-cache copy that
+// every reader of a file pays, without the host between.
+std::uint32_t EngineCrc32ReadingFile(const std::filesystem::path& path) {
+    static std::vector<std::uint8_t> buffer(checksums::StreamBlockSize);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::uint32_t crc = checksums::Crc32Init();
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buffer.data(), buffer.size(), at);
+        if (n <= 0) break;
+        crc = checksums::Crc32Update(crc, Bytes(buffer.data(), static_cast<std::size_t>(n)));
+        at += n;
+    }
+    close(fd);
+    return checksums::Crc32Final(crc);
+}
+
+// A temporary folder holding the 512 MiB file, the scripts, zqhost's settings
+// and its output; removed with everything in it.
+class HostRunFolder {
+public:
+    HostRunFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/checksums-bench-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
+        try {
+            Fill();
+        } catch (...) {
+            Remove();
+            throw;
+        }
+    }
+    ~HostRunFolder() { Remove(); }
+    HostRunFolder(const HostRunFolder&) = delete;
+    HostRunFolder& operator=(const HostRunFolder&) = delete;
+
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    void Fill() const {
+        std::ofstream file(path_ / "data.bin", std::ios::binary);
+        const auto& half = RandomBuffer();
+        for (int i = 0; i < 2; ++i)
+            file.write(reinterpret_cast<const char*>(half.data()), static_cast<std::streamsize>(half.size()));
+        if (!file.flush()) throw std::runtime_error("cannot write the 512 MiB file into " + path_.string());
+        // Both scripts make the same variables; only the first computes.
+        const std::string data = "[[" + (path_ / "data.bin").string() + "]]";
+        const std::string setup = "local name, start, count, crc = Var(" + data + "), Var(0), Var(-1), Var(0)\n";
+        WriteText("crc.kxs", setup + "FILE4CRC32(name, start, count, crc)\nprint('crc=' .. crc.value)\n");
+        WriteText("idle.kxs", setup + "print('crc=' .. crc.value)\n");
+    }
+    void WriteText(const std::string& name, const std::string& text) const {
+        if (!(std::ofstream(path_ / name) << text)) throw std::runtime_error("cannot write " + name);
+    }
+    void Remove() const {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::filesystem::path path_;
+};
+
+// zqhost of this build: beside this program, with the plug-ins that the build
+// puts into ../plugins (zqhost's own default).
+std::optional<std::filesystem::path> ZqHostBesideUs() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    auto host = self.parent_path() / "zqhost";
+    if (access(host.c_str(), X_OK) != 0) return std::nullopt;
+    return host;
+}
+
+struct HostRun {
+    double seconds = 0;
+    std::string output;  // stdout and stderr together
+    bool ok = false;
+};
+
+// One zqhost process running script, timed from start to exit (wall clock).
+HostRun RunZqHost(const std::filesystem::path& host, const HostRunFolder& folder, const std::string& script) {
+    const std::string outputPath = (folder / "output.txt").string();
+    std::vector<std::string> argv = {host.string(), "--settings", (folder / "zqhost.ini").string(), "--run",
+                                     (folder / script).string()};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    HostRun run;
+    const auto started = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        run.output = "cannot start " + host.string();
+        return run;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::ifstream output(outputPath);
+    run.output.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// What a FILE4CRC32 call costs inside zqhost: the file stream opened by its
+// path, read block by block from the page cache into the plug-in, progress
+// told, the CRC taken and stored. Process start, plug-in loading and Lua are
+// timed by a run of the same script without the call and taken off.
+void RegisterThroughHost(const std::filesystem::path& host, const HostRunFolder& folder) {
+    benchmark::RegisterBenchmark(kThroughHost.c_str(), [&host, &folder](benchmark::State& state) {
+        for (auto _ : state) {
+            const HostRun idle = RunZqHost(host, folder, "idle.kxs");
+            const HostRun work = RunZqHost(host, folder, "crc.kxs");
+            if (!idle.ok || !work.ok) {
+                state.SkipWithError("zqhost failed");
+                break;
+            }
+            state.SetIterationTime(std::max(work.seconds - idle.seconds, 1e-6));
+        }
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kHostFileSize));
+    })->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kEngineReadingFile.c_str(), [&folder](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(EngineCrc32ReadingFile(folder / "data.bin"));
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kHostFileSize));
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(kEngineAlone.c_str(), [](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(EngineCrc32OfHostFile());
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kHostFileSize));
+    })->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+// zqhost's answer and the file read here must be the engine's before their
+// times mean anything. This also brings the file into the page cache.
+bool HostAgrees(const std::filesystem::path& host, const HostRunFolder& folder) {
+    const std::uint32_t crc = EngineCrc32OfHostFile();
+    if (EngineCrc32ReadingFile(folder / "data.bin") != crc) {
+        std::fprintf(stderr, "the 512 MiB file does not hold the bytes it was written with\n");
+        return false;
+    }
+    const HostRun run = RunZqHost(host, folder, "crc.kxs");
+    const std::string expected = "crc=" + std::to_string(crc) + "\n";
+    if (run.ok && run.output.find(expected) != std::string::npos) return true;
+    std::fprintf(stderr, "zqhost's FILE4CRC32 does not give %s; its output:\n%s\n", expected.c_str(),
+                 run.output.c_str());
+    return false;
 }
 
 // Ours and the reference must agree before their speeds mean anything.
@@ -208,11 +396,21 @@ public:
                             SizeName(size).c_str(), comparison.ours.c_str(), ours / 1e9,
                             comparison.reference.c_str(), reference / 1e9, ratio, goal.c_str());
             }
+        const double throughHost = Rate(kThroughHost);
+        for (const auto& [reference, label] :
+             {std::pair{kEngineAlone, "engine alone"}, std::pair{kEngineReadingFile, "engine+pread"}}) {
+            const double rate = Rate(reference);
+            if (throughHost <= 0 || rate <= 0) continue;
+            const double ratio = throughHost / rate;
+            std::printf("%-8s %-7s %-18s %12.2f   %-16s %12.2f %9.2f   >= %.2f %s\n", "CRC-32",
+                        SizeName(kHostFileSize).c_str(), "zqhost FILE4CRC32", throughHost / 1e9, label, rate / 1e9,
+                        ratio, kThroughHostGoal, ratio >= kThroughHostGoal ? "met" : "MISSED");
+        }
     }
 
 private:
     static std::size_t SizeOf(const std::string& name) {
-        for (std::size_t size : kSizes)
+        for (std::size_t size : {kSizes[0], kSizes[1], kHostFileSize})
             if (name.ends_with(SizeName(size))) return size;
         return 0;
     }
@@ -245,6 +443,23 @@ int main(int argc, char** argv) {
                 if (!registered[name]) Register(name, run, size);
                 registered[name] = true;
             }
+
+    // The figure through the host comes last: it needs the 512 MiB file, which
+    // stays while the benchmarks run.
+    const auto host = ZqHostBesideUs();
+    std::unique_ptr<HostRunFolder> folder;
+    if (host) {
+        try {
+            folder = std::make_unique<HostRunFolder>();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        if (!HostAgrees(*host, *folder)) return 1;
+        RegisterThroughHost(*host, *folder);
+    } else {
+        std::fprintf(stderr, "no zqhost beside this program: the figure through the host is left out\n");
+    }
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,18 +1,15 @@
-// The library main of the checksums plug-in.
+// The library main of the checksums plug-in: its only hook is the script call.
 
 #include <hostapi/Plugin.h>
+
+#include "ChecksumsScript.h"
 
 namespace checksums {
 
 namespace {
 
-std::uint8_t ChecksumScript() {
-    // The script functions are not part of this build yet: every call is someone else's.
-    return srNotHandled;
-}
-
 struct LibraryMain {
-    LibraryMain() { hostapi::OnScript = &ChecksumScript; }
+    LibraryMain() { hostapi::OnScript = &ChecksumsScript; }
 } libraryMain;
 
 }  // namespace
