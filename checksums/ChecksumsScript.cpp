@@ -86,7 +86,9 @@ std::int32_t VariableOf(std::int32_t parameter) {
 std::uint8_t StatusOf(RangeRead read) {
     switch (read) {
         case RangeRead::Complete: return srDone;
-        case RangeRead::Cancelled: return srCancelled;
+        case RangeRead::Cancelled:
+            // The user's cancel leaves the call as the silent abort; nothing has been stored.
+            throw wcl::EAbort("Operation Cancelled");
         case RangeRead::RanShort: break;
     }
     return srNotHandled;

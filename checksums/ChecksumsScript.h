@@ -17,8 +17,8 @@ namespace checksums {
 //                 that cannot be opened, a start it cannot be positioned at,
 //                 a count that needs a size the stream does not tell, or a
 //                 stream that ended before the range did; nothing is stored
-//   srCancelled   the user cancelled through the progress display; nothing is stored
-// A variable the host refuses, or a result variable of a kind the function
+// A cancel through the progress display raises the silent abort
+// (wcl::EAbort "Operation Cancelled"); nothing is stored. A variable the host refuses, or a result variable of a kind the function
 // cannot store, raises wcl::EVariantError "Invalid variant type conversion";
 // the stream is closed on every way out.
 std::uint8_t ChecksumsScript();

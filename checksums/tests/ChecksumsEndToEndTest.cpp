@@ -106,7 +106,7 @@ TEST(ChecksumsThroughZqHost, FailuresStoreNothingAndSayWhy) {
                                     }));
 }
 
-TEST(ChecksumsThroughZqHost, ACancelAnswersFalseAndStoresNothing) {
+TEST(ChecksumsThroughZqHost, ACancelAbortsTheCallAndStoresNothing) {
     TempDir dir;
     const auto data = dir.Write("data.bin", "123456789");
     // The first progress report of the run answers cancel; the second call is not cancelled.
@@ -115,7 +115,7 @@ TEST(ChecksumsThroughZqHost, ACancelAnswersFalseAndStoresNothing) {
                          "sum(FILE4CRC32, '::CURRENT', -1, -1, Var('kept'))\n",
                          {"--open", data.string(), "--cancel-at", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{"true false kept", "true true CBF43926"}));
+    EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{"false Operation Cancelled kept", "true true CBF43926"}));
 }
 
 TEST(ChecksumsThroughZqHost, OffsetsBeyondTwoAndFourGiBInASparseFile) {

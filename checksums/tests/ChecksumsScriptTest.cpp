@@ -181,7 +181,7 @@ TEST_F(ChecksumsScriptCall, AStreamThatRunsShortAnswersOneAndStoresNothing) {
     }
 }
 
-TEST_F(ChecksumsScriptCall, CancelThroughTheProgressDisplayAnswersTwoAndStoresNothing) {
+TEST_F(ChecksumsScriptCall, CancelThroughTheProgressDisplayAbortsAndStoresNothing) {
     SetContent(std::string(3 * StreamBlockSize, 'c'));
     struct Case {
         std::size_t cancelAt;
@@ -195,7 +195,12 @@ TEST_F(ChecksumsScriptCall, CancelThroughTheProgressDisplayAnswersTwoAndStoresNo
             percents.clear();
             bytesRead = 0;
             cancelAtReport = c.cancelAt;
-            EXPECT_EQ(Call(function, Variable::Text("kept")), srCancelled);
+            try {
+                Call(function, Variable::Text("kept"));
+                ADD_FAILURE() << "no abort";
+            } catch (const wcl::EAbort& e) {
+                EXPECT_EQ(e.Message(), "Operation Cancelled");
+            }
             EXPECT_EQ(bytesRead, c.readBefore);
             EXPECT_EQ(Result().text, "kept");
             EXPECT_FALSE(Stored());
