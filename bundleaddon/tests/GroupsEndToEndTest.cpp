@@ -95,11 +95,11 @@ TEST_F(GroupFiles, TheItemsStandBelowReloadAndSaveNeedsADocumentWithAFile) {
     EXPECT_EQ(noDocument,
               "&Reload  [FileReload]\n"
               "  -----  id 3 of plug-in 1\n"
-              "  Open Group...  [FileOpenGroup]  id 1 of plug-in 1\n"
-              "  Save Group...  [FileSaveGroup]  id 2 of plug-in 1  (disabled)\n"
+              "  Open Group...  [FileOpenGroup]  id 1 of plug-in 1  bitmap OPENGROUPBMP 16x16\n"
+              "  Save Group...  [FileSaveGroup]  id 2 of plug-in 1  bitmap SAVEGROUPBMP 16x16  (disabled)\n"
               "  -----  id 4 of plug-in 1\n"
               "  ");
-    EXPECT_NE(fileMenu({"--open", a}).find("[FileSaveGroup]  id 2 of plug-in 1\n"), std::string::npos);
+    EXPECT_NE(fileMenu({"--open", a}).find("[FileSaveGroup]  id 2 of plug-in 1  bitmap SAVEGROUPBMP 16x16\n"), std::string::npos);
 }
 
 TEST(GroupExample, TheDemoScriptRunsAndCleansUp) {
