@@ -18,4 +18,5 @@ target_sources(wcl PRIVATE
   src/Register.cpp
   src/StdCtrls.cpp
   src/StringList.cpp
+  src/TestDriver.cpp
   src/TypInfo.cpp)

@@ -1,1 +1,7 @@
 # Tests of the class library.
+zq_add_test(wcl_core_tests
+  SOURCES
+    ComponentTest.cpp
+    RttiTest.cpp
+    StringListTest.cpp
+  LIBS wcl)
