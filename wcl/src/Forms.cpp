@@ -343,6 +343,7 @@ TModalResult TCustomForm::ShowModal() {
                 }
             } while (modalResult_ == mrNone);
             result = modalResult_;
+            if (Screen->activeForm_ == this) Screen->SetActiveForm(nullptr);
         } catch (...) {
             Hide();
             throw;
@@ -410,6 +411,26 @@ void TCustomForm::WndProc(TMessage& message) {
                 Hide();
             break;
         case CM_ACTIVATE: Activate(); break;
+        case CM_DIALOGKEY:
+            // Tab moves through the tab order, the arrow keys among the
+            // controls beside the active one; other keys go to the controls.
+            if (GetKeyState(VK_MENU) >= 0) {
+                auto key = static_cast<int>(message.WParam);
+                if (key == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+                    SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
+                    message.Result = 1;
+                    return;
+                }
+                if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+                    if (activeControl_ && activeControl_->Parent()) {
+                        activeControl_->Parent()->SelectNext(activeControl_, key == VK_RIGHT || key == VK_DOWN, false);
+                        message.Result = 1;
+                    }
+                    return;
+                }
+            }
+            TWinControl::WndProc(message);
+            break;
         case CM_DEACTIVATE: Deactivate(); break;
         default: TWinControl::WndProc(message); break;
     }

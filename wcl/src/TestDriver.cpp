@@ -36,12 +36,12 @@ void Deliver(TControl& control, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void RequireUsable(const TControl& control) {
-    const TWinControl* window = dynamic_cast<const TWinControl*>(&control);
-    if (!window) window = control.Parent();
-    bool enabled = control.Enabled() && window && const_cast<TWinControl*>(window)->HandleAllocated()
-                       ? IsWindowEnabled(const_cast<TWinControl*>(window)->Handle())
-                       : control.Enabled();
+    // Input reaches a control that is shown and enabled, on a form that no
+    // modal form has disabled.
+    bool enabled = true;
     for (const TControl* c = &control; c && enabled; c = c->Parent()) enabled = c->Enabled();
+    TCustomForm* form = GetParentForm(&control);
+    if (enabled && form && form->HandleAllocated()) enabled = IsWindowEnabled(form->Handle());
     if (!enabled || !control.IsShowing())
         throw EModalDriverFailure(
             Format("Control %s cannot take input: it is disabled or not shown", {control.Name()}));
