@@ -2,6 +2,7 @@
 zq_add_test(wcl_core_tests
   SOURCES
     ComponentTest.cpp
+    ControlsTest.cpp
     FormReaderTest.cpp
     FormsTest.cpp
     RttiTest.cpp
