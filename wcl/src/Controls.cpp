@@ -107,6 +107,50 @@ const TTypeInfo& TypeInfo<TCloseQueryEvent>() {
     return t;
 }
 
+template <>
+const TTypeInfo& TypeInfo<TMouseWheelEvent>() {
+    static const TTypeInfo t = TTypeInfo::Method("TMouseWheelEvent");
+    return t;
+}
+template <>
+const TTypeInfo& TypeInfo<TDragDropEvent>() {
+    static const TTypeInfo t = TTypeInfo::Method("TDragDropEvent");
+    return t;
+}
+template <>
+const TTypeInfo& TypeInfo<TDragOverEvent>() {
+    static const TTypeInfo t = TTypeInfo::Method("TDragOverEvent");
+    return t;
+}
+template <>
+const TTypeInfo& TypeInfo<TStartDragEvent>() {
+    static const TTypeInfo t = TTypeInfo::Method("TStartDragEvent");
+    return t;
+}
+template <>
+const TTypeInfo& TypeInfo<TBiDiMode>() {
+    static const TTypeInfo t = TTypeInfo::Enumeration(
+        "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
+    return t;
+}
+template <>
+const TTypeInfo& TypeInfo<TDragKind>() {
+    static const TTypeInfo t = TTypeInfo::Enumeration("TDragKind", {"dkDrag", "dkDock"});
+    return t;
+}
+template <>
+const TTypeInfo& TypeInfo<TDragMode>() {
+    static const TTypeInfo t = TTypeInfo::Enumeration("TDragMode", {"dmManual", "dmAutomatic"});
+    return t;
+}
+template <>
+const TTypeInfo& TypeInfo<TImeMode>() {
+    static const TTypeInfo t = TTypeInfo::Enumeration(
+        "TImeMode", {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha", "imHira", "imSKata",
+                     "imKata", "imChinese", "imSHanguel", "imHanguel"});
+    return t;
+}
+
 const TTypeInfo& ColorTypeInfo() {
     static const TTypeInfo t =
         TTypeInfo::Ordinal(tkInteger, "TColor", INT32_MIN, INT32_MAX)
@@ -442,13 +486,18 @@ const TClassInfo& TControl::StaticClassInfo() {
             .Declare("Align", &TControl::Align, &TControl::SetAlign)
             .Declare("Anchors", &TControl::Anchors, &TControl::SetAnchors)
             .Declare("AutoSize", &TControl::AutoSize, &TControl::SetAutoSize)
+            .Declare("BiDiMode", &TControl::BiDiMode, &TControl::SetBiDiMode)
             .Declare("Caption", &TControl::Caption, &TControl::SetCaption)
             .Declare("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight)
             .Declare("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth)
             .Declare("Color", &TControl::Color, &TControl::SetColor, &ColorTypeInfo())
             .Declare("Constraints", &TControl::Constraints, &TControl::SetConstraints)
+            .Declare("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, &CursorTypeInfo())
+            .Declare("DragKind", &TControl::DragKind, &TControl::SetDragKind)
+            .Declare("DragMode", &TControl::DragMode, &TControl::SetDragMode)
             .Declare("Enabled", &TControl::Enabled, &TControl::SetEnabled)
             .Declare("Font", &TControl::Font, &TControl::SetFont)
+            .Declare("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode)
             .Declare("ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
             .Declare("ParentFont", &TControl::ParentFont, &TControl::SetParentFont)
             .Declare("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
@@ -458,12 +507,19 @@ const TClassInfo& TControl::StaticClassInfo() {
             .Declare("Visible", &TControl::Visible, &TControl::SetVisible)
             .DeclareEvent("OnClick", &TControl::OnClick)
             .DeclareEvent("OnDblClick", &TControl::OnDblClick)
+            .DeclareEvent("OnDragDrop", &TControl::OnDragDrop)
+            .DeclareEvent("OnDragOver", &TControl::OnDragOver)
+            .DeclareEvent("OnEndDock", &TControl::OnEndDock)
+            .DeclareEvent("OnEndDrag", &TControl::OnEndDrag)
             .DeclareEvent("OnMouseDown", &TControl::OnMouseDown)
             .DeclareEvent("OnMouseMove", &TControl::OnMouseMove)
             .DeclareEvent("OnMouseUp", &TControl::OnMouseUp)
+            .DeclareEvent("OnMouseWheel", &TControl::OnMouseWheel)
             .DeclareEvent("OnMouseWheelDown", &TControl::OnMouseWheelDown)
             .DeclareEvent("OnMouseWheelUp", &TControl::OnMouseWheelUp)
-            .DeclareEvent("OnResize", &TControl::OnResize));
+            .DeclareEvent("OnResize", &TControl::OnResize)
+            .DeclareEvent("OnStartDock", &TControl::OnStartDock)
+            .DeclareEvent("OnStartDrag", &TControl::OnStartDrag));
     return info;
 }
 WCL_CLASS_INFO_OF(TControl)
@@ -625,6 +681,23 @@ void TControl::SetParentShowHint(bool value) {
     if (value && parent_) showHint_ = parent_->ShowHint();
 }
 
+void TControl::SetBiDiMode(TBiDiMode mode) {
+    if (biDiMode_ == mode) return;
+    biDiMode_ = mode;
+    parentBiDiMode_ = false;
+    Invalidate();
+    if (auto* window = dynamic_cast<TWinControl*>(this)) window->NotifyControls(CM_PARENTBIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool value) {
+    if (parentBiDiMode_ == value) return;
+    parentBiDiMode_ = value;
+    if (value && parent_) {
+        SetBiDiMode(parent_->BiDiMode());
+        parentBiDiMode_ = true;
+    }
+}
+
 void TControl::SetCursor(TCursor cursor) {
     if (cursor_ == cursor) return;
     cursor_ = cursor;
@@ -689,6 +762,12 @@ void TControl::WndProc(TMessage& message) {
         case CM_COLORCHANGED: ColorChanged(); break;
         case CM_PARENTFONTCHANGED: ParentFontChanged(); break;
         case CM_PARENTCOLORCHANGED: ParentColorChanged(); break;
+        case CM_PARENTBIDIMODECHANGED:
+            if (parentBiDiMode_ && parent_) {
+                SetBiDiMode(parent_->BiDiMode());
+                parentBiDiMode_ = true;
+            }
+            break;
         default: DefaultHandler(message); break;
     }
 }
@@ -734,6 +813,8 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) { O
 bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {
     constexpr int kWheelDelta = 120;
     bool handled = false;
+    OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    if (handled) return true;
     wheelAccumulator_ += wheelDelta;
     while (std::abs(wheelAccumulator_) >= kWheelDelta) {
         bool down = wheelAccumulator_ < 0;
@@ -858,7 +939,11 @@ const TClassInfo& TWinControl::StaticClassInfo() {
             .Declare("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, &TabOrderTypeInfo())
             .Declare("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
             .Declare("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth)
+            .Declare("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D)
             .Declare("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::SetDoubleBuffered)
+            .Declare("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode)
+            .Declare("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName)
+            .Declare("ParentCtl3D", &TWinControl::ParentCtl3D, &TWinControl::SetParentCtl3D)
             .DeclareEvent("OnEnter", &TWinControl::OnEnter)
             .DeclareEvent("OnExit", &TWinControl::OnExit)
             .DeclareEvent("OnKeyDown", &TWinControl::OnKeyDown)
@@ -963,6 +1048,8 @@ void TWinControl::InsertControl(TControl& control) {
     }
     control.Perform(CM_PARENTCOLORCHANGED);
     control.Perform(CM_PARENTFONTCHANGED);
+    control.Perform(CM_PARENTBIDIMODECHANGED);
+    if (window) window->Perform(CM_PARENTCTL3DCHANGED);
     if (parentShowHint_ || control.ParentShowHint()) control.showHint_ = ShowHint();
     if (window) window->UpdateShowing();
     if (control.Align() != alNone) Realign();
@@ -1082,6 +1169,20 @@ void TWinControl::SetFocus() {
     } else {
         (void)ValidParentForm(this);
     }
+}
+
+void TWinControl::SetCtl3D(bool value) {
+    parentCtl3D_ = false;
+    if (ctl3D_ == value) return;
+    ctl3D_ = value;
+    Perform(CM_CTL3DCHANGED);
+    NotifyControls(CM_PARENTCTL3DCHANGED);
+}
+
+void TWinControl::SetParentCtl3D(bool value) {
+    if (parentCtl3D_ == value) return;
+    parentCtl3D_ = value;
+    if (value) Perform(CM_PARENTCTL3DCHANGED);
 }
 
 void TWinControl::SetBorderWidth(int value) {
@@ -1329,6 +1430,12 @@ void TWinControl::WndProc(TMessage& message) {
             break;
         case CM_DIALOGKEY:
         case CM_DIALOGCHAR: Broadcast(message); break;
+        case CM_PARENTCTL3DCHANGED:
+            if (parentCtl3D_ && parent_) {
+                SetCtl3D(parent_->Ctl3D());
+                parentCtl3D_ = true;
+            }
+            break;
         case CM_ENTER: DoEnter(); break;
         case CM_EXIT: DoExit(); break;
         default: TControl::WndProc(message); break;

@@ -41,6 +41,24 @@ enum TFormBorderStyle : std::uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, b
 using TBorderStyle = TFormBorderStyle;
 enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TScrollStyle : std::uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TBiDiMode : std::uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+enum TDragKind : std::uint8_t { dkDrag, dkDock };
+enum TDragMode : std::uint8_t { dmManual, dmAutomatic };
+enum TDragState : std::uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+enum TImeMode : std::uint8_t {
+    imDisable,
+    imClose,
+    imOpen,
+    imDontCare,
+    imSAlpha,
+    imAlpha,
+    imHira,
+    imSKata,
+    imKata,
+    imChinese,
+    imSHanguel,
+    imHanguel
+};
 
 enum TControlStyleFlag : std::uint8_t {
     csAcceptsControls,
@@ -59,7 +77,9 @@ enum TControlStyleFlag : std::uint8_t {
     csDisplayDragImage,
     csReflector,
     csActionClient,
-    csMenuEvents
+    csMenuEvents,
+    csNeedsBorderPaint,
+    csParentBackground
 };
 using TControlStyle = TSet<TControlStyleFlag>;
 enum TControlStateFlag : std::uint8_t { csLButtonDown, csClicked, csFocusing, csCreating, csAlignmentNeeded };
@@ -111,6 +131,12 @@ using TKeyPressEvent = TEvent<TObject*, char&>;
 using TMouseWheelUpDownEvent = TEvent<TObject*, TShiftState, TPoint, bool&>;
 // A question with a yes-or-no answer: (Sender, var Allow).
 using TCloseQueryEvent = TEvent<TObject*, bool&>;
+using TMouseWheelEvent = TEvent<TObject*, TShiftState, int, TPoint, bool&>;
+// Dragging and docking: the drag object is the dragging side's own object.
+using TDragDropEvent = TEvent<TObject*, TObject*, int, int>;
+using TDragOverEvent = TEvent<TObject*, TObject*, int, int, TDragState, bool&>;
+using TEndDragEvent = TEvent<TObject*, TObject*, int, int>;
+using TStartDragEvent = TEvent<TObject*, TObject*&>;
 
 template <> WCL_API const TTypeInfo& TypeInfo<TAlign>();
 template <> WCL_API const TTypeInfo& TypeInfo<TAnchorKind>();
@@ -129,6 +155,14 @@ template <> WCL_API const TTypeInfo& TypeInfo<TKeyEvent>();
 template <> WCL_API const TTypeInfo& TypeInfo<TKeyPressEvent>();
 template <> WCL_API const TTypeInfo& TypeInfo<TMouseWheelUpDownEvent>();
 template <> WCL_API const TTypeInfo& TypeInfo<TCloseQueryEvent>();
+template <> WCL_API const TTypeInfo& TypeInfo<TMouseWheelEvent>();
+template <> WCL_API const TTypeInfo& TypeInfo<TDragDropEvent>();
+template <> WCL_API const TTypeInfo& TypeInfo<TDragOverEvent>();
+template <> WCL_API const TTypeInfo& TypeInfo<TStartDragEvent>();
+template <> WCL_API const TTypeInfo& TypeInfo<TBiDiMode>();
+template <> WCL_API const TTypeInfo& TypeInfo<TDragKind>();
+template <> WCL_API const TTypeInfo& TypeInfo<TDragMode>();
+template <> WCL_API const TTypeInfo& TypeInfo<TImeMode>();
 // TBorderStyle: bsNone..bsSingle of TFormBorderStyle.
 WCL_API const TTypeInfo& BorderStyleTypeInfo();
 // Integer types with names for values: TColor (clXxx), TCursor (crXxx),
@@ -275,6 +309,24 @@ public:
     int HelpContext() const { return helpContext_; }
     void SetHelpContext(int context) { helpContext_ = context; }
 
+    TBiDiMode BiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(TBiDiMode mode);
+    bool ParentBiDiMode() const { return parentBiDiMode_; }
+    void SetParentBiDiMode(bool value);
+    // Right-to-left layout: BiDiMode bdRightToLeft (there is no locale to
+    // restrict it to, as the window system does).
+    bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
+    bool UseRightToLeftReading() const { return biDiMode_ != bdLeftToRight; }
+    bool UseRightToLeftScrollBar() const {
+        return biDiMode_ == bdRightToLeft || biDiMode_ == bdRightToLeftNoAlign;
+    }
+    TCursor DragCursor() const { return dragCursor_; }
+    void SetDragCursor(TCursor cursor) { dragCursor_ = cursor; }
+    TDragKind DragKind() const { return dragKind_; }
+    void SetDragKind(TDragKind kind) { dragKind_ = kind; }
+    TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode mode) { dragMode_ = mode; }
+
     TControlStyle ControlStyle() const { return controlStyle_; }
     void SetControlStyle(TControlStyle style) { controlStyle_ = style; }
     TControlState ControlState() const { return controlState_; }
@@ -307,9 +359,16 @@ public:
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
+    TMouseWheelEvent OnMouseWheel;
     TMouseWheelUpDownEvent OnMouseWheelDown;
     TMouseWheelUpDownEvent OnMouseWheelUp;
     TNotifyEvent OnResize;
+    TDragDropEvent OnDragDrop;
+    TDragOverEvent OnDragOver;
+    TEndDragEvent OnEndDock;
+    TEndDragEvent OnEndDrag;
+    TStartDragEvent OnStartDock;
+    TStartDragEvent OnStartDrag;
 
     void Loaded() override;
     // A control read inside a windowed control's block lies on it.
@@ -374,6 +433,11 @@ private:
     std::string helpKeyword_;
     THelpType helpType_ = htContext;
     int helpContext_ = 0;
+    TBiDiMode biDiMode_ = bdLeftToRight;
+    bool parentBiDiMode_ = true;
+    TCursor dragCursor_ = crDrag;
+    TDragKind dragKind_ = dkDrag;
+    TDragMode dragMode_ = dmManual;
     std::unique_ptr<TSizeConstraints> constraints_;
     TControlStyle controlStyle_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     TControlState controlState_;
@@ -424,6 +488,15 @@ public:
     void SetBorderWidth(int value);
     bool DoubleBuffered() const { return doubleBuffered_; }
     void SetDoubleBuffered(bool value) { doubleBuffered_ = value; }
+    // The 3-D look; a change sends CM_CTL3DCHANGED.
+    bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool value);
+    bool ParentCtl3D() const { return parentCtl3D_; }
+    void SetParentCtl3D(bool value);
+    TImeMode ImeMode() const { return imeMode_; }
+    void SetImeMode(TImeMode mode) { imeMode_ = mode; }
+    const std::string& ImeName() const { return imeName_; }
+    void SetImeName(const std::string& name) { imeName_ = name; }
 
     TRect ClientRect() const override;
     TPoint ClientOrigin() const override;
@@ -496,6 +569,10 @@ private:
     int borderWidth_ = 0;
     int alignLevel_ = 0;
     TSize lastClientSize_;
+    bool ctl3D_ = true;
+    bool parentCtl3D_ = true;
+    TImeMode imeMode_ = imDontCare;
+    std::string imeName_;
 };
 
 // A control without a window of its own, painted on its parent.

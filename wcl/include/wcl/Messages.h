@@ -106,6 +106,7 @@ inline constexpr UINT CM_COLORCHANGED = CM_BASE + 13;
 inline constexpr UINT CM_FONTCHANGED = CM_BASE + 14;
 inline constexpr UINT CM_CURSORCHANGED = CM_BASE + 15;
 inline constexpr UINT CM_CTL3DCHANGED = CM_BASE + 16;
+inline constexpr UINT CM_PARENTCTL3DCHANGED = CM_BASE + 17;
 inline constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
 inline constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
 inline constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
@@ -117,6 +118,7 @@ inline constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 30;
 inline constexpr UINT CM_RELEASE = CM_BASE + 33;
 inline constexpr UINT CM_TABSTOPCHANGED = CM_BASE + 40;
 inline constexpr UINT CM_CHILDKEY = CM_BASE + 46;
+inline constexpr UINT CM_PARENTBIDIMODECHANGED = CM_BASE + 61;
 // Input that arrives through windows the library does not model, headless:
 // the user picks item wParam from a control's own list (a combo box's
 // drop-down, a list box, a radio group's buttons, a tab, a list view's rows),
