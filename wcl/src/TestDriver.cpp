@@ -159,6 +159,10 @@ TTestDriver& TTestDriver::AdvanceTimers(UINT milliseconds) {
     });
 }
 
+TTestDriver& TTestDriver::HoldKey(int key, bool down) {
+    return Queue([key, down](TCustomForm&) { SetKeyState(key, down); });
+}
+
 TTestDriver& TTestDriver::Answer(TModalResult result, const std::string& expectedText) {
     steps_.push_back(Entry{Kind::Answer, nullptr, result, expectedText});
     return *this;
@@ -226,6 +230,50 @@ void TTestDriver::ClickControl(TControl& control, bool doubleClick) {
         SetKeyState(VK_LBUTTON, false);
         Deliver(control, WM_LBUTTONUP, 0, at);
     }
+    Application->ProcessMessages();
+}
+
+namespace {
+
+int ButtonKey(TMouseButton button) {
+    return button == mbLeft ? VK_LBUTTON : button == mbRight ? VK_RBUTTON : VK_MBUTTON;
+}
+
+// The key flags of a mouse message: the buttons held now and Shift and Ctrl.
+WPARAM MouseKeys(TShiftState shift) {
+    WPARAM keys = 0;
+    if (GetKeyState(VK_LBUTTON) < 0) keys |= MK_LBUTTON;
+    if (GetKeyState(VK_RBUTTON) < 0) keys |= MK_RBUTTON;
+    if (GetKeyState(VK_MBUTTON) < 0) keys |= MK_MBUTTON;
+    if (shift.Contains(ssShift)) keys |= MK_SHIFT;
+    if (shift.Contains(ssCtrl)) keys |= MK_CONTROL;
+    return keys;
+}
+
+}  // namespace
+
+void TTestDriver::MouseDownAt(TControl& control, TPoint point, TMouseButton button, TShiftState shift) {
+    RequireUsable(control);
+    SetCursorPos(control.ClientToScreen(point));
+    SetKeyState(ButtonKey(button), true);
+    const UINT messages[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    UINT message = messages[button];
+    if (shift.Contains(ssDouble)) message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+    Deliver(control, message, MouseKeys(shift), MakeLParam(point.X, point.Y));
+    Application->ProcessMessages();
+}
+
+void TTestDriver::MouseMoveTo(TControl& control, TPoint point, TShiftState shift) {
+    SetCursorPos(control.ClientToScreen(point));
+    Deliver(control, WM_MOUSEMOVE, MouseKeys(shift), MakeLParam(point.X, point.Y));
+    Application->ProcessMessages();
+}
+
+void TTestDriver::MouseUpAt(TControl& control, TPoint point, TMouseButton button, TShiftState shift) {
+    SetCursorPos(control.ClientToScreen(point));
+    SetKeyState(ButtonKey(button), false);
+    const UINT messages[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    Deliver(control, messages[button], MouseKeys(shift), MakeLParam(point.X, point.Y));
     Application->ProcessMessages();
 }
 

@@ -381,3 +381,43 @@ TEST_F(Controls, ProgressBarAnimationLabelledEditAndButtons) {
     TTestDriver::ClickControl(*bit);
     EXPECT_EQ(form->ModalResult(), mrOk) << "a button's click sets its form's modal result";
 }
+
+TEST_F(Controls, MouseInputReachesTheControlWithCaptureAndButtonState) {
+    struct TCanvasControl : TCustomControl {
+        explicit TCanvasControl(TComponent* owner) : TCustomControl(owner) {
+            SetControlStyle({csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque});
+        }
+        std::vector<std::string> log;
+        void MouseDown(TMouseButton, TShiftState shift, int x, int y) override {
+            log.push_back("down " + std::to_string(x) + "," + std::to_string(y) + (shift.Contains(ssDouble) ? " double" : ""));
+        }
+        void MouseMove(TShiftState shift, int x, int) override {
+            log.push_back(std::string("move ") + (shift.Contains(ssLeft) ? "held " : "") + std::to_string(x));
+        }
+        void MouseUp(TMouseButton, TShiftState, int x, int) override { log.push_back("up " + std::to_string(x)); }
+    };
+    auto* grid = Create<TCanvasControl>(*form);
+    grid->SetParent(form.get());
+    grid->SetBounds(10, 20, 200, 100);
+    int clicks = 0, doubleClicks = 0;
+    grid->OnClick = [&](TObject*) { ++clicks; };
+    grid->OnDblClick = [&](TObject*) { ++doubleClicks; };
+    form->SetBounds(100, 100, 400, 300);
+    form->Show();
+    TTestDriver::MouseDownAt(*grid, {5, 6});
+    EXPECT_EQ(GetCaptureControl(), grid);
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_EQ(GetCursorPos(), (TPoint{115, 126}));
+    TTestDriver::MouseMoveTo(*grid, {300, 6});
+    TTestDriver::MouseUpAt(*grid, {300, 6});
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(clicks, 0) << "released outside the control: no click";
+    TTestDriver::MouseDownAt(*grid, {7, 7});
+    TTestDriver::MouseUpAt(*grid, {7, 7});
+    TTestDriver::MouseDownAt(*grid, {7, 7}, mbLeft, {ssDouble});
+    TTestDriver::MouseUpAt(*grid, {7, 7});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(grid->log, (std::vector<std::string>{"down 5,6", "move held 300", "up 300", "down 7,7", "up 7",
+                                                   "down 7,7 double", "up 7"}));
+}

@@ -59,6 +59,8 @@ public:
     TTestDriver& SetModalResult(TModalResult result);
     // Moves the timer clock on and handles the WM_TIMER messages.
     TTestDriver& AdvanceTimers(UINT milliseconds);
+    // Holds a key or mouse button down, or lets it go, as GetKeyState reports it.
+    TTestDriver& HoldKey(int key, bool down);
     // Answers the next message box; its message must contain expectedText.
     TTestDriver& Answer(TModalResult result, const std::string& expectedText = {});
     // Answers the next pop-up menu with its item of that caption (accelerator
@@ -77,6 +79,11 @@ public:
     static void TypeInto(TWinControl& control, const std::string& text);
     static void SendKey(int key, TShiftState shift = {});
     static void PickItemOf(TControl& control, int index);
+    // Mouse input at a client point of control: the cursor moves there and
+    // the button's state follows (for drags: press, moves, release).
+    static void MouseDownAt(TControl& control, TPoint point, TMouseButton button = mbLeft, TShiftState shift = {});
+    static void MouseMoveTo(TControl& control, TPoint point, TShiftState shift = {});
+    static void MouseUpAt(TControl& control, TPoint point, TMouseButton button = mbLeft, TShiftState shift = {});
     static void ClickColumnOf(TControl& control, int column);
     // The named component of form; raises EModalDriverFailure when missing.
     static TComponent& Find(const TCustomForm& form, const std::string& name);
