@@ -260,11 +260,11 @@ const TTypeInfo& FontCharsetTypeInfo() {
 namespace {
 
 TControl* captureControl = nullptr;
-TPaintHandler paintHandler;
+TControlPaintHandler paintHandler;
 
 }  // namespace
 
-TPaintHandler SetPaintHandler(TPaintHandler handler) {
+TControlPaintHandler SetControlPaintHandler(TControlPaintHandler handler) {
     std::swap(paintHandler, handler);
     return handler;
 }
@@ -1567,7 +1567,7 @@ void TCustomControl::PaintTo(TCanvas& canvas) {
 void TCustomControl::WndProc(TMessage& message) {
     if (message.Msg == WM_PAINT) {
         if (paintHandler) {
-            TPaintHandler handler = paintHandler;
+            TControlPaintHandler handler = paintHandler;
             handler(*this);
         }
         if (HandleAllocated()) ValidateRect(Handle(), nullptr);

@@ -611,8 +611,8 @@ private:
 // WM_PAINT reaches this handler, which the graphics install to paint a
 // control on a canvas of theirs (PaintTo); without one, painting only
 // validates the window.
-using TPaintHandler = std::function<void(TWinControl& control)>;
-WCL_API TPaintHandler SetPaintHandler(TPaintHandler handler);
+using TControlPaintHandler = std::function<void(TWinControl& control)>;
+WCL_API TControlPaintHandler SetControlPaintHandler(TControlPaintHandler handler);
 
 // The control that owns a window of the library; null for others.
 WCL_API TWinControl* FindControl(HWND window);
