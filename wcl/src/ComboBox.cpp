@@ -5,6 +5,10 @@
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 
+#include "ItemList.h"
+
+#include "TextSelection.h"
+
 namespace wcl {
 
 template <>
@@ -22,22 +26,12 @@ public:
     explicit TComboBoxStrings(TCustomComboBox& combo) : box_(combo) {}
 
     int Add(const std::string& text) override {
-        int index = box_.Count();
-        if (box_.sorted_) {
-            index = 0;
-            while (index < box_.Count() &&
-                   CompareText(box_.entries_[static_cast<std::size_t>(index)].text, text) <= 0)
-                ++index;
-        }
+        int index = box_.sorted_ ? items::SortedPosition(box_.entries_, text) : box_.Count();
         InsertAt(index, text);
         return index;
     }
 
-    void Insert(int index, const std::string& text) override {
-        if (index == -1) index = box_.Count();
-        if (index < 0 || index > box_.Count()) throw EOutOfResources("Unable to insert a line");
-        InsertAt(index, text);
-    }
+    void Insert(int index, const std::string& text) override { InsertAt(items::InsertPosition(index, box_.Count()), text); }
 
     void Delete(int index) override {
         if (index < 0 || index >= box_.Count()) return;
@@ -165,34 +159,15 @@ void TCustomComboBox::SetDroppedDown(bool value) {
         OnCloseUp(this);
 }
 
-void TCustomComboBox::SetSelStart(int value) {
-    selStart_ = std::clamp(value, 0, static_cast<int>(Text().size()));
-    selLength_ = 0;
-}
+void TCustomComboBox::SetSelStart(int value) { text::SetSelectionStart(selStart_, selLength_, value, Text().size()); }
 
-void TCustomComboBox::SetSelLength(int value) {
-    auto length = static_cast<int>(Text().size());
-    int start = std::clamp(selStart_, 0, length);
-    long long end = std::clamp<long long>(static_cast<long long>(start) + value, 0, length);
-    selStart_ = static_cast<int>(std::min<long long>(start, end));
-    selLength_ = static_cast<int>(std::max<long long>(start, end) - selStart_);
-}
+void TCustomComboBox::SetSelLength(int value) { text::SetSelectionLength(selStart_, selLength_, value, Text().size()); }
 
-std::string TCustomComboBox::SelText() const {
-    std::string text = Text();
-    auto start = std::min<std::size_t>(static_cast<std::size_t>(selStart_), text.size());
-    return text.substr(start, static_cast<std::size_t>(selLength_));
-}
+std::string TCustomComboBox::SelText() const { return text::SelectedText(Text(), selStart_, selLength_); }
 
 void TCustomComboBox::SetSelText(const std::string& inserted) {
     if (style_ == csDropDownList) return;
-    std::string text = Text();
-    auto start = std::min<std::size_t>(static_cast<std::size_t>(selStart_), text.size());
-    auto length = std::min<std::size_t>(static_cast<std::size_t>(selLength_), text.size() - start);
-    text.replace(start, length, inserted);
-    StoreText(text);
-    selStart_ = static_cast<int>(start + inserted.size());
-    selLength_ = 0;
+    StoreText(text::ReplaceSelection(Text(), selStart_, selLength_, inserted, 0));
     Invalidate();
 }
 
@@ -223,18 +198,7 @@ void TCustomComboBox::UserPick(int index) {
 
 void TCustomComboBox::TypeText(const std::string& inserted) {
     if (style_ == csDropDownList) return;
-    std::string text = Text();
-    auto start = std::min<std::size_t>(static_cast<std::size_t>(selStart_), text.size());
-    auto length = std::min<std::size_t>(static_cast<std::size_t>(selLength_), text.size() - start);
-    std::string piece = inserted;
-    if (maxLength_ > 0) {
-        auto room = static_cast<std::size_t>(std::max<long long>(0, maxLength_ - static_cast<long long>(text.size() - length)));
-        if (piece.size() > room) piece.resize(room);
-    }
-    text.replace(start, length, piece);
-    StoreText(text);
-    selStart_ = static_cast<int>(start + piece.size());
-    selLength_ = 0;
+    StoreText(text::ReplaceSelection(Text(), selStart_, selLength_, inserted, maxLength_));
     itemIndex_ = -1;
     Invalidate();
     Change();

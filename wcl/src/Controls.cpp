@@ -1534,15 +1534,25 @@ WCL_CLASS_INFO_OF(TGraphicControl)
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
-void TGraphicControl::PaintTo(TCanvas& canvas) {
-    canvas_ = &canvas;
+namespace {
+
+// Runs paint with the control's canvas set to canvas for the time it runs.
+template <class Paint>
+void PaintOn(TCanvas*& slot, TCanvas& canvas, Paint paint) {
+    slot = &canvas;
     try {
-        Paint();
+        paint();
     } catch (...) {
-        canvas_ = nullptr;
+        slot = nullptr;
         throw;
     }
-    canvas_ = nullptr;
+    slot = nullptr;
+}
+
+}  // namespace
+
+void TGraphicControl::PaintTo(TCanvas& canvas) {
+    PaintOn(canvas_, canvas, [this] { Paint(); });
 }
 
 const TClassInfo& TCustomControl::StaticClassInfo() {
@@ -1554,14 +1564,7 @@ WCL_CLASS_INFO_OF(TCustomControl)
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 
 void TCustomControl::PaintTo(TCanvas& canvas) {
-    canvas_ = &canvas;
-    try {
-        Paint();
-    } catch (...) {
-        canvas_ = nullptr;
-        throw;
-    }
-    canvas_ = nullptr;
+    PaintOn(canvas_, canvas, [this] { Paint(); });
 }
 
 void TCustomControl::WndProc(TMessage& message) {

@@ -6,6 +6,8 @@
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 
+#include "TextSelection.h"
+
 namespace wcl {
 
 template <>
@@ -139,40 +141,17 @@ std::string ApplyCase(std::string text, TEditCharCase charCase) {
 
 }  // namespace
 
-void TCustomEdit::SetSelStart(int value) {
-    auto length = static_cast<int>(GetText().size());
-    selStart_ = std::clamp(value, 0, length);
-    selLength_ = 0;
-}
+void TCustomEdit::SetSelStart(int value) { text::SetSelectionStart(selStart_, selLength_, value, GetText().size()); }
 
 void TCustomEdit::SetSelLength(int value) {
-    auto length = static_cast<int>(GetText().size());
-    int start = std::clamp(selStart_, 0, length);
-    // The window system takes a selection whose end lies before its start the other way round.
-    long long end = std::clamp<long long>(static_cast<long long>(start) + value, 0, length);
-    selStart_ = static_cast<int>(std::min<long long>(start, end));
-    selLength_ = static_cast<int>(std::max<long long>(start, end) - selStart_);
+    text::SetSelectionLength(selStart_, selLength_, value, GetText().size());
 }
 
-std::string TCustomEdit::SelText() const {
-    std::string text = GetText();
-    auto start = std::min<std::size_t>(static_cast<std::size_t>(selStart_), text.size());
-    return text.substr(start, static_cast<std::size_t>(selLength_));
-}
+std::string TCustomEdit::SelText() const { return text::SelectedText(GetText(), selStart_, selLength_); }
 
 void TCustomEdit::SetSelText(const std::string& inserted) {
-    std::string text = GetText();
-    auto start = std::min<std::size_t>(static_cast<std::size_t>(selStart_), text.size());
-    auto length = std::min<std::size_t>(static_cast<std::size_t>(selLength_), text.size() - start);
-    std::string piece = inserted;
-    if (maxLength_ > 0) {
-        auto room = static_cast<std::size_t>(std::max<long long>(0, maxLength_ - static_cast<long long>(text.size() - length)));
-        if (piece.size() > room) piece.resize(room);
-    }
-    text.replace(start, length, piece);
+    std::string text = text::ReplaceSelection(GetText(), selStart_, selLength_, inserted, maxLength_);
     typing_ = true;
-    selStart_ = static_cast<int>(start + piece.size());
-    selLength_ = 0;
     try {
         SetText(text);
     } catch (...) {

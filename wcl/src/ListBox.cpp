@@ -5,6 +5,8 @@
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 
+#include "ItemList.h"
+
 namespace wcl {
 
 template <>
@@ -22,22 +24,12 @@ public:
     explicit TListBoxStrings(TCustomListBox& listBox) : box_(listBox) {}
 
     int Add(const std::string& text) override {
-        int index = box_.Count();
-        if (box_.sorted_) {
-            index = 0;
-            while (index < box_.Count() &&
-                   CompareText(box_.entries_[static_cast<std::size_t>(index)].text, text) <= 0)
-                ++index;
-        }
+        int index = box_.sorted_ ? items::SortedPosition(box_.entries_, text) : box_.Count();
         InsertAt(index, text);
         return index;
     }
 
-    void Insert(int index, const std::string& text) override {
-        if (index == -1) index = box_.Count();
-        if (index < 0 || index > box_.Count()) throw EOutOfResources("Unable to insert a line");
-        InsertAt(index, text);
-    }
+    void Insert(int index, const std::string& text) override { InsertAt(items::InsertPosition(index, box_.Count()), text); }
 
     void Delete(int index) override {
         if (index < 0 || index >= box_.Count()) return;
