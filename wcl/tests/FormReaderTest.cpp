@@ -293,3 +293,59 @@ TEST(FormReader, AReadFormRunsModallyWithItsHandlers) {
     EXPECT_EQ(dlg->clicks, (std::vector<std::string>{"lbTools", "cbUse"}));
     EXPECT_TRUE(driver.Finished());
 }
+
+namespace {
+
+// A component with a property of every kind that a layout can write.
+class TAllKinds : public TComponent {
+    WCL_CLASS
+public:
+    explicit TAllKinds(TComponent* owner) : TComponent(owner) {}
+    std::u16string wide;
+    char16_t wideChar = 0;
+    std::int64_t big = 0;
+    double real = 0;
+    char letter = 0;
+    TAnchors anchors;
+};
+
+const TClassInfo& TAllKinds::StaticClassInfo() {
+    static const TClassInfo info(
+        TClassDef<TAllKinds>("TAllKinds", TComponent::StaticClassInfo())
+            .Property("Wide", [](const TAllKinds& k) { return k.wide; },
+                      [](TAllKinds& k, const std::u16string& v) { k.wide = v; })
+            .Property("WideChar", [](const TAllKinds& k) { return k.wideChar; },
+                      [](TAllKinds& k, char16_t v) { k.wideChar = v; })
+            .Property("Big", [](const TAllKinds& k) { return k.big; }, [](TAllKinds& k, std::int64_t v) { k.big = v; })
+            .Property("Real", [](const TAllKinds& k) { return k.real; }, [](TAllKinds& k, double v) { k.real = v; })
+            .Property("Letter", [](const TAllKinds& k) { return k.letter; }, [](TAllKinds& k, char v) { k.letter = v; })
+            .Property("Anchors", [](const TAllKinds& k) { return k.anchors; },
+                      [](TAllKinds& k, TAnchors v) { k.anchors = v; })
+            .Creatable());
+    return info;
+}
+WCL_CLASS_INFO_OF(TAllKinds)
+
+}  // namespace
+
+TEST(FormReader, ConvertsValuesToEveryPropertyKind) {
+    RegisterClass(TAllKinds::StaticClassInfo());
+    auto form = MakeComponent<TForm>();
+    form->ReadLayout("object Form1: TForm\n  object k: TAllKinds\n    Wide = 'Gr'#246#223'e '#8364\n"
+                     "    WideChar = #937\n    Big = -9223372036854775808\n    Real = 2.5e3\n    Letter = 'xyz'\n"
+                     "    Anchors = [akLeft, akBottom]\n  end\nend\n");
+    auto* k = FindComponentAs<TAllKinds>(*form, "k");
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->wide, u"Gr\u00f6\u00dfe \u20ac");
+    EXPECT_EQ(k->wideChar, u'\u03a9');
+    EXPECT_EQ(k->big, INT64_MIN);
+    EXPECT_EQ(k->real, 2500.0);
+    EXPECT_EQ(k->letter, 'x');
+    EXPECT_EQ(k->anchors, (TAnchors{akLeft, akBottom}));
+    EXPECT_EQ(GetPropInfo(*k, "Wide")->Kind(), tkWString);
+    EXPECT_EQ(GetPropInfo(*k, "WideChar")->Kind(), tkWChar);
+    EXPECT_EQ(GetPropInfo(*k, "Big")->Kind(), tkInt64);
+    EXPECT_EQ(GetPropInfo(*k, "Real")->Kind(), tkFloat);
+    EXPECT_EQ(GetSetProp(*k, "Anchors"), "[akLeft,akBottom]");
+    UnRegisterClass(TAllKinds::StaticClassInfo());
+}
