@@ -286,6 +286,15 @@ private:
     void ReadObject(TComponent* existing, TComponent* parent) {
         if (!(lexer_.IsIdent("object") || lexer_.IsIdent("inherited") || lexer_.IsIdent("inline")))
             lexer_.Error("'object' expected");
+        // A language module is a file from outside: its nesting is bounded so
+        // that no layout can exhaust the stack.
+        constexpr int kMaxDepth = 64;
+        if (depth_ >= kMaxDepth) lexer_.Error("Components nested too deeply");
+        struct Level {
+            int& depth;
+            explicit Level(int& d) : depth(++d) {}
+            ~Level() { --depth; }
+        } level(depth_);
         lexer_.Next();
         std::string name = lexer_.ExpectIdent();
         std::string className;
@@ -549,6 +558,7 @@ private:
     TComponent& root_;
     std::vector<TComponent*> loaded_;
     std::vector<Reference> references_;
+    int depth_ = 0;
 };
 
 void ReadComponentFromText(std::string_view text, TComponent& root) {

@@ -269,6 +269,9 @@ TEST(FormReader, ReportsWhatItCannotRead) {
          "Error reading dlgSample.Font.Nothing: Property Nothing does not exist on line 2"},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadError(c.text), c.error) << c.text;
+    std::string deep = "object dlgSample: TdlgSample\n";
+    for (int i = 0; i < 100; ++i) deep += "object p" + std::to_string(i) + ": TPanel\n";
+    EXPECT_EQ(ReadError(deep), "Components nested too deeply on line 65");
 }
 
 TEST(FormReader, CreatesTheRootByItsClassName) {
