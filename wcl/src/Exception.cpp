@@ -14,12 +14,17 @@ EStringListError::~EStringListError() = default;
 EComponentError::~EComponentError() = default;
 EInvalidOperation::~EInvalidOperation() = default;
 EPropertyError::~EPropertyError() = default;
+EPropertyConvertError::~EPropertyConvertError() = default;
+ERangeError::~ERangeError() = default;
+EFilerError::~EFilerError() = default;
 EReadError::~EReadError() = default;
 EClassNotFound::~EClassNotFound() = default;
 EResNotFound::~EResNotFound() = default;
 EFOpenError::~EFOpenError() = default;
+EFCreateError::~EFCreateError() = default;
 EInOutError::~EInOutError() = default;
 EOutOfResources::~EOutOfResources() = default;
+EMenuError::~EMenuError() = default;
 
 void Abort() { throw EAbort("Operation aborted"); }
 

@@ -44,15 +44,24 @@ WCL_DECLARE_EXCEPTION(EComponentError, Exception)
 WCL_DECLARE_EXCEPTION(EInvalidOperation, Exception)
 // A published property that does not exist or cannot be set.
 WCL_DECLARE_EXCEPTION(EPropertyError, Exception)
+// A value name that a published enumeration or set lacks ("Invalid property element: %s").
+WCL_DECLARE_EXCEPTION(EPropertyConvertError, Exception)
+// An integer outside the range of its type ("Range check error").
+WCL_DECLARE_EXCEPTION(ERangeError, Exception)
+// Reading or registering classes and layouts.
+WCL_DECLARE_EXCEPTION(EFilerError, Exception)
 // A form or layout text that cannot be read.
-WCL_DECLARE_EXCEPTION(EReadError, Exception)
+WCL_DECLARE_EXCEPTION(EReadError, EFilerError)
 // A class that the registry does not know.
-WCL_DECLARE_EXCEPTION(EClassNotFound, Exception)
+WCL_DECLARE_EXCEPTION(EClassNotFound, EFilerError)
 // A resource that the module does not have.
 WCL_DECLARE_EXCEPTION(EResNotFound, Exception)
 // A file that cannot be opened, read or written.
 WCL_DECLARE_EXCEPTION(EFOpenError, Exception)
+WCL_DECLARE_EXCEPTION(EFCreateError, Exception)
 WCL_DECLARE_EXCEPTION(EInOutError, Exception)
+// A menu item placed twice, or an index outside a menu.
+WCL_DECLARE_EXCEPTION(EMenuError, Exception)
 // Out of a system resource (a window handle, a timer).
 WCL_DECLARE_EXCEPTION(EOutOfResources, Exception)
 
