@@ -8,13 +8,13 @@
 
 namespace formaddon {
 
-std::string GuiArgs::Text(std::int32_t index) const {
-    const TScriptValue& value = Value(index);
+std::string ValueText(const TScriptValue& value) {
     if (!value.Text || value.TextLen <= 0) return {};
     return std::string(value.Text, static_cast<std::size_t>(value.TextLen));
 }
 
 bool ReturnInteger(TScriptValue** result, std::int64_t value) {
+    if (!result) return false;
     auto* record = static_cast<TScriptValue*>(hostapi::AllocBuffer(sizeof(TScriptValue)));
     if (!record) return false;
     record->Kind = vkInteger;
@@ -24,6 +24,7 @@ bool ReturnInteger(TScriptValue** result, std::int64_t value) {
 }
 
 bool ReturnText(TScriptValue** result, std::string_view text) {
+    if (!result) return false;
     if (text.size() > static_cast<std::size_t>(INT32_MAX)) return false;
     auto* record = static_cast<TScriptValue*>(hostapi::AllocBuffer(sizeof(TScriptValue)));
     if (!record) return false;

@@ -8,6 +8,9 @@
 
 namespace formaddon {
 
+// TextLen bytes at Text; a negative length or a null pointer reads as empty.
+std::string ValueText(const TScriptValue& value);
+
 // The host's argument block of a script function call, read only.
 class GuiArgs {
 public:
@@ -16,8 +19,7 @@ public:
     const TScriptValue& Value(std::int32_t index) const { return ScriptArgValues(args_)[index]; }
     bool IsText(std::int32_t index) const { return index < Count() && Value(index).Kind == vkText; }
     bool IsInteger(std::int32_t index) const { return index < Count() && Value(index).Kind == vkInteger; }
-    // TextLen bytes at Text; a negative length or a null pointer reads as empty.
-    std::string Text(std::int32_t index) const;
+    std::string Text(std::int32_t index) const { return ValueText(Value(index)); }
     std::int64_t Integer(std::int32_t index) const { return Value(index).Value; }
 
 private:

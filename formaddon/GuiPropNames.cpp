@@ -21,6 +21,8 @@ const std::array<std::string_view, 12> EventPropNames = {"ONCHANGE", "ONCLICK", 
                                                          "ONDBLCLICK", "ONDESTROY", "ONENTER", "ONEXIT",
                                                          "ONHIDE",   "ONKEY",   "ONSELECT", "ONSHOW"};
 
+const std::array<std::string_view, 2> KeyPropNames = {"KEY", "SHIFT"};
+
 namespace {
 template <std::size_t N>
 bool Contains(const std::array<std::string_view, N>& list, std::string_view name) {
@@ -31,7 +33,8 @@ bool Contains(const std::array<std::string_view, N>& list, std::string_view name
 bool NormalizeGuiPropName(std::string& name) {
     name = wcl::UpperCase(name);
     if (name.size() > 4 && name.compare(0, 4, "FONT") == 0 && name[4] != '.') name.insert(4, ".");
-    return Contains(GeneralPropNames, name) || Contains(SpecialPropNames, name) || Contains(EventPropNames, name);
+    return Contains(GeneralPropNames, name) || Contains(SpecialPropNames, name) || Contains(EventPropNames, name) ||
+           Contains(KeyPropNames, name);
 }
 
 int SpecialPropIndex(std::string_view name) {

@@ -1,28 +1,20 @@
 // The library main of the script dialog plug-in.
 
-#include <hostapi/HostCalls.h>
 #include <hostapi/Plugin.h>
+
+#include "GuiFunctions.h"
+#include "GuiPlugin.h"
 
 namespace formaddon {
 
 namespace {
-
-bool GuiPluginInit(std::uint8_t* eventMask) {
-    *eventMask = 0x80;  // event 7 only, whatever the byte held
-    bool attached = hostapi::ScriptAttach();
-    hostapi::PluginDescription = hostapi::ResourceString("sGuiPluginDescription");
-    return attached;
-}
-
-bool GuiPluginDone() { return true; }
-
-void GuiPluginEvent(std::uint8_t, const std::string&, std::int32_t) {}
 
 struct LibraryMain {
     LibraryMain() {
         hostapi::OnPluginInit = &GuiPluginInit;
         hostapi::OnPluginDone = &GuiPluginDone;
         hostapi::OnEvent = &GuiPluginEvent;
+        hostapi::OnSetApplicationWindow = &GuiSetApplicationWindow;
     }
 } libraryMain;
 
@@ -30,9 +22,12 @@ struct LibraryMain {
 
 }  // namespace formaddon
 
-// The script functions are enumerated here; the table is not part of this build yet.
-extern "C" __attribute__((visibility("default"))) ZqBool addfunction(std::int32_t, char*, std::int32_t, std::int32_t*,
-                                                                     std::int32_t*, std::uint8_t*, TScriptProc*,
-                                                                     void**, std::uint8_t*) {
-    return ZQ_FALSE;
+extern "C" __attribute__((visibility("default"))) ZqBool addfunction(std::int32_t index, char* nameBuf,
+                                                                     std::int32_t nameBufSize, std::int32_t* minArgs,
+                                                                     std::int32_t* maxArgs, std::uint8_t* flag,
+                                                                     TScriptProc* proc, void** reserved,
+                                                                     std::uint8_t* resultKind) {
+    return formaddon::AddFunction(index, nameBuf, nameBufSize, minArgs, maxArgs, flag, proc, reserved, resultKind)
+               ? ZQ_TRUE
+               : ZQ_FALSE;
 }

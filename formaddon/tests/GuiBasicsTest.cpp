@@ -68,7 +68,7 @@ TEST(GuiPropNames, NamesAreUpperCasedAndFontNamesGetTheirDot) {
         {"fontcolor", "FONT.COLOR", true}, {"FontColor", "FONT.COLOR", true}, {"font.color", "FONT.COLOR", true},
         {"font", "FONT", false},           {"fontsize", "FONT.SIZE", false},  {"fonts", "FONT.S", false},
         {"caption", "CAPTION", true},      {"ItemIndex", "ITEMINDEX", true},  {"onClick", "ONCLICK", true},
-        {"key", "KEY", false},             {"", "", false},
+        {"key", "KEY", true}, {"Shift", "SHIFT", true},             {"", "", false},
     };
     for (const auto& c : cases) {
         std::string name = c.name;
