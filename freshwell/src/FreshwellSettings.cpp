@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -18,6 +19,7 @@ namespace {
 constexpr std::string_view kSection = "Freshwell";
 // Far more than any settings file of ours; a larger file is not read into memory.
 constexpr std::size_t kMaxSettingsFile = 64 * 1024;
+constexpr int32_t kMaxUpdateInfoTimeout = 3600;
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -75,6 +77,15 @@ std::optional<std::vector<uint8_t>> HexBytes(std::string_view text) {
   return bytes;
 }
 
+std::optional<int32_t> WholeNumber(std::string_view text, int32_t low, int32_t high) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 bool IsWebAddress(std::string_view text) {
   return (text.size() > 7 && SameName(text.substr(0, 7), "http://")) ||
          (text.size() > 8 && SameName(text.substr(0, 8), "https://"));
@@ -83,7 +94,11 @@ bool IsWebAddress(std::string_view text) {
 }  // namespace
 
 TFreshwellSettings::TFreshwellSettings()
-    : FUpdateServer(kDefaultUpdateServer), FPublicKeyBlob(freshwell::PublicKeyBlob.begin(), freshwell::PublicKeyBlob.end()) {}
+    : FUpdateServer(kDefaultUpdateServer),
+      FPublicKeyBlob(freshwell::PublicKeyBlob.begin(), freshwell::PublicKeyBlob.end()),
+      FWebAddress(kDefaultWebAddress),
+      FDownloadPage(kDefaultDownloadPage),
+      FUpdateInfoTimeout(kDefaultUpdateInfoTimeout) {}
 
 std::string TFreshwellSettings::DefaultPath() {
   const char* path = std::getenv("FRESHWELL_SETTINGS");
@@ -105,6 +120,9 @@ void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view or
   const std::string where = std::string(origin) + ", [" + std::string(kSection) + "] ";
   std::string updateServer = FUpdateServer;
   std::vector<uint8_t> publicKey = FPublicKeyBlob;
+  std::string webAddress = FWebAddress;
+  std::string downloadPage = FDownloadPage;
+  int32_t updateInfoTimeout = FUpdateInfoTimeout;
   if (auto value = ReadValue(text, "UpdateServer")) {
     if (!IsWebAddress(*value)) {
       throw Exception(where + "UpdateServer: not an http or https address: \"" + *value + "\".");
@@ -123,8 +141,29 @@ void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view or
     }
     publicKey = std::move(*bytes);
   }
+  if (auto value = ReadValue(text, "WebAddress")) {
+    if (value->empty()) throw Exception(where + "WebAddress: empty.");
+    webAddress = std::move(*value);
+  }
+  if (auto value = ReadValue(text, "DownloadPage")) {
+    if (!IsWebAddress(*value)) {
+      throw Exception(where + "DownloadPage: not an http or https address: \"" + *value + "\".");
+    }
+    downloadPage = std::move(*value);
+  }
+  if (const auto value = ReadValue(text, "UpdateInfoTimeout")) {
+    const auto seconds = WholeNumber(*value, 1, kMaxUpdateInfoTimeout);
+    if (!seconds) {
+      throw Exception(where + "UpdateInfoTimeout: not a whole number of seconds from 1 to " +
+                      std::to_string(kMaxUpdateInfoTimeout) + ": \"" + *value + "\".");
+    }
+    updateInfoTimeout = *seconds;
+  }
   FUpdateServer = std::move(updateServer);
   FPublicKeyBlob = std::move(publicKey);
+  FWebAddress = std::move(webAddress);
+  FDownloadPage = std::move(downloadPage);
+  FUpdateInfoTimeout = updateInfoTimeout;
 }
 
 const TFreshwellSettings& Settings() {
