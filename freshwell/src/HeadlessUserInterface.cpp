@@ -87,9 +87,11 @@ THeadlessUserInterface::THeadlessUserInterface(TOptions options, int outputFd, i
   interrupts = 0;
   Install(SIGINT, FOldInterrupt);
   Install(SIGTERM, FOldTerminate);
+  Install(SIGHUP, FOldHangUp);
 }
 
 THeadlessUserInterface::~THeadlessUserInterface() {
+  sigaction(SIGHUP, &FOldHangUp, nullptr);
   sigaction(SIGTERM, &FOldTerminate, nullptr);
   sigaction(SIGINT, &FOldInterrupt, nullptr);
 }

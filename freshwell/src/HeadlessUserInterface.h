@@ -2,8 +2,9 @@
 // The update window on a terminal: the status line and the progress go to the
 // error output (the progress as a bar when that is a terminal), message boxes
 // are printed and their questions answered from an answers file, else from
-// the terminal when the input is one, else with No or Cancel. Ctrl+C (SIGINT)
-// and SIGTERM press "Cancel"/"Close" (or cancel the question being asked).
+// the terminal when the input is one, else with No or Cancel. Ctrl+C (SIGINT),
+// SIGTERM and SIGHUP press "Cancel"/"Close" (or cancel the question being
+// asked), so that a run that is stopped still cleans up after itself.
 
 #include <csignal>
 #include <cstddef>
@@ -67,6 +68,7 @@ class THeadlessUserInterface : public TUpdateUserInterface {
   bool FRepaintFailed = false;
   struct sigaction FOldInterrupt {};
   struct sigaction FOldTerminate {};
+  struct sigaction FOldHangUp {};
 };
 
 }  // namespace freshwell

@@ -408,12 +408,12 @@ TEST_F(UpdateRunTest, FailingInstallerIsReportedAndCleanedUp) {
 }
 
 TEST_F(UpdateRunTest, CancelDuringASlowDownload) {
-  // About 80 pieces of 256 bytes, 20 ms apart.
-  installer = InstallerScript(scratch / "installer.rec", 0, 20000);
+  // About 160 pieces of 256 bytes, 20 ms apart.
+  installer = InstallerScript(scratch / "installer.rec", 0, 40000);
   server.SetFile("setup.sh", installer);
   server.SetInfo(testing::SignedInfo(InfoFor("/slow/setup.sh", installer).Text()));
   auto run = StartWindow({"--answers", Answers("Yes\n")});
-  ASSERT_TRUE(run->WaitForOutput("Progress: 10%")) << run->Output();
+  ASSERT_TRUE(run->WaitForOutput("Progress: ")) << run->Output();
   kill(run->Pid(), SIGINT);
   EXPECT_EQ(run->Finish(), 0);
   EXPECT_NE(run->Output().find("[Cancel]\n"), std::string::npos) << run->Output();
