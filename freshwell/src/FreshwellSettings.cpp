@@ -1,7 +1,5 @@
 #include "FreshwellSettings.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "Exception.h"
 #include "LbRSAKey.h"
+#include "MemIniFile.h"
 #include "ProgramFile.h"
 #include "PublicKeyBlob.h"
 
@@ -21,38 +20,12 @@ constexpr std::string_view kSection = "Freshwell";
 constexpr std::size_t kMaxSettingsFile = 64 * 1024;
 constexpr int32_t kMaxUpdateInfoTimeout = 3600;
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 // The value of Key in the section, the last one when it occurs twice.
 std::optional<std::string> ReadValue(std::string_view text, std::string_view key) {
   std::optional<std::string> value;
-  bool inSection = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trimmed(text.substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      inSection = SameName(Trimmed(line.substr(1, line.size() - 2)), kSection);
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (inSection && equals != std::string_view::npos && SameName(Trimmed(line.substr(0, equals)), key)) {
-      value = std::string(Trimmed(line.substr(equals + 1)));
-    }
-  }
+  ForEachIniEntry(text, [&](std::string_view section, std::string_view name, std::string_view found) {
+    if (SameIniName(section, kSection) && SameIniName(name, key)) value = std::string(found);
+  });
   return value;
 }
 
@@ -87,8 +60,8 @@ std::optional<int32_t> WholeNumber(std::string_view text, int32_t low, int32_t h
 }
 
 bool IsWebAddress(std::string_view text) {
-  return (text.size() > 7 && SameName(text.substr(0, 7), "http://")) ||
-         (text.size() > 8 && SameName(text.substr(0, 8), "https://"));
+  return (text.size() > 7 && SameIniName(text.substr(0, 7), "http://")) ||
+         (text.size() > 8 && SameIniName(text.substr(0, 8), "https://"));
 }
 
 }  // namespace

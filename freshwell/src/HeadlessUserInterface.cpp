@@ -147,10 +147,14 @@ void THeadlessUserInterface::ProgressChanged(const TForm1& form) {
 
 TModalResult THeadlessUserInterface::MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons) {
   EndProgressLine();
-  Write("[" + std::string(TypeName(type)) + "] " + WithLineFeeds(text) + "\n");
+  std::string box = "[";
+  box.append(TypeName(type)).append("] ").append(WithLineFeeds(text)).append("\n");
+  Write(box);
   std::string choices;
   for (const TButtonName& button : kButtons) {
-    if (buttons.Contains(button.Button)) choices += (choices.empty() ? "" : "/") + std::string(button.Name);
+    if (!buttons.Contains(button.Button)) continue;
+    if (!choices.empty()) choices += '/';
+    choices += button.Name;
   }
   const TModalResult fallback = Unanswered(buttons);
   if (choices == "OK") {

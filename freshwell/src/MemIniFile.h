@@ -1,11 +1,26 @@
 #pragma once
 // The update information as the window reads it: INI text held in memory.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace freshwell {
+
+// Text without its leading and trailing blanks and control characters, as INI
+// lines, names and values are read.
+std::string_view TrimmedIniText(std::string_view text);
+
+// True when two section or key names are equal without regard to case.
+bool SameIniName(std::string_view a, std::string_view b);
+
+// Calls Entry with the section, key and value of every "key=value" line of
+// INI text, read by the rules that TMemIniFile::SetText gives (without its end
+// at a NUL byte).
+void ForEachIniEntry(std::string_view text,
+                     const std::function<void(std::string_view section, std::string_view key,
+                                              std::string_view value)>& entry);
 
 class TMemIniFile {
  public:

@@ -254,19 +254,7 @@ void TForm1::UpdateRun() {
   const std::string hash = FUpdateInfo->ReadString(section, "hash");
   const std::string setup = TempDirPath() + std::string(kProductSetupName);
 
-  ConnectInternet();
-  BitBtn2.Caption = "Cancel";
-  SetStatus("Downloading " + FAppName);
-  FCancelled = false;
-  std::string bytes;
-  if (!Download(file, bytes, size)) {
-    if (FCancelled) {
-      Close();
-      throw ERunCancelled();
-    }
-    RaiseInternetError();
-  }
-  BitBtn2.Caption = "Close";
+  std::string bytes = FetchSetup(FAppName, file, size);
   VerifyData(bytes, hash);
   SaveTempFile(bytes, setup, kProgramMode);
   bytes = std::string();
@@ -314,20 +302,7 @@ void TForm1::SelfUpdate(uint32_t ownVersion, uint32_t latestVersion, const std::
   }
 
   const std::string setup = TempDirPath() + std::string(kUpdaterSetupName);
-  ConnectInternet();
-  BitBtn2.Caption = "Cancel";
-  SetStatus("Downloading Freshwell");
-  FCancelled = false;
-  std::string bytes;
-  if (!Download(file, bytes, size)) {
-    // A cancelled download ends the run: the user has closed the window.
-    if (FCancelled) {
-      Close();
-      throw ERunCancelled();
-    }
-    RaiseInternetError();
-  }
-  BitBtn2.Caption = "Close";
+  std::string bytes = FetchSetup("Freshwell", file, size);
   const std::string hash = FUpdateInfo->ReadString(section, "hash");
   VerifyData(bytes, hash);
   SaveTempFile(bytes, setup, kProgramMode);
@@ -417,6 +392,24 @@ std::string TForm1::FetchUpdateInfo() {
     RaiseInternetError();
   }
   return data;
+}
+
+std::string TForm1::FetchSetup(const std::string& name, const std::string& url, int64_t size) {
+  ConnectInternet();
+  BitBtn2.Caption = "Cancel";
+  SetStatus("Downloading " + name);
+  FCancelled = false;
+  std::string bytes;
+  if (!Download(url, bytes, size)) {
+    // A cancelled download ends the run: the user has closed the window.
+    if (FCancelled) {
+      Close();
+      throw ERunCancelled();
+    }
+    RaiseInternetError();
+  }
+  BitBtn2.Caption = "Close";
+  return bytes;
 }
 
 bool TForm1::Download(const std::string& url, std::string& bytes, int64_t size) {

@@ -97,6 +97,9 @@ class TForm1 {
   void ApplyTexts(std::string_view section);
 
   void UpdateRun();
+  // Downloads the setup of Name at Url with the window showing it ("Downloading
+  // Name", "Cancel"); a cancelled download ends the run, a failed one raises.
+  std::string FetchSetup(const std::string& name, const std::string& url, int64_t size);
   // Downloads Url for the run; false on failure (the run then asks FCancelled).
   bool Download(const std::string& url, std::string& bytes, int64_t size);
   TModalResult ShowText(const std::string& text, std::initializer_list<std::string> args, TMsgDlgType type,

@@ -45,9 +45,7 @@ class RelayTest : public ::testing::Test {
   }
   // Starts Exe (freshwell by default) with Args without waiting; the process id.
   static int Start(const std::vector<std::string>& args, const std::string& exe = kFreshwell) {
-    std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = testing::ArgumentVector(exe, args);
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
     return pid;

@@ -23,6 +23,14 @@ extern char** environ;
 
 namespace freshwell::testing {
 
+std::vector<char*> ArgumentVector(const std::string& exe, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(exe.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 TScratchDir::TScratchDir() {
   std::string pattern = "/tmp/freshwell-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -72,10 +80,7 @@ bool PathExists(const std::string& path) {
 
 int RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
                std::chrono::milliseconds timeout) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(exe.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgumentVector(exe, args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -108,10 +113,7 @@ int WaitForExit(int pid, std::chrono::milliseconds timeout) {
 TProgramRun::TProgramRun(const std::string& exe, const std::vector<std::string>& args, const std::string& dir) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(exe.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgumentVector(exe, args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -42,6 +42,10 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 bool PathExists(const std::string& path);
 
+// The argument vector of a start: Exe, then Args, then a null pointer; it points
+// into the strings, which must outlive it.
+std::vector<char*> ArgumentVector(const std::string& exe, const std::vector<std::string>& args);
+
 // Starts Exe with Args in Dir and waits for its end, at most Timeout; the exit
 // code, or -1 after a kill at the time-out (the test fails then).
 int RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,

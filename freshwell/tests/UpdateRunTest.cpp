@@ -92,10 +92,8 @@ class TMutexHolder {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    const std::vector<std::string> args = {kProbe, "--hold", lockPath};
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    const std::vector<std::string> args = {"--hold", lockPath};
+    std::vector<char*> argv = testing::ArgumentVector(kProbe, args);
     EXPECT_EQ(posix_spawn(&FPid, kProbe.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
@@ -116,6 +114,28 @@ class TMutexHolder {
  private:
   pid_t FPid = -1;
   int FRelease = -1;
+};
+
+// Answers that come through a pipe as the questions come, so that something can
+// happen between two of them.
+class TAnswerPipe {
+ public:
+  explicit TAnswerPipe(std::string path) : FPath(std::move(path)) {
+    EXPECT_EQ(mkfifo(FPath.c_str(), 0600), 0);
+    FWriter = open(FPath.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(FWriter, 0);
+  }
+  ~TAnswerPipe() { close(FWriter); }
+  TAnswerPipe(const TAnswerPipe&) = delete;
+  TAnswerPipe& operator=(const TAnswerPipe&) = delete;
+  const std::string& Path() const { return FPath; }
+  void Answer(const std::string& line) {
+    EXPECT_EQ(write(FWriter, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+
+ private:
+  std::string FPath;
+  int FWriter = -1;
 };
 
 class UpdateRunTest : public ::testing::Test {
@@ -330,27 +350,19 @@ TEST_F(UpdateRunTest, NoNewerVersionAndTextsFromTheUpdateInformation) {
 TEST_F(UpdateRunTest, RunningQuestionRepeatsUntilTheProductEnds) {
   server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
   TMutexHolder holder(MutexLockPath(kMutex));
-  // The answers come through a pipe as the questions come, so that the product
-  // ends between two of them.
-  const std::string answers = scratch / "answers.fifo";
-  ASSERT_EQ(mkfifo(answers.c_str(), 0600), 0);
-  const int writer = open(answers.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  const auto answer = [writer](const std::string& line) {
-    ASSERT_EQ(write(writer, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-  };
-  answer("Yes\n");
-  auto run = StartWindow({"--answers", answers});
+  // The product ends between two of the questions.
+  TAnswerPipe answers(scratch / "answers.fifo");
+  answers.Answer("Yes\n");
+  auto run = StartWindow({"--answers", answers.Path()});
   const std::string running = "[Warning] A running instance of Zamt Quorl 1.6 English has been detected.\n"
                               "Please close Zamt Quorl 1.6 English to install the update.\n";
   ASSERT_TRUE(run->WaitForOutput(running)) << run->Output();
-  answer("OK\n");
+  answers.Answer("OK\n");
   ASSERT_TRUE(run->WaitForOutput(running, 2)) << run->Output();
   EXPECT_TRUE(Installs().empty());
   holder.Release();
-  answer("OK\n");
+  answers.Answer("OK\n");
   EXPECT_EQ(run->Finish(), 0);
-  close(writer);
   EXPECT_EQ(testing::Occurrences(run->Output(), running), 2) << run->Output();
   EXPECT_EQ(Installs().size(), 1u) << run->Output();
   EXPECT_NE(run->Output().find("The update has been installed."), std::string::npos) << run->Output();
@@ -360,20 +372,16 @@ TEST_F(UpdateRunTest, RunningQuestionRepeatsUntilTheProductEnds) {
 // What lies on disk while the product still runs is checked again right before it starts.
 TEST_F(UpdateRunTest, InstallerChangedWhileWaitingIsNotStarted) {
   server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
-  std::unique_ptr<TMutexHolder> holder = std::make_unique<TMutexHolder>(MutexLockPath(kMutex));
-  const std::string answers = scratch / "answers.fifo";
-  ASSERT_EQ(mkfifo(answers.c_str(), 0600), 0);
-  const int writer = open(answers.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  ASSERT_EQ(write(writer, "Yes\n", 4), 4);
-  auto run = StartWindow({"--answers", answers});
+  TMutexHolder holder(MutexLockPath(kMutex));
+  TAnswerPipe answers(scratch / "answers.fifo");
+  answers.Answer("Yes\n");
+  auto run = StartWindow({"--answers", answers.Path()});
   ASSERT_TRUE(run->WaitForOutput("[Warning] A running instance")) << run->Output();
   const auto folder = std::filesystem::directory_iterator(temp)->path();
   testing::WriteFile(folder / "product-setup", InstallerScript(scratch / "installer.rec", 0) + "echo changed\n");
-  holder.reset();
-  ASSERT_EQ(write(writer, "OK\n", 3), 3);
+  holder.Release();
+  answers.Answer("OK\n");
   EXPECT_EQ(run->Finish(), 0);
-  close(writer);
   EXPECT_NE(run->Output().find("Status: Error...\n[Error] The data signature could not be verified.\n"),
             std::string::npos)
       << run->Output();

@@ -29,26 +29,14 @@ TUpdateServer::TUpdateServer() {
                          "application/octet-stream");
   });
   FServer.Get(R"(/files/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
-    Count(request.path);
-    bool found = false;
-    const std::string bytes = File(request.matches[1].str(), found);
-    if (!found) {
-      response.status = 404;
-      return;
-    }
-    response.set_content(bytes, "application/octet-stream");
+    if (const auto bytes = File(request, response)) response.set_content(*bytes, "application/octet-stream");
   });
   FServer.Get(R"(/slow/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
-    Count(request.path);
-    bool found = false;
-    const std::string bytes = File(request.matches[1].str(), found);
-    if (!found) {
-      response.status = 404;
-      return;
-    }
+    const auto file = File(request, response);
+    if (!file) return;
     response.set_content_provider(
-        bytes.size(), "application/octet-stream",
-        [this, bytes](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        file->size(), "application/octet-stream",
+        [this, bytes = *file](std::size_t offset, std::size_t, httplib::DataSink& sink) {
           const std::size_t length = std::min(kSlowPiece, bytes.size() - offset);
           std::this_thread::sleep_for(kSlowPause);
           if (FStopping || !sink.write(bytes.data() + offset, length)) {
@@ -96,11 +84,13 @@ void TUpdateServer::Count(const std::string& path) {
   ++FRequests[path];
 }
 
-std::string TUpdateServer::File(const std::string& name, bool& found) const {
+std::optional<std::string> TUpdateServer::File(const httplib::Request& request, httplib::Response& response) {
+  Count(request.path);
   std::lock_guard lock(FLock);
-  const auto file = FFiles.find(name);
-  found = file != FFiles.end();
-  return found ? file->second : std::string();
+  const auto file = FFiles.find(request.matches[1].str());
+  if (file != FFiles.end()) return file->second;
+  response.status = 404;
+  return std::nullopt;
 }
 
 }  // namespace freshwell::testing

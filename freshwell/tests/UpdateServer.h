@@ -9,6 +9,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,7 +36,8 @@ class TUpdateServer {
 
  private:
   void Count(const std::string& path);
-  std::string File(const std::string& name, bool& found) const;
+  // Counts the request; the file that it names, or nothing with the status 404.
+  std::optional<std::string> File(const httplib::Request& request, httplib::Response& response);
 
   httplib::Server FServer;
   mutable std::mutex FLock;
