@@ -63,6 +63,8 @@ for argument in "$@"; do echo "    [$argument]"; done
 exit 0
 EOF
 size=$(wc -c <"$work/site/zq-setup.sh")
+# Signed here, not inside the text below, so that a failure stops the demo.
+setup_hash=$(signature_hex "$work/site/zq-setup.sh")
 {
   cat <<EOF
 ; korvat update information
@@ -75,17 +77,17 @@ s_Installed=Zamt Quorl 1.6.3.0 has been installed.|Have fun!
 file=${base}zq-setup.sh
 cmdline=/SILENT "/LOG=setup log.txt"
 size=$size
-hash=$(signature_hex "$work/site/zq-setup.sh")
+hash=$setup_hash
 
 [korvat Freshwell 1.0 English]
 current=1.0.2.0
 section=fw10
 EOF
 } | sed 's/$/\r/' | head -c -2 >"$work/info.signed"
+info_hash=$(signature_hex "$work/info.signed")
 {
   cat "$work/info.signed"
-  printf '\r\n============== MD5 RSA Signature ==============\r\n'
-  signature_hex "$work/info.signed"
+  printf '\r\n============== MD5 RSA Signature ==============\r\n%s' "$info_hash"
 } >"$work/site/Freshwell.dat"
 
 cat >"$work/freshwell.ini" <<EOF
