@@ -461,11 +461,12 @@ class SelfUpdateTest : public UpdateRunTest {
   }
 
   // The information with a newer updater (version Current) in group "fw10".
-  std::string NewerUpdaterInfo(const std::string& current = "1.0.3.0", bool withFile = true) const {
+  std::string NewerUpdaterInfo(const std::string& current = "1.0.3.0", bool withFile = true,
+                               const std::string& route = "/files/") const {
     TInfo info = InfoFor("/files/setup.sh", installer);
     info.UpdaterCurrent = current;
     if (withFile) {
-      info.UpdaterGroupLines = "file=" + server.Url("/files/fwsetup.sh") + "\r\nsize=" +
+      info.UpdaterGroupLines = "file=" + server.Url(route + "fwsetup.sh") + "\r\nsize=" +
                                std::to_string(updaterSetup.size()) + "\r\nhash=" +
                                testing::SignatureHexOf(updaterSetup) + "\r\n";
     }
@@ -490,6 +491,23 @@ TEST_F(SelfUpdateTest, DeclinedEndsWithElevenAndAGroupWithoutFileIsSkipped) {
   EXPECT_EQ(run->Finish(), 0);
   EXPECT_EQ(run->Output().find("A new version of korvat Freshwell"), std::string::npos) << run->Output();
   EXPECT_NE(run->Output().find("A newer version of Zamt Quorl"), std::string::npos) << run->Output();
+  ExpectTempEmpty();
+}
+
+TEST_F(SelfUpdateTest, CancelledDownloadEndsTheRunWithoutAnOffer) {
+  updaterSetup = InstallerScript(scratch / "updater.rec", 0, 40000);
+  server.SetFile("fwsetup.sh", updaterSetup);
+  server.SetInfo(NewerUpdaterInfo("1.0.3.0", true, "/slow/"));
+  auto run = StartWindow({"--answers", Answers("Yes\nYes\n")});
+  ASSERT_TRUE(run->WaitForOutput("Progress: ")) << run->Output();
+  kill(run->Pid(), SIGINT);
+  EXPECT_EQ(run->Finish(), 0);
+  EXPECT_NE(run->Output().find("Status: Downloading Freshwell...\n"), std::string::npos) << run->Output();
+  EXPECT_NE(run->Output().find("[Cancel]\n"), std::string::npos) << run->Output();
+  EXPECT_EQ(run->Output().find("A newer version of Zamt Quorl"), std::string::npos) << run->Output();
+  EXPECT_EQ(run->Output().find("[Error]"), std::string::npos) << run->Output();
+  EXPECT_EQ(server.Requests("/files/setup.sh"), 0);
+  EXPECT_TRUE(testing::ReadRecords(scratch / "updater.rec").empty());
   ExpectTempEmpty();
 }
 
