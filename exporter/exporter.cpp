@@ -17,7 +17,9 @@ void SetApplicationWindow(TWindowHandle window) { wcl::Application->SetHandle(st
 
 struct LibraryMain {
     LibraryMain() {
-        hostapi::OnSetApplicationWindow = &SetApplicationWindow; hostapi::OnScript = &ExportScript; }
+        hostapi::OnSetApplicationWindow = &SetApplicationWindow;
+        hostapi::OnScript = &ExportScript;
+    }
 } libraryMain;
 
 }  // namespace
