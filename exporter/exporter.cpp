@@ -1,6 +1,7 @@
 // The library main of the export plug-in.
 
 #include <hostapi/Plugin.h>
+#include <wcl/Forms.h>
 
 namespace exporter {
 
@@ -11,8 +12,14 @@ std::uint8_t ExportScript() {
     return srNotHandled;
 }
 
+// The library's forms and message boxes belong to the host's main window.
+void SetApplicationWindow(TWindowHandle window) { wcl::Application->SetHandle(static_cast<wcl::HWND>(window)); }
+
 struct LibraryMain {
-    LibraryMain() { hostapi::OnScript = &ExportScript; }
+    LibraryMain() {
+        hostapi::OnSetApplicationWindow = &SetApplicationWindow;
+        hostapi::OnScript = &ExportScript;
+    }
 } libraryMain;
 
 }  // namespace

@@ -3,17 +3,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Form1Snapshots.h"
+#include "FreshwellSettings.h"
+#include "HeadlessUserInterface.h"
+#include "ProcessExit.h"
 #include "RelayStartSwitch.h"
+#include "upd1.h"
 
 namespace {
 
-// Exit code while the update window is not part of the program yet.
-constexpr int kExitWindowNotBuilt = 90;
+using namespace freshwell;
 
 // With $FRESHWELL_TRACE_FILE set, every start appends one line to that file: the
 // current directory and the arguments, separated by the byte 0x1F. The relay
@@ -33,16 +42,81 @@ void TraceStart(const std::vector<std::string>& args) {
   close(fd);
 }
 
-int RunUpdateWindow() {
-  std::fputs("freshwell: the update window is not built yet\n", stderr);
-  return kExitWindowNotBuilt;
+std::string CurrentDirectory() {
+  std::string dir(256, '\0');
+  while (getcwd(dir.data(), dir.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    dir.resize(dir.size() * 2);
+  }
+  return dir.c_str();
+}
+
+// The leading options "--answers FILE" and "--snapshots DIR" of a start, taken
+// off the arguments. They go into the environment (as absolute paths), where
+// every later stage of the start finds them. False for an option without its value.
+bool TakeWindowOptions(std::vector<std::string>& args) {
+  std::size_t used = 0;
+  while (used < args.size() && (args[used] == "--answers" || args[used] == "--snapshots")) {
+    if (used + 1 >= args.size() || args[used + 1].empty()) return false;
+    std::string value = args[used + 1];
+    if (value.front() != '/') value = CurrentDirectory() + "/" + value;
+    if (args[used] == "--answers") {
+      setenv(kAnswersVariable, value.c_str(), 1);
+      // A new answers file is read from its start.
+      unsetenv(kAnswersUsedVariable);
+    } else {
+      setenv(kSnapshotsVariable, value.c_str(), 1);
+    }
+    used += 2;
+  }
+  args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(used));
+  return true;
+}
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::size_t AnswersUsed() {
+  const std::string text = Variable(kAnswersUsedVariable);
+  std::size_t used = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), used);
+  return error == std::errc() && end == text.data() + text.size() ? used : 0;
+}
+
+int RunUpdateWindow(const std::vector<std::string>& args) {
+  std::optional<TForm1Snapshots> snapshots;
+  THeadlessUserInterface::TOptions options;
+  options.AnswersPath = Variable(kAnswersVariable);
+  options.AnswersUsed = AnswersUsed();
+  if (const std::string dir = Variable(kSnapshotsVariable); !dir.empty()) {
+    snapshots.emplace(dir);
+    options.Repainted = [&snapshots](const TForm1& form) { snapshots->Write(form); };
+  }
+  THeadlessUserInterface ui(std::move(options));
+  try {
+    // Unusable settings leave the window without a key or a server: it cannot run.
+    const TFreshwellSettings& settings = Settings();
+    TForm1 form(ui, settings, {args[1], args[2], args[3], args[4]});
+    ui.Run(form);
+  } catch (const EProcessExit& exit) {
+    return exit.Code();
+  } catch (const std::exception& error) {
+    ui.MessageDlg(error.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+  }
+  return kExitWindowClosed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   TraceStart(args);
-  if (const auto exitCode = freshwell::RelayStartSwitch(args)) return *exitCode;
-  return RunUpdateWindow();
+  if (!TakeWindowOptions(args)) {
+    std::fputs("freshwell: --answers and --snapshots need a value\n", stderr);
+    return kExitUnknownSwitch;
+  }
+  if (const auto exitCode = RelayStartSwitch(args)) return *exitCode;
+  return RunUpdateWindow(args);
 }

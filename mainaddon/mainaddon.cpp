@@ -2,6 +2,7 @@
 // fans every hook out to the six features.
 
 #include <hostapi/Plugin.h>
+#include <wcl/Forms.h>
 
 #include "Features.h"
 
@@ -32,8 +33,12 @@ ZqBool PluginConfigure(void*) {
     return ZQ_FALSE;
 }
 
+// The library's forms and message boxes belong to the host's main window.
+void SetApplicationWindow(TWindowHandle window) { wcl::Application->SetHandle(static_cast<wcl::HWND>(window)); }
+
 struct LibraryMain {
     LibraryMain() {
+        hostapi::OnSetApplicationWindow = &SetApplicationWindow;
         hostapi::OnPluginInit = &PluginInit;
         hostapi::OnPluginDone = &AllFeatures<&Feature::done>;
         hostapi::OnLoadConfig = &AllFeatures<&Feature::loadConfig>;

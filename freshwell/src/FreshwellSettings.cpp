@@ -1,14 +1,14 @@
 #include "FreshwellSettings.h"
 
-#include <strings.h>
-
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "Exception.h"
 #include "LbRSAKey.h"
+#include "MemIniFile.h"
 #include "ProgramFile.h"
 #include "PublicKeyBlob.h"
 
@@ -18,39 +18,14 @@ namespace {
 constexpr std::string_view kSection = "Freshwell";
 // Far more than any settings file of ours; a larger file is not read into memory.
 constexpr std::size_t kMaxSettingsFile = 64 * 1024;
-
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+constexpr int32_t kMaxUpdateInfoTimeout = 3600;
 
 // The value of Key in the section, the last one when it occurs twice.
 std::optional<std::string> ReadValue(std::string_view text, std::string_view key) {
   std::optional<std::string> value;
-  bool inSection = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trimmed(text.substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      inSection = SameName(Trimmed(line.substr(1, line.size() - 2)), kSection);
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (inSection && equals != std::string_view::npos && SameName(Trimmed(line.substr(0, equals)), key)) {
-      value = std::string(Trimmed(line.substr(equals + 1)));
-    }
-  }
+  ForEachIniEntry(text, [&](std::string_view section, std::string_view name, std::string_view found) {
+    if (SameIniName(section, kSection) && SameIniName(name, key)) value = std::string(found);
+  });
   return value;
 }
 
@@ -75,15 +50,28 @@ std::optional<std::vector<uint8_t>> HexBytes(std::string_view text) {
   return bytes;
 }
 
+std::optional<int32_t> WholeNumber(std::string_view text, int32_t low, int32_t high) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 bool IsWebAddress(std::string_view text) {
-  return (text.size() > 7 && SameName(text.substr(0, 7), "http://")) ||
-         (text.size() > 8 && SameName(text.substr(0, 8), "https://"));
+  return (text.size() > 7 && SameIniName(text.substr(0, 7), "http://")) ||
+         (text.size() > 8 && SameIniName(text.substr(0, 8), "https://"));
 }
 
 }  // namespace
 
 TFreshwellSettings::TFreshwellSettings()
-    : FUpdateServer(kDefaultUpdateServer), FPublicKeyBlob(freshwell::PublicKeyBlob.begin(), freshwell::PublicKeyBlob.end()) {}
+    : FUpdateServer(kDefaultUpdateServer),
+      FPublicKeyBlob(freshwell::PublicKeyBlob.begin(), freshwell::PublicKeyBlob.end()),
+      FWebAddress(kDefaultWebAddress),
+      FDownloadPage(kDefaultDownloadPage),
+      FUpdateInfoTimeout(kDefaultUpdateInfoTimeout) {}
 
 std::string TFreshwellSettings::DefaultPath() {
   const char* path = std::getenv("FRESHWELL_SETTINGS");
@@ -105,6 +93,9 @@ void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view or
   const std::string where = std::string(origin) + ", [" + std::string(kSection) + "] ";
   std::string updateServer = FUpdateServer;
   std::vector<uint8_t> publicKey = FPublicKeyBlob;
+  std::string webAddress = FWebAddress;
+  std::string downloadPage = FDownloadPage;
+  int32_t updateInfoTimeout = FUpdateInfoTimeout;
   if (auto value = ReadValue(text, "UpdateServer")) {
     if (!IsWebAddress(*value)) {
       throw Exception(where + "UpdateServer: not an http or https address: \"" + *value + "\".");
@@ -123,8 +114,29 @@ void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view or
     }
     publicKey = std::move(*bytes);
   }
+  if (auto value = ReadValue(text, "WebAddress")) {
+    if (value->empty()) throw Exception(where + "WebAddress: empty.");
+    webAddress = std::move(*value);
+  }
+  if (auto value = ReadValue(text, "DownloadPage")) {
+    if (!IsWebAddress(*value)) {
+      throw Exception(where + "DownloadPage: not an http or https address: \"" + *value + "\".");
+    }
+    downloadPage = std::move(*value);
+  }
+  if (const auto value = ReadValue(text, "UpdateInfoTimeout")) {
+    const auto seconds = WholeNumber(*value, 1, kMaxUpdateInfoTimeout);
+    if (!seconds) {
+      throw Exception(where + "UpdateInfoTimeout: not a whole number of seconds from 1 to " +
+                      std::to_string(kMaxUpdateInfoTimeout) + ": \"" + *value + "\".");
+    }
+    updateInfoTimeout = *seconds;
+  }
   FUpdateServer = std::move(updateServer);
   FPublicKeyBlob = std::move(publicKey);
+  FWebAddress = std::move(webAddress);
+  FDownloadPage = std::move(downloadPage);
+  FUpdateInfoTimeout = updateInfoTimeout;
 }
 
 const TFreshwellSettings& Settings() {

@@ -3,6 +3,9 @@
 // program, or the file that $FRESHWELL_SETTINGS names. Section [Freshwell]:
 //   UpdateServer=  base address of the update information (http or https)
 //   PublicKey=     the key blob of the maker's public key as hexadecimal digits
+//   WebAddress=    the maker's web address, as the window names it
+//   DownloadPage=  the page for a manual download (http or https)
+//   UpdateInfoTimeout=  seconds that the update information may take (1 to 3600)
 // A missing file or key leaves the built-in default.
 
 #include <cstdint>
@@ -29,10 +32,16 @@ class TFreshwellSettings {
 
   const std::string& UpdateServer() const { return FUpdateServer; }
   std::span<const uint8_t> PublicKeyBlob() const { return FPublicKeyBlob; }
+  const std::string& WebAddress() const { return FWebAddress; }
+  const std::string& DownloadPage() const { return FDownloadPage; }
+  int32_t UpdateInfoTimeout() const { return FUpdateInfoTimeout; }
 
  private:
   std::string FUpdateServer;
   std::vector<uint8_t> FPublicKeyBlob;
+  std::string FWebAddress;
+  std::string FDownloadPage;
+  int32_t FUpdateInfoTimeout;
 };
 
 // The program's settings, read from DefaultPath on first use.

@@ -56,6 +56,7 @@ struct TTransfer {
   std::string& Data;
   int64_t MaxBytes;
   const TDownloadProgress* Progress;  // null when not reporting
+  const TDownloadCheck* Check;        // null when nothing is asked
   int64_t Size;
   std::chrono::milliseconds ReadTimeout;
   int64_t Reported = 0;
@@ -70,6 +71,14 @@ struct TTransfer {
     (*Progress)(static_cast<int32_t>(std::min<int64_t>(percent, std::numeric_limits<int32_t>::max())), abort);
     if (abort) Failure = kErrorDownloadCancelled;
     return !abort;
+  }
+
+  // False when the check ends the download.
+  bool GoesOn() {
+    if (Check == nullptr) return true;
+    const int32_t code = (*Check)();
+    if (code != 0) Failure = code;
+    return code == 0;
   }
 };
 
@@ -97,6 +106,7 @@ size_t Receive(char* bytes, size_t size, size_t count, void* context) {
       if (!transfer.Report(transfer.Reported + kPieceSize)) return 0;
     }
   }
+  if (!transfer.GoesOn()) return 0;
   return length;
 }
 
@@ -105,6 +115,7 @@ size_t Receive(char* bytes, size_t size, size_t count, void* context) {
 // time-out is the one that counts.
 int Watch(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& transfer = *static_cast<TTransfer*>(context);
+  if (!transfer.GoesOn()) return 1;
   curl_off_t connected = 0;
   curl_easy_getinfo(transfer.Curl, CURLINFO_CONNECT_TIME_T, &connected);
   const auto now = TClock::now();
@@ -187,6 +198,11 @@ int64_t DownloadPercent(int64_t total, int64_t size) {
 }
 
 bool FetchUrl(std::string_view url, std::string& data, int64_t size, const TDownloadProgress& progress) {
+  return FetchUrl(url, data, size, progress, nullptr);
+}
+
+bool FetchUrl(std::string_view url, std::string& data, int64_t size, const TDownloadProgress& progress,
+              const TDownloadCheck& check) {
   data.clear();
   const bool reporting = progress && size > 0;
   if (reporting) {
@@ -195,11 +211,14 @@ bool FetchUrl(std::string_view url, std::string& data, int64_t size, const TDown
     if (abort) return Fail(data, kErrorDownloadCancelled);
   }
   bool done = false;
-  if (session.Handle() == nullptr) {
+  const int32_t stop = check ? check() : 0;
+  if (stop != 0) {
+    Fail(data, stop);
+  } else if (session.Handle() == nullptr) {
     Fail(data, kErrorNoSession);
   } else {
-    TTransfer transfer{session.Handle(), data, session.Limits.MaxBytes, reporting ? &progress : nullptr, size,
-                       std::chrono::milliseconds(session.Limits.ReadTimeoutMs)};
+    TTransfer transfer{session.Handle(), data, session.Limits.MaxBytes, reporting ? &progress : nullptr,
+                       check ? &check : nullptr, size, std::chrono::milliseconds(session.Limits.ReadTimeoutMs)};
     done = Transfer(url, transfer, session.Limits);
   }
   if (reporting) {

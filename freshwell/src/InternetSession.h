@@ -23,6 +23,13 @@ struct TFetchLimits {
 // Abort ends the download as failed.
 using TDownloadProgress = std::function<void(int32_t value, bool& abort)>;
 
+// Asked before a download opens anything, after every piece that arrives and
+// about once a second while nothing does: 0 lets the download go on, any other
+// value ends it as failed with that value as its error code. Unlike Progress it
+// is asked whether or not the size is known, so that a window can cancel, and
+// bound in time, any download.
+using TDownloadCheck = std::function<int32_t()>;
+
 // Opens the session (user agent "korvat Freshwell", the proxy from the usual
 // environment variables) unless one is open. Answers whether one is open.
 bool OpenSession();
@@ -42,6 +49,9 @@ TFetchLimits FetchLimits();
 // status and at least one byte, and the transfer completed without an abort;
 // otherwise Data is empty and GetLastErrorCode tells why.
 bool FetchUrl(std::string_view url, std::string& data, int64_t size, const TDownloadProgress& progress);
+// The same, with Check asked as it describes.
+bool FetchUrl(std::string_view url, std::string& data, int64_t size, const TDownloadProgress& progress,
+              const TDownloadCheck& check);
 
 // Percent of Total in Size, rounded to the nearest integer with halves to the
 // even neighbour; Size must be above 0.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace freshwell {
@@ -45,21 +46,26 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
     error = errno;
     return std::nullopt;
   }
-  // One byte more than allowed tells a file that is too large.
-  std::string text(maxBytes + 1, '\0');
-  std::size_t length = 0;
+  // The text grows with what comes, so that a generous limit costs nothing; one
+  // byte more than allowed tells a file that is too large.
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::string text;
   error = 0;
-  while (length < text.size()) {
+  while (text.size() <= maxBytes) {
+    const std::size_t length = text.size();
+    text.resize(length + std::min(kPiece, maxBytes + 1 - length));
     const ssize_t count = read(fd, text.data() + length, text.size() - length);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR) {
+      text.resize(length);
+      continue;
+    }
     if (count < 0) error = errno;
+    text.resize(length + static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
     if (count <= 0) break;
-    length += static_cast<std::size_t>(count);
   }
   close(fd);
-  if (error == 0 && length > maxBytes) error = EFBIG;
+  if (error == 0 && text.size() > maxBytes) error = EFBIG;
   if (error != 0) return std::nullopt;
-  text.resize(length);
   return text;
 }
 

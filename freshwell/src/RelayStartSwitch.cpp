@@ -10,7 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "Exception.h"
+#include "FreshwellSettings.h"
 #include "ProgramFile.h"
+#include "SignedFile.h"
 #include "StartProcess.h"
 #include "TempFolder.h"
 
@@ -52,6 +55,8 @@ constexpr std::array<TSwitch, 15> kSwitches = {{
 }};
 
 constexpr std::size_t kHandOffLines = 7;
+// The eighth line: the signature block of the updater setup.
+constexpr std::size_t kHandOffSignatureLine = 7;
 // A hand-off list is seven short lines; anything much larger is no list of ours.
 constexpr std::size_t kMaxHandOffList = 256 * 1024;
 
@@ -101,11 +106,23 @@ int Relay(const TSwitch& stage, std::span<const std::string> args) {
   return StartNextStage(stage.Next, passed) ? 0 : stage.Failure;
 }
 
+// The updater setup was checked when it arrived, but it has lain on disk since:
+// it runs only when its bytes still carry the signature that the list carries.
+bool IsSetupSigned(const std::string& setup, const std::vector<std::string>& lines) {
+  if (lines.size() <= kHandOffSignatureLine) return false;
+  try {
+    return IsSignedFile(setup, lines[kHandOffSignatureLine], Settings().PublicKeyBlob());
+  } catch (const Exception&) {
+    return false;  // settings that cannot be read give no key to check with
+  }
+}
+
 int RunSetup(const TSwitch& stage, const std::string& listPath) {
   const auto lines = ReadHandOffList(listPath);
   if (!lines) return stage.NoList;
   const std::string setup = !lines->empty() ? (*lines)[0] : std::string();
   const std::string installed = lines->size() > 1 ? (*lines)[1] : std::string();
+  if (!IsSetupSigned(setup, *lines)) return stage.SetupFailed;
   if (StartProcess(setup, {}, "", true) != 0) return stage.SetupFailed;
   const std::array<std::string, 2> arguments = {std::string(stage.Next), listPath};
   return StartProcess(installed, arguments, "", false) == 0 ? 0 : stage.Failure;

@@ -8,7 +8,8 @@
 //                                              "/3U" runs the window in auto mode
 // The self-update stages read the hand-off list: seven lines (updater setup,
 // installed program, temporary directory, then product name, installed version,
-// mutex name and product directory).
+// mutex name and product directory) and an eighth, the signature block of the
+// updater setup: "/3x" runs the setup only when it still carries that signature.
 
 #include <chrono>
 #include <optional>

@@ -242,6 +242,31 @@ TEST_F(FetchUrlTest, RequestsBypassCachesAndNameTheUpdater) {
   EXPECT_EQ(data, "korvat Freshwell|no-cache|no-cache");
 }
 
+TEST_F(FetchUrlTest, CheckCancelsAndBoundsAnyDownload) {
+  // Asked also where the size is unknown and no progress is reported.
+  int asked = 0;
+  EXPECT_FALSE(FetchUrl(server.Url("/slow"), data, -1, nullptr, [&asked] {
+    return ++asked > 3 ? kErrorDownloadCancelled : 0;
+  }));
+  EXPECT_EQ(GetLastErrorCode(), kErrorDownloadCancelled);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(asked, 4);
+  // Its code is the download's error: here a deadline for a server that falls silent.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  EXPECT_FALSE(FetchUrl(server.Url("/stall"), data, -1, nullptr, [deadline] {
+    return std::chrono::steady_clock::now() >= deadline ? kErrorNoSession : 0;
+  }));
+  EXPECT_EQ(GetLastErrorCode(), kErrorNoSession);
+  // A check that stops at once opens nothing; one that lets go changes nothing.
+  EXPECT_FALSE(FetchUrl(server.Url("/bytes/10"), data, 10, progress, [] { return kErrorDownloadCancelled; }));
+  EXPECT_EQ(server.requests, 0);
+  EXPECT_EQ(values, (std::vector<int32_t>{0, -1}));
+  values.clear();
+  ASSERT_TRUE(FetchUrl(server.Url("/bytes/1000"), data, 1000, progress, [] { return 0; }));
+  EXPECT_EQ(data, Bytes(1000));
+  EXPECT_EQ(values, (std::vector<int32_t>{0, 26, 51, 77, 100, -1}));
+}
+
 TEST_F(FetchUrlTest, NoSessionNoDownload) {
   CloseSession();
   EXPECT_FALSE(Fetch("/bytes/10", 10));

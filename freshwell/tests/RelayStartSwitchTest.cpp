@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSigning.h"
 #include "TestSupport.h"
 
 extern char** environ;
@@ -23,23 +24,28 @@ using testing::TRecord;
 
 const std::string kFreshwell = ZQ_BIN_DIR "/freshwell";
 const std::string kProbe = ZQ_BIN_DIR "/freshwell_probe";
-constexpr int kWindowNotBuilt = 90;
 
 class RelayTest : public ::testing::Test {
  protected:
   RelayTest() {
     mkdir(temp.c_str(), 0700);
     mkdir(product.c_str(), 0700);
+    // The window stages at the ends of the chains find no update server (the port
+    // has no listener): their search fails at once and they end.
+    testing::WriteFile(scratch / "freshwell.ini",
+                       "[Freshwell]\nUpdateServer=http://127.0.0.1:1/\nPublicKey=" + testing::TestKeyHex() + "\n");
   }
 
+  // Runs freshwell and waits for it and for every stage that it starts.
   int Run(const std::vector<std::string>& args, const std::string& dir = "") {
-    return testing::RunProgram(kFreshwell, args, dir);
+    testing::TProgramRun run(kFreshwell, args, dir);
+    const int exitCode = run.Finish();
+    output = run.Output();
+    return exitCode;
   }
   // Starts Exe (freshwell by default) with Args without waiting; the process id.
   static int Start(const std::vector<std::string>& args, const std::string& exe = kFreshwell) {
-    std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = testing::ArgumentVector(exe, args);
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
     return pid;
@@ -47,15 +53,18 @@ class RelayTest : public ::testing::Test {
   std::vector<TRecord> Trace(std::size_t count) { return testing::WaitForRecords(scratch / "trace", count); }
   std::vector<TRecord> Probes(std::size_t count) { return testing::WaitForRecords(scratch / "probe", count); }
 
-  // A temporary directory of a self-update with its hand-off list; answers the list's path.
-  std::string MakeHandOff(const std::string& setup, const std::string& installed, std::size_t lines = 7,
-                          const std::string& name = "1A2B3C4D") {
+  // A temporary directory of a self-update with its hand-off list; answers the
+  // list's path. The eighth line signs the setup (the bytes of Signed when given).
+  std::string MakeHandOff(const std::string& setup, const std::string& installed, std::size_t lines = 8,
+                          const std::string& name = "1A2B3C4D", const std::string& signedBytes = "") {
     const std::string folder = temp + "/" + name;
     mkdir(folder.c_str(), 0700);
     testing::WriteFile(folder + "/freshwell", "copy of the program");
     testing::WriteFile(folder + "/setup.bin", "setup");
-    const std::vector<std::string> values = {setup, installed, folder + "/", "Zamt Quorl 1.6 English",
-                                             "1.6.2", "Zamt \"Quorl\" Mutex", product};
+    const std::string signature =
+        testing::SignatureHexOf(signedBytes.empty() ? testing::ReadFile(setup) : signedBytes);
+    const std::vector<std::string> values = {setup,  installed, folder + "/", "Zamt Quorl 1.6 English", "1.6.2",
+                                             "Zamt \"Quorl\" Mutex", product, signature};
     std::string list;
     for (std::size_t i = 0; i < lines; ++i) list += values[i] + "\r\n";
     testing::WriteFile(folder + "/freshwell.dat", list);
@@ -65,6 +74,8 @@ class RelayTest : public ::testing::Test {
   testing::TScratchDir scratch;
   const std::string temp = scratch / "temp";
   const std::string product = scratch / "product dir";
+  std::string output;
+  testing::TScopedEnv settings{"FRESHWELL_SETTINGS", scratch / "freshwell.ini"};
   testing::TScopedEnv pause{"FRESHWELL_PAUSE_MS", "0"};
   testing::TScopedEnv trace{"FRESHWELL_TRACE_FILE", scratch / "trace"};
   testing::TScopedEnv probe{"FRESHWELL_PROBE_FILE", scratch / "probe"};
@@ -119,9 +130,15 @@ TEST_F(RelayTest, HostStartRelaysToTheWindowWithTheCurrentFolder) {
   EXPECT_EQ(records[3], (TRecord{product, "/3u", given[0], given[1], given[2], product}));
 }
 
-TEST_F(RelayTest, WindowStagesReturnToTheProgram) {
-  EXPECT_EQ(Run({"/3u", "P", "V", "M", "D"}), kWindowNotBuilt);
-  EXPECT_EQ(Run({"/3U", "P", "V", "M", "D"}), kWindowNotBuilt);
+TEST_F(RelayTest, WindowStagesRunTheWindow) {
+  for (const std::string stage : {"/3u", "/3U"}) {
+    // "/3u" searches when its user starts it, "/3U" by itself; both end with the window.
+    EXPECT_EQ(Run({stage, "P", "V", "M", "D"}), 0);
+    EXPECT_NE(output.find("korvat Freshwell: P\nStatus: Waiting...\nStatus: Connecting to internet...\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("[Error] Internet Error:\n"), std::string::npos) << output;
+  }
 }
 
 TEST_F(RelayTest, SelfUpdateChainRunsSetupCleansUpAndRestartsInAutoMode) {
@@ -161,8 +178,12 @@ TEST_F(RelayTest, SetupStageFailures) {
   // The installed program cannot start.
   EXPECT_EQ(Run({"/3x", MakeHandOff(kProbe, scratch / "not-installed")}), 17);
   EXPECT_EQ(Probes(2).size(), 2u);
-  // A list of one line: there is no installed program to start.
-  EXPECT_EQ(Run({"/3x", MakeHandOff(kProbe, kFreshwell, 1)}), 17);
+  // A list of one line: nothing signs the setup, which does not run.
+  EXPECT_EQ(Run({"/3x", MakeHandOff(kProbe, kFreshwell, 1)}), 16);
+  // A setup that is not the one signed, and a list of seven lines, do not run either.
+  EXPECT_EQ(Run({"/3x", MakeHandOff(kProbe, kFreshwell, 8, "1A2B3C4D", "another setup")}), 16);
+  EXPECT_EQ(Run({"/3x", MakeHandOff(kProbe, kFreshwell, 7)}), 16);
+  EXPECT_EQ(Probes(2).size(), 2u);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (const TRecord& record : testing::ReadRecords(scratch / "trace")) EXPECT_EQ(record[1], "/3x");
   EXPECT_TRUE(testing::PathExists(temp + "/1A2B3C4D/setup.bin")) << "nothing is undone";

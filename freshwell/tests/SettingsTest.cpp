@@ -66,6 +66,12 @@ TEST(SettingsTest, UnusableValuesAreRefusedAndChangeNothing) {
       {"[Freshwell]\nPublicKey=30zz\n", "PublicKey: not a sequence"},
       {"[Freshwell]\nPublicKey=3081\n", "PublicKey: Invalid Asymmetric Key"},
       {"[Freshwell]\nPublicKey=" + HexOf(evenExponent) + "\n", "PublicKey: Invalid RSA Key"},
+      {"[Freshwell]\nDownloadPage=ftp://example.com/\n", "DownloadPage: not an http or https address"},
+      {"[Freshwell]\nWebAddress=\n", "WebAddress: empty"},
+      {"[Freshwell]\nUpdateInfoTimeout=0\n", "UpdateInfoTimeout: not a whole number of seconds from 1 to 3600"},
+      {"[Freshwell]\nUpdateInfoTimeout=3601\n", "UpdateInfoTimeout: not a whole number"},
+      {"[Freshwell]\nUpdateInfoTimeout=5s\n", "UpdateInfoTimeout: not a whole number"},
+      {"[Freshwell]\nWebAddress=zq.example\nUpdateInfoTimeout=-1\n", "UpdateInfoTimeout: not a whole number"},
   };
   for (const Case& c : cases) {
     TFreshwellSettings settings;
@@ -78,7 +84,21 @@ TEST(SettingsTest, UnusableValuesAreRefusedAndChangeNothing) {
     }
     EXPECT_EQ(settings.UpdateServer(), "https://www.korvat.com/softwareupdates/");
     EXPECT_EQ(BlobOf(settings), kDefaultBlob);
+    EXPECT_EQ(settings.WebAddress(), "www.korvat.com");
   }
+}
+
+TEST(SettingsTest, TheWindowsAddressesAndTimeOut) {
+  TFreshwellSettings settings;
+  EXPECT_EQ(settings.WebAddress(), "www.korvat.com");
+  EXPECT_EQ(settings.DownloadPage(), "https://www.korvat.com/download/");
+  EXPECT_EQ(settings.UpdateInfoTimeout(), 60);
+  settings.LoadFromText("[Freshwell]\nWebAddress=zq.example\nDownloadPage=http://zq.example/get/\n"
+                        "UpdateInfoTimeout=5\n",
+                        "test.ini");
+  EXPECT_EQ(settings.WebAddress(), "zq.example");
+  EXPECT_EQ(settings.DownloadPage(), "http://zq.example/get/");
+  EXPECT_EQ(settings.UpdateInfoTimeout(), 5);
 }
 
 TEST(SettingsTest, UnreadableFileAndItsPath) {

@@ -1,11 +1,15 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +17,19 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace freshwell::testing {
+
+std::vector<char*> ArgumentVector(const std::string& exe, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(exe.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
 
 TScratchDir::TScratchDir() {
   std::string pattern = "/tmp/freshwell-test-XXXXXX";
@@ -67,10 +80,7 @@ bool PathExists(const std::string& path) {
 
 int RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
                std::chrono::milliseconds timeout) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(exe.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgumentVector(exe, args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -98,6 +108,99 @@ int WaitForExit(int pid, std::chrono::milliseconds timeout) {
   }
   if (!WIFEXITED(status)) ADD_FAILURE() << "process " << pid << " ended by a signal";
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TProgramRun::TProgramRun(const std::string& exe, const std::vector<std::string>& args, const std::string& dir) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  std::vector<char*> argv = ArgumentVector(exe, args);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  const int error = posix_spawn(&FPid, exe.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  FOutputFd = pipeFds[0];
+  if (error != 0) {
+    FPid = -1;
+    ADD_FAILURE() << "cannot start " << exe;
+  }
+}
+
+TProgramRun::~TProgramRun() {
+  if (FPid > 0 && !FExited) {
+    KillGroup();
+    waitpid(FPid, nullptr, 0);
+  }
+  if (FOutputFd >= 0) close(FOutputFd);
+}
+
+void TProgramRun::KillGroup() {
+  if (FPid > 0) kill(-FPid, SIGKILL);
+}
+
+bool TProgramRun::ReadUntil(std::chrono::steady_clock::time_point deadline) {
+  if (FOutputFd < 0) return false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{FOutputFd, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    if (polled == 0) return true;
+    if (polled < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    char buffer[4096];
+    const ssize_t count = read(FOutputFd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      close(FOutputFd);
+      FOutputFd = -1;
+      return false;
+    }
+    FOutput.append(buffer, static_cast<std::size_t>(count));
+    return true;
+  }
+}
+
+bool TProgramRun::WaitForOutput(const std::string& text, int count, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (Occurrences(FOutput, text) < count) {
+    if (std::chrono::steady_clock::now() >= deadline || !ReadUntil(deadline)) {
+      return Occurrences(FOutput, text) >= count;
+    }
+  }
+  return true;
+}
+
+int TProgramRun::Finish(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (ReadUntil(deadline) && std::chrono::steady_clock::now() < deadline) {
+  }
+  if (FOutputFd >= 0) {
+    ADD_FAILURE() << "the run did not end in time; its output:\n" << FOutput;
+    KillGroup();
+  }
+  if (FPid > 0 && !FExited) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    FExitCode = WaitForExit(FPid, std::max(left, std::chrono::milliseconds(1000)));
+    FExited = true;
+  }
+  return FOutputFd >= 0 ? -1 : FExitCode;
+}
+
+int Occurrences(const std::string& output, const std::string& text) {
+  int count = 0;
+  for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++count;
+  return count;
 }
 
 std::vector<TRecord> ReadRecords(const std::string& path) {

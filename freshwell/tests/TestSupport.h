@@ -42,6 +42,10 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 bool PathExists(const std::string& path);
 
+// The argument vector of a start: Exe, then Args, then a null pointer; it points
+// into the strings, which must outlive it.
+std::vector<char*> ArgumentVector(const std::string& exe, const std::vector<std::string>& args);
+
 // Starts Exe with Args in Dir and waits for its end, at most Timeout; the exit
 // code, or -1 after a kill at the time-out (the test fails then).
 int RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
@@ -50,6 +54,43 @@ int RunProgram(const std::string& exe, const std::vector<std::string>& args, con
 // Waits for the end of the child Pid, at most Timeout; its exit code, or -1 after
 // a kill at the time-out or an end by a signal (the test fails then).
 int WaitForExit(int pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// A run of a program in a process group of its own, its input from /dev/null,
+// its output and error output (and those of every process that it starts, which
+// inherit them) in one pipe that the test reads. The run is over when every
+// holder of the pipe has ended; at a time-out, or when the object goes, the
+// whole group is killed.
+class TProgramRun {
+ public:
+  TProgramRun(const std::string& exe, const std::vector<std::string>& args, const std::string& dir = "");
+  ~TProgramRun();
+  TProgramRun(const TProgramRun&) = delete;
+  TProgramRun& operator=(const TProgramRun&) = delete;
+
+  int Pid() const { return FPid; }
+  // Waits, at most Timeout, until the output holds Text at least Count times.
+  bool WaitForOutput(const std::string& text, int count = 1,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Waits, at most Timeout, for the end of the program and of every process that
+  // holds its output; the program's exit code, or -1 after a time-out or an end
+  // by a signal (the test fails then).
+  int Finish(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  const std::string& Output() const { return FOutput; }
+
+ private:
+  // Reads what has come until Deadline; false at the end of the output.
+  bool ReadUntil(std::chrono::steady_clock::time_point deadline);
+  void KillGroup();
+
+  int FPid = -1;
+  int FOutputFd = -1;
+  bool FExited = false;
+  int FExitCode = -1;
+  std::string FOutput;
+};
+
+// How often Text occurs in Output.
+int Occurrences(const std::string& output, const std::string& text);
 
 // The lines of a record file, each split at the byte 0x1F.
 using TRecord = std::vector<std::string>;

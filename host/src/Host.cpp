@@ -85,7 +85,20 @@ Host::Host(Options options) : options_(std::move(options)) {
     }
     services_ = MakeServiceTable();
     scripts_ = std::make_unique<ScriptEngine>(*this);
+    mainWindow_ = wcl::MakeComponent<wcl::TForm>();
+    mainWindow_->SetName("fmZamtQuorl1Main");
+    mainWindow_->SetCaption("Zamt Quorl");
+    ui_ = std::make_unique<HeadlessUi>([this] { return TakeAnswer(); }, nullptr);
     current = this;
+}
+
+TWindowHandle Host::MainWindow() const { return mainWindow_->Handle(); }
+
+std::optional<std::string> Host::TakeAnswer() {
+    if (answers_.empty()) return std::nullopt;
+    std::string answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
 }
 
 Host::~Host() {
@@ -93,6 +106,8 @@ Host::~Host() {
     streams_.CloseAll();
     plugins_.clear();
     scripts_.reset();
+    ui_.reset();
+    mainWindow_.reset();
     current = nullptr;
 }
 
@@ -174,7 +189,7 @@ void Host::StartPlugins() {
         std::string description = plugin->Info();
         LogInfo("loaded " + plugin->FileName() + " (handle " + std::to_string(plugin->Handle()) + ", version " +
                 std::to_string(plugin->Version()) + "): " + description);
-        bool ok = plugin->Init(nullptr, options_.languageExt, services_);
+        bool ok = plugin->Init(MainWindow(), options_.languageExt, services_);
         LogInfo("init " + plugin->FileName() + ": " + (ok ? "ok" : "refused") +
                 (ok ? ", description \"" + plugin->Info() + "\"" : std::string()));
         if (ok) CollectScriptFunctions(*plugin);
@@ -202,7 +217,7 @@ int Host::Run() {
         // Descriptions are the plug-ins' own once init has run. What init
         // does (menu items) is no part of the listing.
         QuietInfoLog quiet;
-        for (const auto& plugin : plugins_) plugin->Init(nullptr, options_.languageExt, services_);
+        for (const auto& plugin : plugins_) plugin->Init(MainWindow(), options_.languageExt, services_);
         ListPlugins();
         for (const auto& plugin : plugins_)
             if (plugin->Initialised()) plugin->Done();

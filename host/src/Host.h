@@ -15,6 +15,7 @@
 
 #include "CommonImages.h"
 #include "Documents.h"
+#include "HeadlessUi.h"
 #include "Menus.h"
 #include "Options.h"
 #include "PluginLibrary.h"
@@ -122,6 +123,9 @@ public:
     bool ExecuteCommand(std::string_view name, const std::vector<ScriptValue>& args);
     // The next answer of the answers file; none left raises the silent abort (a cancel).
     std::string NextAnswer(std::string_view question);
+    // The next line of the answers file, if any is left.
+    std::optional<std::string> TakeAnswer();
+    TWindowHandle MainWindow() const;
 
     // ---- scripts and script plug-ins
     ScriptEngine& Scripts() { return *scripts_; }
@@ -168,6 +172,9 @@ private:
     std::vector<ScriptFunction> scriptFunctions_;
     std::string scriptError_;
     std::unique_ptr<ScriptEngine> scripts_;
+    // The host's main window: it owns the plug-ins' forms and message boxes.
+    wcl::TComponentPtr<wcl::TForm> mainWindow_;
+    std::unique_ptr<HeadlessUi> ui_;
     long progressCalls_ = 0;
     int lastPercent_ = -1;
     int updatesDisabled_ = 0;

@@ -66,14 +66,13 @@ std::intptr_t AnswerBlock(std::intptr_t lengthAddress, const std::string& text) 
 }  // namespace
 
 std::string Host::NextAnswer(std::string_view question) {
-    if (answers_.empty()) {
+    auto answer = TakeAnswer();
+    if (!answer) {
         LogInfo(std::string(question) + ": no answer, cancelled");
         throw wcl::EAbort("Cancelled: " + std::string(question));
     }
-    std::string answer = std::move(answers_.front());
-    answers_.pop_front();
-    LogInfo(std::string(question) + ": \"" + answer + "\"");
-    return answer;
+    LogInfo(std::string(question) + ": \"" + *answer + "\"");
+    return *answer;
 }
 
 ScriptValue Host::CallFunction(std::string_view name, const std::vector<ScriptValue>& args) {

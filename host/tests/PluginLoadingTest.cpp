@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+#include <wcl/Forms.h>
+
 #include "Host.h"
 #include "HostHeap.h"
 #include "PluginLibrary.h"
@@ -121,4 +123,22 @@ TEST(PluginLoading, BlocksOfTheSharedHeapAreCounted) {
     EXPECT_EQ(zqhost::HeapBlocksOutstanding(), before + 1);
     zqhost::HeapFree(block);
     EXPECT_EQ(zqhost::HeapBlocksOutstanding(), before);
+}
+
+TEST(PluginLoading, TheHostWindowBecomesTheApplicationWindowOfLibrariesWithForms) {
+    zqhost::Host host(TestOptions());
+    int window = 0;
+    for (const char* file : {"mainaddon.zqp", "exporter.zqs"}) {
+        wcl::Application->SetHandle(nullptr);
+        auto plugin = LoadPlugin(PluginPath(file));
+        ASSERT_TRUE(plugin);
+        ASSERT_TRUE(plugin->Init(&window, "", host.Services()));
+        EXPECT_EQ(wcl::Application->Handle(), &window) << file;
+        plugin->Done();
+    }
+    wcl::Application->SetHandle(nullptr);
+    auto checksums = LoadPlugin(PluginPath("checksums.zqs"));
+    ASSERT_TRUE(checksums->Init(&window, "", host.Services()));
+    EXPECT_NE(wcl::Application->Handle(), static_cast<void*>(&window)) << "a library without forms leaves it alone";
+    checksums->Done();
 }

@@ -233,3 +233,28 @@ TEST_F(Services, CommonImagesHaveTwoLooksEach) {
     EXPECT_EQ(Printed(run), "1\t16x16 0,1 drawn\n2\t16x16 2,3 drawn\n10\t16x16 12,13 drawn\n14\t16x16 14,15 drawn\n"
                             "5\tnone\n99\tnone\n16x16 0,1 drawn\n");
 }
+
+TEST_F(Services, MessageBoxesAndModalFormsAreAnsweredFromTheAnswersFile) {
+    dir.Write("answers.txt",
+              "No\nmaybe\n"
+              "type edName Ada Lovelace\ncheck cbUse 1\nselect lbItems 2\nclick btnOK\n"
+              "select lbItems 1\nfrobnicate\n");
+    auto run = Run("local v = Var('')\n"
+                   "PROBE_ASK(v, 'Really?') print(v.value)\n"
+                   "PROBE_ASK(v, 'Really?') print(v.value)\n"
+                   "PROBE_FORM(v) print(v.value)\n"
+                   "PROBE_FORM(v) print(v.value)\n"
+                   "PROBE_FORM(v) print(v.value)\n"
+                   "PROBE_ASK(v, 'Again?') print(v.value)\n",
+                   {"--answers", (dir / "answers.txt").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run),
+              "no\ncancel\n"
+              "mr=1 name=Ada Lovelace use=1 item=2\n"
+              "mr=2 name= use=0 item=1\n"
+              "mr=2 name= use=0 item=-1\n"
+              "cancel\n");
+    EXPECT_NE(run.out.find("message box (Confirm): Really?"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("\"maybe\" is no button"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\"frobnicate\" is no action on form dlgProbe"), std::string::npos) << run.err;
+}

@@ -15,7 +15,11 @@
 #include <hostapi/Plugin.h>
 #include <hostapi/ScriptVariables.h>
 #include <hostapi/StreamHandle.h>
+#include <wcl/Dialogs.h>
+#include <wcl/Forms.h>
 #include <wcl/ImageList.h>
+#include <wcl/StdCtrls.h>
+#include <wcl/StringList.h>
 #include <wcl/SysUtils.h>
 
 using namespace hostapi;
@@ -141,6 +145,34 @@ std::string Image() {
            "," + std::to_string(disabled) + (drawn ? " drawn" : " missing");
 }
 
+std::string Ask() {
+    wcl::TModalResult answer = wcl::MessageDlg(Param(3), wcl::mtConfirmation, wcl::mbYesNoCancel);
+    return answer == wcl::mrYes ? "yes" : answer == wcl::mrNo ? "no" : answer == wcl::mrCancel ? "cancel" : "other";
+}
+
+std::string ShowForm() {
+    auto form = wcl::MakeComponent<wcl::TForm>();
+    form->SetName("dlgProbe");
+    auto* edit = wcl::Create<wcl::TEdit>(*form);
+    edit->SetName("edName");
+    edit->SetParent(form.get());
+    edit->SetText("");
+    auto* check = wcl::Create<wcl::TCheckBox>(*form);
+    check->SetName("cbUse");
+    check->SetParent(form.get());
+    auto* list = wcl::Create<wcl::TListBox>(*form);
+    list->SetName("lbItems");
+    list->SetParent(form.get());
+    for (const char* item : {"a", "b", "c"}) list->Items()->Add(item);
+    auto* ok = wcl::Create<wcl::TButton>(*form);
+    ok->SetName("btnOK");
+    ok->SetParent(form.get());
+    ok->SetModalResult(wcl::mrOk);
+    wcl::TModalResult result = form->ShowModal();
+    return "mr=" + std::to_string(result) + " name=" + edit->Text() + " use=" + (check->Checked() ? "1" : "0") +
+           " item=" + std::to_string(list->ItemIndex());
+}
+
 std::uint8_t ProbeScript() {
     if (GetParameterCount() < 2) return srNotHandled;
     std::string name = wcl::UpperCase(Param(1));
@@ -157,6 +189,8 @@ std::uint8_t ProbeScript() {
     else if (name == "PROBE_COMMAND") result = ExecuteHostCommand(Param(3), {Param(4)}) ? "done" : "not done";
     else if (name == "PROBE_CLICK") result = lastClick;
     else if (name == "PROBE_IMAGE") result = Image();
+    else if (name == "PROBE_ASK") result = Ask();
+    else if (name == "PROBE_FORM") result = ShowForm();
     else if (name == "PROBE_EVENTS") result = events;
     else return srNotHandled;
     SetVariableText(variable, result);

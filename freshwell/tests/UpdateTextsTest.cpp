@@ -1,0 +1,168 @@
+// The pieces of the update run that read outside text: message templates from
+// the update information, the installer's parameter text, the INI reading
+// rules, the answers of a headless run, and whole-file reading.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "AnswerQueue.h"
+#include "MemIniFile.h"
+#include "MessageText.h"
+#include "ParameterWords.h"
+#include "ProgramFile.h"
+#include "TestSupport.h"
+
+namespace freshwell {
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(MessageTextTest, OnlyPercentSIsReplaced) {
+  struct Case {
+    std::string templateText;
+    Words args;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"The latest version of %s\r\nis already installed (Build %s).", {"Zamt Quorl", "1.6.2"},
+       "The latest version of Zamt Quorl\r\nis already installed (Build 1.6.2)."},
+      {"%s%s", {"a", "b"}, "ab"},
+      // Anything a printf-style formatter would read is shown as it stands.
+      {"100% sure: %d %n %x %08s %*s %", {"unused"}, "100% sure: %d %n %x %08s %*s %"},
+      {"%%s", {"A"}, "%A"},
+      {"%s %s %s", {"a"}, "a %s %s"},
+      {"no marks", {"a", "b"}, "no marks"},
+      // Arguments are not read again for marks.
+      {"%s and %s", {"%s", "b"}, "%s and b"},
+      {"", {"a"}, ""},
+      {"%s", {}, "%s"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatMessageText(c.templateText, c.args), c.text) << c.templateText;
+}
+
+TEST(MessageTextTest, BarsBecomeLineBreaks) {
+  EXPECT_EQ(BarsToLineBreaks("Updated.|Have fun!"), "Updated.\r\nHave fun!");
+  EXPECT_EQ(BarsToLineBreaks("|a||b|"), "\r\na\r\n\r\nb\r\n");
+  EXPECT_EQ(BarsToLineBreaks("none"), "none");
+}
+
+TEST(ParameterWordsTest, QuotesGroupAndNothingElseIsInterpreted) {
+  struct Case {
+    std::string text;
+    Words words;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"  /SILENT   /NORESTART ", {"/SILENT", "/NORESTART"}},
+      {"\"/DIR=C:\\Program Files\\Zamt\" /q", {"/DIR=C:\\Program Files\\Zamt", "/q"}},
+      {"a\"b c\"d", {"ab cd"}},
+      {"\"\" x \"\"", {"", "x", ""}},
+      {"\"unterminated x", {"unterminated x"}},
+      {"a\tb\r\nc", {"a", "b", "c"}},
+      {"'single quotes' stay", {"'single", "quotes'", "stay"}},
+      {"; rm -rf / && $(id) `id` | y > z", {";", "rm", "-rf", "/", "&&", "$(id)", "`id`", "|", "y", ">", "z"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitParameterWords(c.text), c.words) << c.text;
+}
+
+TEST(MemIniFileTest, ReadingRules) {
+  TMemIniFile ini;
+  ini.SetText(
+      "before=ignored\r\n"
+      "[Zamt Quorl 1.6 English]\r\n"
+      "  current = 1.6.3.0  \r\n"
+      "; current=9.9.9.9\r\n"
+      "\r\n"
+      "no equals sign here\n"
+      "cmdline=/a=b \"c d\"\r"
+      "[ zq16:korvat Freshwell 1.0 English ]\n"
+      "FILE=http://x/setup.exe\n"
+      "\x01\tsize=1.234.567\t\x02\n"
+      "[zamt quorl 1.6 english]\n"
+      "current=2.0.0.0\n"
+      "section=zq16\n"
+      "[Empty]\n"
+      "key=\n"
+      "[]\n"
+      "=no name\n");
+  EXPECT_EQ(ini.ReadString("Zamt Quorl 1.6 English", "current"), "1.6.3.0") << "the first value counts";
+  EXPECT_EQ(ini.ReadString("ZAMT QUORL 1.6 ENGLISH", "Section"), "zq16") << "a section read as one, any case";
+  EXPECT_EQ(ini.ReadString("Zamt Quorl 1.6 English", "cmdline"), "/a=b \"c d\"");
+  EXPECT_EQ(ini.ReadString("zq16:korvat Freshwell 1.0 English", "file"), "http://x/setup.exe");
+  EXPECT_EQ(ini.ReadString("zq16:korvat Freshwell 1.0 English", "size"), "1.234.567");
+  EXPECT_EQ(ini.ReadString("Zamt Quorl 1.6 English", "before"), "");
+  EXPECT_EQ(ini.ReadString("Empty", "key"), "");
+  EXPECT_EQ(ini.ReadString("", ""), "no name");
+  EXPECT_EQ(ini.ReadString("Missing", "current"), "");
+
+  // A NUL byte ends the text; new text replaces all of the old.
+  ini.SetText(std::string("[A]\nx=1\n", 8) + std::string(1, '\0') + "y=2\n");
+  EXPECT_EQ(ini.ReadString("A", "x"), "1");
+  EXPECT_EQ(ini.ReadString("A", "y"), "");
+  EXPECT_EQ(ini.ReadString("Zamt Quorl 1.6 English", "current"), "");
+}
+
+TEST(AnswerQueueTest, LinesInOrderAndWhereAnEarlierProcessStopped) {
+  testing::TScratchDir dir;
+  testing::WriteFile(dir / "answers", "Yes\r\n  no  \n\nCancel");
+  TAnswerQueue answers(dir / "answers", 0);
+  EXPECT_EQ(answers.Next(nullptr), "Yes");
+  EXPECT_EQ(answers.Next(nullptr), "no");
+  EXPECT_EQ(answers.Position(), 2u);
+  EXPECT_EQ(answers.Next(nullptr), "");
+  EXPECT_EQ(answers.Next(nullptr), "Cancel");
+  EXPECT_EQ(answers.Next(nullptr), std::nullopt);
+  EXPECT_EQ(answers.Position(), 4u);
+
+  TAnswerQueue later(dir / "answers", 1);
+  EXPECT_EQ(later.Next(nullptr), "no");
+  EXPECT_EQ(later.Position(), 2u);
+
+  TAnswerQueue none("", 0);
+  EXPECT_EQ(none.Next(nullptr), std::nullopt);
+  TAnswerQueue missing(dir / "missing", 0);
+  EXPECT_EQ(missing.Next(nullptr), std::nullopt);
+}
+
+TEST(AnswerQueueTest, AWaitEndsWhenInterrupted) {
+  testing::TScratchDir dir;
+  const std::string fifo = dir / "answers";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  TAnswerQueue answers(fifo, 5);
+  int asked = 0;
+  EXPECT_EQ(answers.Next([&asked] { return ++asked == 3; }), std::nullopt);
+  EXPECT_EQ(asked, 3);
+  // A pipe has nothing to skip: what was read from it is gone.
+  ASSERT_EQ(write(writer, "OK\n", 3), 3);
+  EXPECT_EQ(answers.Next(nullptr), "OK");
+  EXPECT_EQ(answers.Position(), 0u);
+  close(writer);
+  EXPECT_EQ(answers.Next(nullptr), std::nullopt);
+}
+
+TEST(ReadWholeFileTest, LimitsAndErrors) {
+  testing::TScratchDir dir;
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  testing::WriteFile(dir / "file", bytes);
+  int error = -1;
+  EXPECT_EQ(ReadWholeFile(dir / "file", bytes.size(), error), bytes);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(ReadWholeFile(dir / "file", bytes.size() - 1, error), std::nullopt);
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(ReadWholeFile(dir / "missing", 10, error), std::nullopt);
+  EXPECT_EQ(error, ENOENT);
+  testing::WriteFile(dir / "empty", "");
+  EXPECT_EQ(ReadWholeFile(dir / "empty", 0, error), "");
+}
+
+}  // namespace
+}  // namespace freshwell

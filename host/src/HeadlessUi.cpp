@@ -1,0 +1,140 @@
+#include "HeadlessUi.h"
+
+#include <array>
+#include <sstream>
+
+#include <wcl/Dialogs.h>
+#include <wcl/StdCtrls.h>
+#include <wcl/SysUtils.h>
+#include <wcl/TestDriver.h>
+
+#include "Log.h"
+
+namespace zqhost {
+
+namespace {
+
+struct ButtonName {
+    const char* name;
+    wcl::TModalResult result;
+};
+
+constexpr std::array<ButtonName, 10> kButtons{{{"Yes", wcl::mrYes},
+                                               {"No", wcl::mrNo},
+                                               {"OK", wcl::mrOk},
+                                               {"Cancel", wcl::mrCancel},
+                                               {"Abort", wcl::mrAbort},
+                                               {"Retry", wcl::mrRetry},
+                                               {"Ignore", wcl::mrIgnore},
+                                               {"All", wcl::mrAll},
+                                               {"NoToAll", wcl::mrNoToAll},
+                                               {"YesToAll", wcl::mrYesToAll}}};
+
+std::string ButtonText(wcl::TModalResult result) {
+    for (const auto& button : kButtons)
+        if (button.result == result) return button.name;
+    return std::to_string(result);
+}
+
+// A control of the form by name: the form's own components first, then
+// those of the components it owns.
+wcl::TControl* FindControl(wcl::TComponent& owner, const std::string& name) {
+    if (auto* found = dynamic_cast<wcl::TControl*>(owner.FindComponent(name))) return found;
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+        if (auto* found = FindControl(*owner.Components(i), name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+HeadlessUi::HeadlessUi(std::function<std::optional<std::string>()> next,
+                       std::function<void(wcl::TCustomForm&)> snapshot)
+    : next_(std::move(next)), snapshot_(std::move(snapshot)) {
+    wcl::SetMessageDlgHandler([this](const wcl::TMessageDlgRequest& request) {
+        LogInfo("message box (" + request.Caption + "): " + request.Message);
+        wcl::TModalResult answer = wcl::CancelAnswer(request.Buttons);
+        if (auto line = next_()) {
+            std::string text = wcl::Trim(*line);
+            bool known = false;
+            for (const auto& button : kButtons)
+                if (wcl::SameText(text, button.name)) {
+                    answer = button.result;
+                    known = true;
+                }
+            if (!known) LogWarning("\"" + text + "\" is no button; the box counts as cancelled");
+        }
+        LogInfo("message box answered " + ButtonText(answer));
+        return answer;
+    });
+    previousDriver_ = wcl::SetModalDriver(this);
+}
+
+HeadlessUi::~HeadlessUi() {
+    wcl::SetModalDriver(previousDriver_);
+    wcl::SetMessageDlgHandler({});
+}
+
+bool HeadlessUi::Idle(wcl::TCustomForm* modalForm) {
+    if (!modalForm) return false;
+    if (snapshot_) snapshot_(*modalForm);
+    auto line = next_();
+    if (!line) {
+        LogInfo("form " + modalForm->Name() + ": no answer left, cancelled");
+        return false;
+    }
+    LogInfo("form " + modalForm->Name() + ": " + *line);
+    if (Act(*modalForm, *line)) return true;
+    LogWarning("\"" + *line + "\" is no action on form " + modalForm->Name() + "; the form is cancelled");
+    return false;
+}
+
+bool HeadlessUi::Act(wcl::TCustomForm& form, const std::string& line) {
+    std::istringstream words(line);
+    std::string verb, name;
+    words >> verb;
+    if (wcl::SameText(verb, "close")) {
+        form.Close();
+        return true;
+    }
+    if (wcl::SameText(verb, "result")) {
+        auto value = wcl::TryStrToInt64(wcl::Trim(line.substr(verb.size())));
+        if (!value) return false;
+        form.SetModalResult(static_cast<wcl::TModalResult>(*value));
+        return true;
+    }
+    words >> name;
+    wcl::TControl* control = FindControl(form, name);
+    if (!control) return false;
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    if (wcl::SameText(verb, "click")) {
+        wcl::TTestDriver::ClickControl(*control);
+        return true;
+    }
+    if (wcl::SameText(verb, "type")) {
+        auto* windowed = dynamic_cast<wcl::TWinControl*>(control);
+        if (!windowed) return false;
+        wcl::TTestDriver::TypeInto(*windowed, rest);
+        return true;
+    }
+    if (wcl::SameText(verb, "check")) {
+        if (auto* box = dynamic_cast<wcl::TCheckBox*>(control)) {
+            box->SetChecked(rest != "0");
+            return true;
+        }
+        if (auto* radio = dynamic_cast<wcl::TRadioButton*>(control)) {
+            radio->SetChecked(rest != "0");
+            return true;
+        }
+        return false;
+    }
+    if (wcl::SameText(verb, "select")) {
+        auto index = wcl::TryStrToInt64(rest);
+        if (!index) return false;
+        wcl::TTestDriver::PickItemOf(*control, static_cast<int>(*index));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zqhost

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <wcl/Forms.h>
+
+namespace zqhost {
+
+// Answers what the window library would ask a person: message boxes and
+// modal loops with nothing left to do take the next line of the answers
+// file. Installed for the host's lifetime.
+//
+// A message box answer is a button: Yes, No, OK, Cancel, Abort, Retry,
+// Ignore, All, NoToAll, YesToAll (any letter case); none left answers as
+// cancelled. A modal form waiting for input takes one action a line:
+//   click NAME         clicks the control NAME of the form
+//   type NAME TEXT     types TEXT into the edit or memo NAME (its OnChange fires)
+//   check NAME 0|1     checks or unchecks the check box or radio button NAME
+//   select NAME INDEX  picks item INDEX of the list box, combo box or radio group NAME
+//   result N           sets the form's ModalResult to N
+//   close              closes the form (ModalResult cancel)
+// No line left, or a line that is no action, ends the loop as cancelled.
+class HeadlessUi : private wcl::TModalDriver {
+public:
+    // next gives the next answer, or none; snapshot (may be empty) is called
+    // with each modal form before an action is taken on it.
+    HeadlessUi(std::function<std::optional<std::string>()> next,
+               std::function<void(wcl::TCustomForm&)> snapshot);
+    ~HeadlessUi() override;
+    HeadlessUi(const HeadlessUi&) = delete;
+    HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+private:
+    bool Idle(wcl::TCustomForm* modalForm) override;
+    bool Act(wcl::TCustomForm& form, const std::string& line);
+
+    std::function<std::optional<std::string>()> next_;
+    std::function<void(wcl::TCustomForm&)> snapshot_;
+    wcl::TModalDriver* previousDriver_ = nullptr;
+};
+
+}  // namespace zqhost
