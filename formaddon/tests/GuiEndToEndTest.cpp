@@ -1,0 +1,113 @@
+// Dialogs built by Lua scripts that zqhost runs with the plug-ins of this
+// build; the forms are answered from zqhost's answers file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZqHostRun.h"
+
+using namespace zqhost::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The lines the script printed; zqhost's own log lines left out.
+std::vector<std::string> ScriptLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < out.size()) {
+        std::size_t end = out.find('\n', begin);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(begin, end - begin);
+        if (!line.starts_with("zqhost:")) lines.push_back(line);
+        begin = end + 1;
+    }
+    return lines;
+}
+
+class GuiEndToEnd : public ::testing::Test {
+protected:
+    ProcessResult Run(const fs::path& script, const std::string& answers) {
+        std::vector<std::string> args{"--run", script.string()};
+        if (!answers.empty()) {
+            args.push_back("--answers");
+            args.push_back(dir.Write("answers.txt", answers).string());
+        }
+        return RunZqHost(dir, args);
+    }
+    ProcessResult RunText(const std::string& script, const std::string& answers = {}) {
+        return Run(dir.Write("dialog.kxs", "; a dialog\n" + script), answers);
+    }
+    TempDir dir;
+    const fs::path example = fs::path(ZQ_SOURCE_DIR) / "examples" / "script-dialog.kxs";
+};
+
+}  // namespace
+
+TEST_F(GuiEndToEnd, TheExampleDialogIsFilledInAndReadBack) {
+    ProcessResult run = Run(example, ReadFile(fs::path(ZQ_SOURCE_DIR) / "examples" / "script-dialog.answers"));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // Typing three letters changed the name three times after the script's own first call;
+    // the first click on OK found no fruit picked and left the dialog open.
+    EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{"Name: Ada", "Fruit: Apricot", "Gift wrap: yes",
+                                                               "The name changed 4 times",
+                                                               "The dialog is gone: true"}));
+    EXPECT_NE(run.out.find("zqhost: form dlgOrder: click btnOK"), std::string::npos);
+}
+
+TEST_F(GuiEndToEnd, TheExampleDialogWithoutAnswersIsCancelled) {
+    ProcessResult run = Run(example, "");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{"The order was cancelled", "The name changed 1 times",
+                                                               "The dialog is gone: true"}));
+}
+
+TEST_F(GuiEndToEnd, AProcedureThatDestroysTheShownDialogEndsIt) {
+    ProcessResult run = RunText(R"(
+GUICREATE("FORM", "dlg")
+GUICREATE("MEMO", "dlg.notes", "ITEMS", "")
+GUICREATE("BUTTON", "dlg.quit", "ONCLICK", "Quit")
+GUICREATE("RADIOGROUP", "dlg.size", "ITEMS", "small\nlarge", "ONCLICK", "Picked")
+function Picked()
+  GUIADDITEM("dlg.notes", "size " .. GUIGETPROP("dlg.size", "ITEMINDEX"))
+end
+function Quit()
+  print("notes: " .. GUIGETITEMCOUNT("dlg.notes") .. " " .. GUIGETITEM("dlg.notes", 0))
+  GUIDESTROY("dlg")
+  print("inside: " .. GUIEXISTS("dlg"))
+end
+print("shown: " .. GUISHOWMODAL("dlg"))
+print("after: " .. GUIEXISTS("dlg"))
+)",
+                                "select size 1\nclick quit\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ScriptLines(run.out),
+              (std::vector<std::string>{"notes: 1 size 1", "inside: 0", "shown: 2", "after: 0"}));
+}
+
+TEST_F(GuiEndToEnd, FailuresStopTheScriptWithTheirMessage) {
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"GUISETPROP('nope', 'TAG', 1)", "No GUI element named \"nope\" found"},
+        {"GUICREATE('FORM', 'd') GUIGETPROP('d', 'FontSize')", "No property \"FONT.SIZE\" for GUI element \"d\" available"},
+        {"GUICREATE('EDIT', 'e')", "Control 'e' has no parent window"},
+        {"GUIEXISTS('d.x')", "No GUI root element named \"d\" found"},
+        // A procedure that fires its own event again stops at a bound.
+        {"GUICREATE('FORM', 'd') GUICREATE('EDIT', 'd.e')\n"
+         "n = 0 function Again() n = n + 1 GUISETPROP('d.e', 'TEXT', tostring(n)) end\n"
+         "GUISETPROP('d.e', 'ONCHANGE', 'Again') GUISETPROP('d.e', 'TEXT', 'go')",
+         "Script event procedures nested more than 32 deep"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult run = RunText(c.script + "\nprint('not reached')\n");
+        EXPECT_EQ(run.exitCode, 1) << c.script;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.script << "\n" << run.err;
+        EXPECT_TRUE(ScriptLines(run.out).empty()) << c.script;
+    }
+}
