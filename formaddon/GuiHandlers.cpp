@@ -26,6 +26,8 @@ wcl::TMethod RegisterHandler(TScriptForm& form, void* context, std::string_view 
     std::size_t index = 0;
     for (; index < GuiHandlers.size(); ++index) {
         const THandler& entry = GuiHandlers[index];
+        // A released entry matches nothing: its script reference is gone.
+        if (!entry.Form) continue;
         if (hostapi::IsSameScript(entry.ScriptRef, context) && wcl::SameText(entry.ProcName, procName) &&
             entry.Form == &form)
             break;

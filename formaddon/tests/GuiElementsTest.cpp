@@ -90,13 +90,26 @@ TEST_F(GuiElements, InitSubscribesToHostEventSevenAndNamesTheLibrary) {
 }
 
 TEST_F(GuiElements, InitFailsOnAHostWithoutScriptServices) {
-    FakeHost* active = &host;
-    active->SetInterfaceVersion(160);
+    host.SetInterfaceVersion(160);
     std::uint8_t mask = 0x01;
     EXPECT_EQ(init(nullptr, 1, &mask, "", host.Services()), 0);
     EXPECT_EQ(mask, 0x80) << "the hook still ran";
     host.SetInterfaceVersion(162);
     ASSERT_NE(init(nullptr, 1, &mask, "", host.Services()), 0);
+}
+
+TEST_F(GuiElements, TheHostWindowOwnsTheApplicationAndTheRootForms) {
+    wcl::HWND window = wcl::AllocateHWnd([](wcl::TMessage&) {});
+    ASSERT_NE(init(window, 1, &eventMask, "", host.Services()), 0);
+    EXPECT_EQ(wcl::Application->Handle(), window);
+    MakeForm("Dlg", {{"FORM", "inner"}});
+    EXPECT_EQ(dynamic_cast<TScriptForm*>(GuiRoots[0].get())->ParentWindow(), window);
+    auto* inner = dynamic_cast<TScriptForm*>(GuiRoots[0]->FindComponent("inner"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->Parent(), GuiRoots[0].get()) << "a form further down lies on its parent";
+    EXPECT_EQ(Gui("GUIDESTROY", {"Dlg"}).Integer(), 1);
+    ASSERT_NE(init(nullptr, 1, &eventMask, "", host.Services()), 0);
+    wcl::DeallocateHWnd(window);
 }
 
 TEST_F(GuiElements, KindsIgnoreCaseAndWindowedElementsAnswerTheirWindow) {
