@@ -41,8 +41,7 @@ std::optional<Row> Enumerate(std::int32_t index, std::int32_t bufferSize, std::s
 }  // namespace
 
 TEST(GuiFunctionTable, FourteenDistinctFunctionsAreHandedOutFromIndexZero) {
-    // The rows, as the host learns them (row 12 of the original table repeated
-    // row 9, GUIGETITEMCOUNT; it is left out, and the last two move up).
+    // The rows, as the host learns them: every function once, GUIGETITEMCOUNT included.
     const std::vector<std::tuple<std::string, int, int, int>> expected = {
         {"GUICREATE", 2, -1, rkInteger},     {"GUIDESTROY", 1, 1, rkInteger},
         {"GUIPROCESSMESSAGES", 0, -1, rkInteger}, {"GUIGETPROP", 2, 2, rkTextOrInteger},
