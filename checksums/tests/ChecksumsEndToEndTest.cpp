@@ -30,19 +30,6 @@ end
 std::string LuaText(const std::filesystem::path& path) { return "[[" + path.string() + "]]"; }
 
 // The lines the script printed; zqhost's own log lines left out.
-std::vector<std::string> ScriptLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < out.size()) {
-        std::size_t end = out.find('\n', begin);
-        if (end == std::string::npos) end = out.size();
-        std::string line = out.substr(begin, end - begin);
-        if (!line.starts_with("zqhost:")) lines.push_back(line);
-        begin = end + 1;
-    }
-    return lines;
-}
-
 ProcessResult RunScript(const TempDir& dir, const std::string& body, std::vector<std::string> args) {
     const auto script = dir.Write("sums.kxs", "; checksum calls\n" + Prelude + body);
     args.push_back("--run");

@@ -15,19 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // The lines the script printed; zqhost's own log lines left out.
-std::vector<std::string> ScriptLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < out.size()) {
-        std::size_t end = out.find('\n', begin);
-        if (end == std::string::npos) end = out.size();
-        std::string line = out.substr(begin, end - begin);
-        if (!line.starts_with("zqhost:")) lines.push_back(line);
-        begin = end + 1;
-    }
-    return lines;
-}
-
 class GuiEndToEnd : public ::testing::Test {
 protected:
     ProcessResult Run(const fs::path& script, const std::string& answers) {

@@ -120,6 +120,19 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+std::vector<std::string> ScriptLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < out.size()) {
+        std::size_t end = out.find('\n', begin);
+        if (end == std::string::npos) end = out.size();
+        std::string line = out.substr(begin, end - begin);
+        if (line.rfind("zqhost: ", 0) != 0) lines.push_back(std::move(line));
+        begin = end + 1;
+    }
+    return lines;
+}
+
 ProcessResult RunZqHost(const TempDir& dir, std::vector<std::string> args, const std::string& stdinText) {
     std::vector<std::string> argv{std::string(ZQ_BIN_DIR) + "/zqhost", "--plugins", ZQ_PLUGIN_DIR, "--settings",
                                   (dir / "zqhost.ini").string()};

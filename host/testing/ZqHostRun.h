@@ -38,6 +38,9 @@ private:
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// The lines that a script printed itself: the output without zqhost's own lines.
+std::vector<std::string> ScriptLines(const std::string& out);
+
 // zqhost of this build with the build's plug-ins and a settings file in dir;
 // extra arguments follow.
 ProcessResult RunZqHost(const TempDir& dir, std::vector<std::string> args, const std::string& stdinText = {});

@@ -29,14 +29,7 @@ protected:
     // The lines that the script printed itself.
     static std::string Printed(const ProcessResult& run) {
         std::string out;
-        std::size_t pos = 0;
-        while (pos < run.out.size()) {
-            std::size_t end = run.out.find('\n', pos);
-            if (end == std::string::npos) end = run.out.size();
-            std::string line = run.out.substr(pos, end - pos);
-            if (line.rfind("zqhost: ", 0) != 0) out += line + "\n";
-            pos = end + 1;
-        }
+        for (const auto& line : ScriptLines(run.out)) out += line + "\n";
         return out;
     }
     TempDir dir;
