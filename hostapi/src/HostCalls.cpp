@@ -7,40 +7,13 @@
 
 #include "HostBuffer.h"
 #include <hostapi/Plugin.h>
+#include <wcl/CodePages.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
 namespace hostapi {
 
 namespace {
-
-// Texts of the plug-ins are 8-bit; on this platform that is UTF-8.
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;  // an unpaired surrogate has no UTF-8 form
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 const char* CopyText(std::string_view text) {
     auto* copy = static_cast<char*>(HostAlloc(text.size() + 1));
@@ -103,7 +76,8 @@ TScriptArgs* BuildScriptArgs(std::initializer_list<ScriptArg> args) {
                 throw wcl::EVariantError("Invalid variant type conversion");
             } else {
                 auto* narrow = std::get_if<std::string>(&v);
-                std::string converted = narrow ? std::string() : Utf16ToUtf8(std::get<std::u16string>(v));
+                // Texts of the plug-ins are 8-bit; on this platform that is UTF-8.
+                std::string converted = narrow ? std::string() : wcl::Utf16ToUtf8(std::get<std::u16string>(v));
                 const std::string& text = narrow ? *narrow : converted;
                 if (text.size() > static_cast<std::size_t>(INT32_MAX))
                     throw wcl::EVariantError("Invalid variant type conversion");
