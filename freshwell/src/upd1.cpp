@@ -128,7 +128,7 @@ TForm1::TForm1(TUpdateUserInterface& ui, const TFreshwellSettings& settings, TWi
   Label2.Caption = "Status: Waiting...";
   Verifier.SetHashMethod(TRSAHashMethod::hmMD5);
   Verifier.SetKeySize(TLbAsymKeySize::aks1024);
-  Verifier.OnGetSignature = [this](TLbRSASSA&, TRSASignatureBlock& sig) { VerifierGetSignature(sig); };
+  Verifier.OnGetSignature = [this](wcl::TObject*, TRSASignatureBlock& sig) { VerifierGetSignature(sig); };
   FormCreate();
 }
 
