@@ -268,7 +268,7 @@ void TForm1::EndRun() {
   RemoveRunTempDir();
   wcl::Screen->SetCursor(wcl::crDefault);
   BitBtn2->SetCaption("Close");
-  ProgressBar1->Hide();
+  ProgressBar1->SetVisible(false);
   BitBtn1->SetEnabled(true);
   FRunning = false;
 }
@@ -574,9 +574,10 @@ void TForm1::DownloadProgress(int32_t value, bool& abort) {
   if (value >= 1) {
     // Only a change: the bar repaints at each one.
     if (ProgressBar1->Position() != value) ProgressBar1->SetPosition(value);
-    ProgressBar1->Show();
+    // Not Show, which shows the window as well: it may have closed meanwhile.
+    ProgressBar1->SetVisible(true);
   } else {
-    ProgressBar1->Hide();
+    ProgressBar1->SetVisible(false);
   }
   OnProgress(this);
   ProcessMessages();

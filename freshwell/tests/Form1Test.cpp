@@ -362,7 +362,7 @@ TEST_F(Form1Test, PictureOfTheWindow) {
   form->BitBtn1->SetEnabled(false);
   form->BitBtn2->SetCaption("Cancel");
   form->ProgressBar1->SetPosition(50);
-  form->ProgressBar1->Show();
+  form->ProgressBar1->SetVisible(true);
   const wcl::TBitmap half = TForm1Snapshots::Paint(*form);
   form->ProgressBar1->SetPosition(100);
   const wcl::TBitmap full = TForm1Snapshots::Paint(*form);
