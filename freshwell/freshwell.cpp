@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include <wcl/Dialogs.h>
+#include <wcl/Forms.h>
+
 #include "Form1Snapshots.h"
 #include "FreshwellSettings.h"
-#include "HeadlessUserInterface.h"
-#include "ProcessExit.h"
 #include "RelayStartSwitch.h"
+#include "TerminalScreen.h"
 #include "upd1.h"
 
 namespace {
@@ -87,23 +89,26 @@ std::size_t AnswersUsed() {
 
 int RunUpdateWindow(const std::vector<std::string>& args) {
   std::optional<TForm1Snapshots> snapshots;
-  THeadlessUserInterface::TOptions options;
+  TTerminalScreen::TOptions options;
   options.AnswersPath = Variable(kAnswersVariable);
   options.AnswersUsed = AnswersUsed();
   if (const std::string dir = Variable(kSnapshotsVariable); !dir.empty()) {
     snapshots.emplace(dir);
     options.Repainted = [&snapshots](const TForm1& form) { snapshots->Write(form); };
   }
-  THeadlessUserInterface ui(std::move(options));
+  TTerminalScreen screen(std::move(options));
   try {
     // Unusable settings leave the window without a key or a server: it cannot run.
     const TFreshwellSettings& settings = Settings();
-    TForm1 form(ui, settings, {args[1], args[2], args[3], args[4]});
-    ui.Run(form);
-  } catch (const EProcessExit& exit) {
-    return exit.Code();
+    const auto form = wcl::MakeComponent<TForm1>(settings, TWindowArgs{args[1], args[2], args[3], args[4]});
+    screen.Attach(*form);
+    wcl::Application->SetMainForm(form.get());
+    // The loop ends when the window closes, when a run asks the process to
+    // end, or when the screen has nothing left to do.
+    wcl::Application->Run();
+    return form->ProcessExitCode().value_or(kExitWindowClosed);
   } catch (const std::exception& error) {
-    ui.MessageDlg(error.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    wcl::MessageDlg(error.what(), wcl::mtError, {wcl::mbOK});
   }
   return kExitWindowClosed;
 }

@@ -36,7 +36,7 @@ void FuzzSplit(std::string_view data) {
   // The whole check on the split, against the built-in key: it must answer, never fail.
   freshwell::TLbRSASSA verifier;
   verifier.PublicKey().LoadKeyBlob(freshwell::PublicKeyBlob);
-  verifier.OnGetSignature = [&](freshwell::TLbRSASSA&, freshwell::TRSASignatureBlock& sig) {
+  verifier.OnGetSignature = [&](wcl::TObject*, freshwell::TRSASignatureBlock& sig) {
     freshwell::ParseSignatureHex(signature, sig);
   };
   verifier.VerifyTextSignature(signedText);

@@ -14,45 +14,24 @@
 #include <wcl/ControlPainting.h>
 #include <wcl/Graphics.h>
 
-#include "upd1.h"
+#include "WindowLook.h"
 
 namespace freshwell {
 namespace {
 
-using wcl::Bounds;
 using wcl::TRect;
-
-// The window's border inside its frame.
-constexpr int32_t kBorderWidth = 4;
-constexpr int32_t kPanelHeight = 94;
-constexpr int32_t kPanelBorder = 4;
-constexpr int32_t kAnimationWidth = 48;
-constexpr int32_t kAnimationHeight = 32;
-constexpr int32_t kLabel1Height = 49;
-
-wcl::TFontData WindowFont(int32_t height = -11, bool bold = false) {
-  wcl::TFontData font;
-  font.Name = "Verdana";
-  font.Height = height;
-  if (bold) font.Style = {wcl::fsBold};
-  return font;
-}
-
-// Labels take "&" for an accelerator mark; texts from outside are shown as they are.
-std::string Literal(const std::string& text) {
-  std::string result;
-  for (const char c : text) {
-    result += c;
-    if (c == '&') result += '&';
-  }
-  return result;
-}
 
 // The space that the window frame takes around the client area.
 TRect FrameInsets() {
   wcl::TBitmap probe(200, 200);
   const TRect client = wcl::DrawWindowFrame(probe.Canvas(), {0, 0, 200, 200}, "");
   return {client.Left, client.Top, 200 - client.Right, 200 - client.Bottom};
+}
+
+void Fill(wcl::TCanvas& canvas, const TRect& rect, wcl::TColor color) {
+  canvas.Brush().Style = wcl::bsSolid;
+  canvas.Brush().Color = color;
+  canvas.FillRect(rect);
 }
 
 // A globe turning by Frame: a blue disc with two green lands moving east.
@@ -76,56 +55,64 @@ void PaintGlobe(wcl::TCanvas& canvas, const TRect& rect, int32_t frame) {
   }
 }
 
-void PaintProgressBar(wcl::TCanvas& canvas, const TRect& rect, int32_t position) {
-  const TRect inside = wcl::DrawSunkenBorder(canvas, rect);
-  canvas.Brush().Style = wcl::bsSolid;
-  canvas.Brush().Color = wcl::clBtnFace;
-  canvas.FillRect(inside);
-  canvas.Brush().Color = wcl::clHighlight;
-  const int32_t filled = inside.Width() * std::clamp(position, 0, 100) / 100;
-  canvas.FillRect({inside.Left, inside.Top + 1, inside.Left + filled, inside.Bottom - 1});
+void PaintProgressBar(wcl::TCanvas& canvas, const TControlLook& bar) {
+  const TRect inside = wcl::DrawSunkenBorder(canvas, bar.Bounds);
+  Fill(canvas, inside, wcl::clBtnFace);
+  const int64_t range = std::max(bar.Max - bar.Min, 1);
+  const int64_t done = std::clamp(bar.Position - bar.Min, 0, bar.Max - bar.Min);
+  const auto filled = static_cast<int32_t>(inside.Width() * done / range);
+  Fill(canvas, {inside.Left, inside.Top + 1, inside.Left + filled, inside.Bottom - 1}, wcl::clHighlight);
+}
+
+void PaintControl(wcl::TCanvas& canvas, const TControlLook& control, int32_t frame) {
+  switch (control.Kind) {
+    case TControlLook::TKind::Panel: {
+      TRect inside = control.Bounds;
+      if (control.Bevelled) {
+        inside = control.Lowered
+                     ? wcl::Frame3D(canvas, inside, wcl::clBtnShadow, wcl::clBtnHighlight, control.BevelWidth)
+                     : wcl::Frame3D(canvas, inside, wcl::clBtnHighlight, wcl::clBtnShadow, control.BevelWidth);
+      }
+      Fill(canvas, inside, control.Color);
+      break;
+    }
+    case TControlLook::TKind::Label:
+      wcl::DrawLabelText(canvas, control.Bounds, control.Caption, control.Font,
+                         static_cast<wcl::TAlignment>(control.Alignment), control.Enabled, control.WordWrap);
+      break;
+    case TControlLook::TKind::Animation:
+      PaintGlobe(canvas, control.Bounds, control.Active ? frame : control.StopFrame);
+      break;
+    case TControlLook::TKind::Button: {
+      const wcl::TButtonLook look{control.Caption, control.Font,  control.Enabled,   control.Default,
+                                  false,           false,         control.Glyph.get(), control.NumGlyphs};
+      wcl::DrawButtonFace(canvas, control.Bounds, look);
+      break;
+    }
+    case TControlLook::TKind::ProgressBar: PaintProgressBar(canvas, control); break;
+  }
 }
 
 }  // namespace
 
 TForm1Snapshots::TForm1Snapshots(std::string dir) : FDir(std::move(dir)) {}
 
-wcl::TBitmap TForm1Snapshots::Paint(const TForm1& form, int32_t frame) {
+wcl::TBitmap TForm1Snapshots::Paint(const wcl::TCustomForm& form, int32_t frame) {
   static const TRect insets = FrameInsets();
-  const int32_t width = insets.Left + insets.Right + 2 * kBorderWidth + kClientWidth;
-  const int32_t height = insets.Top + insets.Bottom + 2 * kBorderWidth + kClientHeight;
+  const TWindowLook look = WindowLookOf(form);
+  const int32_t width = insets.Left + insets.Right + look.ClientWidth;
+  const int32_t height = insets.Top + insets.Bottom + look.ClientHeight;
   wcl::TBitmap picture(width, height);
   wcl::TCanvas& canvas = picture.Canvas();
-  const TRect client = wcl::DrawWindowFrame(canvas, {0, 0, width, height}, form.Caption);
-  canvas.SetOrigin({client.Left + kBorderWidth, client.Top + kBorderWidth});
-
-  // Panel1: lowered bevel, then its border; the status line at its bottom.
-  TRect panel = wcl::Frame3D(canvas, {0, 0, kClientWidth, kPanelHeight}, wcl::clBtnShadow, wcl::clBtnHighlight, 1);
-  panel = wcl::InflateRect(panel, -kPanelBorder, -kPanelBorder);
-  const wcl::TFontData font = WindowFont();
-  canvas.Font() = font;
-  const int32_t lineHeight = canvas.TextHeight(std::string_view("Status"));
-  const TRect status{panel.Left, panel.Bottom - lineHeight, panel.Right, panel.Bottom};
-  wcl::DrawLabelText(canvas, status, Literal(form.Label2.Caption), font, wcl::taLeftJustify);
-
-  const TRect animation = Bounds(panel.Left, panel.Top, kAnimationWidth, kAnimationHeight);
-  PaintGlobe(canvas, animation, form.MyAnimate1.Active ? frame : form.MyAnimate1.StopFrame);
-  const TRect texts{panel.Left + kAnimationWidth, panel.Top, panel.Right, status.Top};
-  wcl::DrawLabelText(canvas, {texts.Left, texts.Top, texts.Right, texts.Top + kLabel1Height},
-                     Literal(form.Label1.Caption), font, wcl::taCenter, true, true);
-  wcl::DrawLabelText(canvas, {texts.Left, texts.Top + kLabel1Height, texts.Right, texts.Bottom},
-                     Literal(form.lbApp.Caption), WindowFont(-12, true), wcl::taCenter, true, true);
-
-  wcl::TButtonLook search{form.BitBtn1.Caption, font, form.BitBtn1.Enabled, true};
-  wcl::DrawButtonFace(canvas, Bounds(162, 101, 121, 25), search);
-  wcl::TButtonLook close{form.BitBtn2.Caption, font, form.BitBtn2.Enabled};
-  wcl::DrawButtonFace(canvas, Bounds(290, 101, 86, 25), close);
-  if (form.ProgressBar1.Visible) PaintProgressBar(canvas, Bounds(0, 104, 150, 17), form.ProgressBar1.Position);
+  const TRect client = wcl::DrawWindowFrame(canvas, {0, 0, width, height}, look.Caption);
+  Fill(canvas, client, look.Color);
+  canvas.SetOrigin({client.Left, client.Top});
+  for (const TControlLook& control : look.Controls) PaintControl(canvas, control, frame);
   canvas.SetOrigin({0, 0});
   return picture;
 }
 
-std::string TForm1Snapshots::Write(const TForm1& form) {
+std::string TForm1Snapshots::Write(const wcl::TCustomForm& form) {
   std::error_code error;
   std::filesystem::create_directories(FDir, error);
   if (error) throw std::runtime_error("cannot make the folder " + FDir + " (" + error.message() + ")");

@@ -1,33 +1,32 @@
 #pragma once
-// Pictures of the update window: its look painted with the window class
-// library's control looks, as a person would see it, written as PNG files.
+// Pictures of the update window: the form painted from its controls with the
+// window class library's control looks, as a person would see it, written as
+// PNG files.
 
 #include <cstdint>
 #include <string>
 
 #include <wcl/Bitmap.h>
 
-namespace freshwell {
+namespace wcl {
+class TCustomForm;
+}
 
-class TForm1;
+namespace freshwell {
 
 class TForm1Snapshots {
  public:
-  // Client area of the window, in pixels.
-  static constexpr int32_t kClientWidth = 376;
-  static constexpr int32_t kClientHeight = 127;
-
   // Pictures go into Dir (made when missing) as "freshwell-001.png" and on,
   // after the numbers that are taken there already.
   explicit TForm1Snapshots(std::string dir);
 
-  // The window as it stands: frame and caption, then the client area. Frame
-  // is the picture of the animation, which moves on while it runs.
-  static wcl::TBitmap Paint(const TForm1& form, int32_t frame = 0);
+  // The window as it stands: frame and caption, then the client area with its
+  // controls. Frame is the picture of a running animation, which moves on.
+  static wcl::TBitmap Paint(const wcl::TCustomForm& form, int32_t frame = 0);
 
   // Paints the window and writes it as the next picture; answers its path.
   // Raises an exception that names the file when it cannot.
-  std::string Write(const TForm1& form);
+  std::string Write(const wcl::TCustomForm& form);
 
  private:
   std::string FDir;

@@ -3,9 +3,23 @@
 #include <algorithm>
 #include <exception>
 
+#include <wcl/ClassBuilder.h>
+
 #include "CryptoPack.h"
 #include "Exception.h"
 #include "SignedText.h"
+
+template <>
+const wcl::TTypeInfo& wcl::TypeInfo<freshwell::TRSAHashMethod>() {
+  static const TTypeInfo type = TTypeInfo::Enumeration("TRSAHashMethod", {"hmMD5", "hmSHA1"});
+  return type;
+}
+
+template <>
+const wcl::TTypeInfo& wcl::TypeInfo<freshwell::TLbRSAGetSignatureEvent>() {
+  static const TTypeInfo type = TTypeInfo::Method("TLbRSAGetSignatureEvent");
+  return type;
+}
 
 namespace freshwell {
 
@@ -39,7 +53,19 @@ std::vector<uint8_t> RsaBlockOperation(std::span<const uint8_t> number, const TL
   return ModularPower(number, key.Exponent(), key.Modulus());
 }
 
-TLbRSASSA::TLbRSASSA() : TLbSignature(TLbAsymKeySize::aks1024) { SetKeySize(TLbAsymKeySize::aks1024); }
+const wcl::TClassInfo& TLbRSASSA::StaticClassInfo() {
+  static const wcl::TClassInfo info(wcl::TClassDef<TLbRSASSA>("TLbRSASSA", TLbSignature::StaticClassInfo())
+                                        .Property("HashMethod", &TLbRSASSA::HashMethod, &TLbRSASSA::SetHashMethod)
+                                        .Publish({"KeySize"})
+                                        .Event("OnGetSignature", &TLbRSASSA::OnGetSignature)
+                                        .Creatable());
+  return info;
+}
+WCL_CLASS_INFO_OF(TLbRSASSA)
+
+TLbRSASSA::TLbRSASSA(wcl::TComponent* owner) : TLbSignature(owner, TLbAsymKeySize::aks1024) {
+  SetKeySize(TLbAsymKeySize::aks1024);
+}
 
 void TLbRSASSA::SetKeySize(TLbAsymKeySize size) {
   TLbSignature::SetKeySize(size);
@@ -51,7 +77,7 @@ void TLbRSASSA::SetKeySize(TLbAsymKeySize size) {
 void TLbRSASSA::FetchSignature() {
   if (!OnGetSignature) return;
   TRSASignatureBlock sig{};
-  OnGetSignature(*this, sig);
+  OnGetSignature(this, sig);
   FSignature.assign(sig.begin(), sig.begin() + static_cast<std::ptrdiff_t>(NumberSize(sig)));
 }
 

@@ -4,10 +4,11 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include <wcl/Events.h>
 
 #include "LbRSAKey.h"
 #include "LbSignature.h"
@@ -19,13 +20,15 @@ using TRSASignatureBlock = std::array<uint8_t, 128>;
 
 enum class TRSAHashMethod : uint8_t { hmMD5, hmSHA1 };
 
-class TLbRSASSA;
-// Fills Sig with the signature to check; Sig arrives set to zeros.
-using TLbRSAGetSignatureEvent = std::function<void(TLbRSASSA& sender, TRSASignatureBlock& sig)>;
+// (Sender, var Sig): fills Sig with the signature to check; Sig arrives set to zeros.
+using TLbRSAGetSignatureEvent = wcl::TEvent<wcl::TObject*, TRSASignatureBlock&>;
 
+// The RSA signature component. A window's layout sets HashMethod and KeySize
+// and binds OnGetSignature by name; code may create one without an owner.
 class TLbRSASSA : public TLbSignature {
+  WCL_CLASS
  public:
-  TLbRSASSA();
+  explicit TLbRSASSA(wcl::TComponent* owner = nullptr);
 
   TRSAHashMethod HashMethod() const { return FHashMethod; }
   void SetHashMethod(TRSAHashMethod method) { FHashMethod = method; }
@@ -73,3 +76,8 @@ std::vector<uint8_t> UnpadBlock(std::span<const uint8_t> block, std::size_t bloc
                                 std::size_t messageLength);
 
 }  // namespace freshwell
+
+template <>
+const wcl::TTypeInfo& wcl::TypeInfo<freshwell::TRSAHashMethod>();
+template <>
+const wcl::TTypeInfo& wcl::TypeInfo<freshwell::TLbRSAGetSignatureEvent>();

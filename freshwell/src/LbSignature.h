@@ -1,16 +1,18 @@
 #pragma once
-// Base of the signature components: a key size.
+// Base of the signature components: a key size. A signature component is a
+// non-visual component that a window's layout places among its controls.
+
+#include <wcl/Component.h>
+#include <wcl/TypInfo.h>
 
 #include "LbAsymmetricKey.h"
 
 namespace freshwell {
 
-class TLbSignature {
+class TLbSignature : public wcl::TComponent {
+  WCL_CLASS
  public:
-  explicit TLbSignature(TLbAsymKeySize size);
-  virtual ~TLbSignature() = default;
-  TLbSignature(const TLbSignature&) = delete;
-  TLbSignature& operator=(const TLbSignature&) = delete;
+  TLbSignature(wcl::TComponent* owner, TLbAsymKeySize size);
 
   TLbAsymKeySize KeySize() const { return FKeySize; }
   virtual void SetKeySize(TLbAsymKeySize size);
@@ -20,3 +22,6 @@ class TLbSignature {
 };
 
 }  // namespace freshwell
+
+template <>
+const wcl::TTypeInfo& wcl::TypeInfo<freshwell::TLbAsymKeySize>();

@@ -13,7 +13,7 @@ bool IsSignedData(std::string_view data, std::string_view signatureHex, std::spa
   try {
     TLbRSASSA verifier;
     verifier.PublicKey().LoadKeyBlob(keyBlob);
-    verifier.OnGetSignature = [signatureHex](TLbRSASSA&, TRSASignatureBlock& sig) {
+    verifier.OnGetSignature = [signatureHex](wcl::TObject*, TRSASignatureBlock& sig) {
       ParseSignatureHex(signatureHex, sig);
     };
     return verifier.VerifyTextSignature(data);

@@ -13,6 +13,12 @@
 #include <span>
 #include <utility>
 
+#include <wcl/Bitmap.h>
+#include <wcl/ClassBuilder.h>
+#include <wcl/Exception.h>
+#include <wcl/Messages.h>
+#include <wcl/SysUtils.h>
+
 #include "Exception.h"
 #include "InternetSession.h"
 #include "LastError.h"
@@ -29,6 +35,9 @@
 #include "UpdateAddress.h"
 #include "Versions.h"
 
+// The resources of this program: the window's layout and pictures.
+wcl::HModule zq_ThisModule();
+
 namespace freshwell {
 namespace {
 
@@ -36,6 +45,17 @@ namespace {
 class ERunCancelled {};
 
 constexpr std::string_view kStatusError = "Error";
+
+// The glyph of "Close"/"Cancel": its up look, then its disabled look.
+constexpr std::string_view kCloseGlyph = "CLOSEGLYPH";
+
+// A component of the layout that the window's code works with. A layout that
+// lacks it (one that a language module replaced) cannot make the window.
+template <class T>
+T& Component(const wcl::TComponent& form, std::string_view name) {
+  if (T* component = wcl::FindComponentAs<T>(form, name)) return *component;
+  throw wcl::EReadError(wcl::Format("The layout of %s has no %s", {form.ClassName(), name}));
+}
 
 // Fixed names inside the run's own temporary directory: nothing that the update
 // information says becomes part of a path.
@@ -122,26 +142,54 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 }  // namespace
 
-TForm1::TForm1(TUpdateUserInterface& ui, const TFreshwellSettings& settings, TWindowArgs args)
-    : FUi(ui), FSettings(settings), FArgs(std::move(args)) {
-  Label1.Caption = "korvat Freshwell is about to search for updates on the Internet (" + settings.WebAddress() + ") for";
-  Label2.Caption = "Status: Waiting...";
-  Verifier.SetHashMethod(TRSAHashMethod::hmMD5);
-  Verifier.SetKeySize(TLbAsymKeySize::aks1024);
-  Verifier.OnGetSignature = [this](TLbRSASSA&, TRSASignatureBlock& sig) { VerifierGetSignature(sig); };
-  FormCreate();
+const wcl::TClassInfo& TForm1::StaticClassInfo() {
+  static const wcl::TClassInfo info(wcl::TClassDef<TForm1>("TForm1", wcl::TForm::StaticClassInfo())
+                                        .Method<&TForm1::FormCreate>("FormCreate")
+                                        .Method<&TForm1::FormDestroy>("FormDestroy")
+                                        .Method<&TForm1::FormShow>("FormShow")
+                                        .Method<&TForm1::BitBtn1Click>("BitBtn1Click")
+                                        .Method<&TForm1::BitBtn2Click>("BitBtn2Click")
+                                        .Method<&TForm1::VerifierGetSignature>("VerifierGetSignature"));
+  return info;
+}
+WCL_CLASS_INFO_OF(TForm1)
+
+TForm1::TForm1(wcl::TComponent* owner, const TFreshwellSettings& settings, TWindowArgs args)
+    : wcl::TForm(owner), FSettings(settings), FArgs(std::move(args)) {
+  // The layout names the verifier's class, which the class library does not know by itself.
+  wcl::RegisterClass(TLbRSASSA::StaticClassInfo());
+  CreateFromLayout(*zq_ThisModule());
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+void TForm1::Loaded() {
+  wcl::TForm::Loaded();
+  Panel1 = &Component<wcl::TPanel>(*this, "Panel1");
+  Panel2 = &Component<wcl::TPanel>(*this, "Panel2");
+  MyAnimate1 = &Component<wcl::TAnimate>(*this, "MyAnimate1");
+  Panel3 = &Component<wcl::TPanel>(*this, "Panel3");
+  Label1 = &Component<wcl::TLabel>(*this, "Label1");
+  lbApp = &Component<wcl::TLabel>(*this, "lbApp");
+  Label2 = &Component<wcl::TLabel>(*this, "Label2");
+  BitBtn1 = &Component<wcl::TBitBtn>(*this, "BitBtn1");
+  BitBtn2 = &Component<wcl::TBitBtn>(*this, "BitBtn2");
+  ProgressBar1 = &Component<wcl::TProgressBar>(*this, "ProgressBar1");
+  Verifier = &Component<TLbRSASSA>(*this, "Verifier");
+  // What a stored layout cannot know: the maker's web address is a setting.
+  Label1->SetCaption(FormatMessageText(Label1->Caption(), std::array<std::string, 1>{FSettings.WebAddress()}));
+  auto glyph = std::make_shared<wcl::TBitmap>();
+  glyph->LoadFromResourceName(zq_ThisModule(), kCloseGlyph);
+  BitBtn2->SetGlyph(std::move(glyph));
+}
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate(wcl::TObject*) {
   FTextHaveNoUpdate = kDefaultHaveNoUpdate;
   FTextHaveUpdate = kDefaultHaveUpdate;
   FTextManually = kDefaultManually + FSettings.DownloadPage();
   FTextInstalled = kDefaultInstalled;
   FTextRunning = kDefaultRunning;
   FTextNeedSelfUpdate = kDefaultNeedSelfUpdate;
-  MyAnimate1.Active = true;
+  MyAnimate1->SetResName("WORLD");
+  StartAnimation();
   FUpdateInfo = std::make_unique<TMemIniFile>();
   FTempDir.clear();
   FAppName = FArgs.AppName;
@@ -149,51 +197,68 @@ void TForm1::FormCreate() {
   FInstalledVersion = FArgs.InstalledVersion;
   FMutexName = FArgs.MutexName;
   FAppDir = FArgs.AppDir;
-  lbApp.Caption = FAppName;
+  lbApp->SetCaption(FAppName);
   LoadPublicKey();
   FCancelled = false;
 }
 
-void TForm1::FormDestroy() { FUpdateInfo.reset(); }
+void TForm1::FormDestroy(wcl::TObject*) { FUpdateInfo.reset(); }
 
-void TForm1::FormShow() {
-  FUi.FormShown(*this);
-  if (AutoMode()) FAutoSearchPosted = true;
+void TForm1::FormShow(wcl::TObject*) {
+  if (AutoMode()) wcl::PostMessage(Handle(), wcl::WM_APP);
 }
 
-void TForm1::WMAutoSearch() { BitBtn1Click(); }
-
-bool TForm1::HandlePostedMessage() {
-  if (!FAutoSearchPosted) return false;
-  FAutoSearchPosted = false;
-  WMAutoSearch();
-  return true;
+void TForm1::DoShow() {
+  wcl::TForm::DoShow();
+  // Headless, no window system paints a window that appears: it paints itself.
+  if (Visible()) Repaint();
 }
 
-void TForm1::Close() { FClosed = true; }
+void TForm1::WndProc(wcl::TMessage& message) {
+  switch (message.Msg) {
+    case wcl::WM_APP: WMAutoSearch(message); return;
+    case wcl::WM_PAINT:
+      wcl::TForm::WndProc(message);
+      OnPaint(this);
+      wcl::ValidateRect(Handle(), nullptr);
+      return;
+    default: wcl::TForm::WndProc(message); return;
+  }
+}
 
-void TForm1::BitBtn2Click() {
+void TForm1::WMAutoSearch(wcl::TMessage&) { BitBtn1->Click(); }
+
+void TForm1::BitBtn2Click(wcl::TObject*) {
   Close();
   FCancelled = true;
 }
 
-void TForm1::BitBtn1Click() {
+void TForm1::BitBtn1Click(wcl::TObject*) {
   // The button is disabled while a run goes on: no run inside a run.
-  if (FRunning || !BitBtn1.Enabled) return;
+  if (FRunning || !BitBtn1->Enabled()) return;
   FRunning = true;
   FCancelled = false;
-  BitBtn1.Enabled = false;
+  BitBtn1->SetEnabled(false);
   try {
     UpdateRun();
   } catch (const ERunCancelled&) {
     // The user closed the window; there is nothing to tell.
-  } catch (const EProcessExit&) {
+  } catch (const wcl::EModalDriverFailure&) {
+    // A test's script went wrong: it ends every loop at once, unshown.
     EndRun();
     throw;
-  } catch (const std::exception& error) {
-    if (Label2.Caption != "Status: Error...") SetStatus(kStatusError);
+  } catch (const EProcessExit& exit) {
+    // The run was called by the class library, whose exception sink would show
+    // this as an error: the message loop ends instead, and the program block
+    // ends the process with the code.
     EndRun();
-    FUi.MessageDlg(error.what(), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    FProcessExitCode = exit.Code();
+    wcl::Application->Terminate();
+    return;
+  } catch (const std::exception& error) {
+    if (Label2->Caption() != "Status: Error...") SetStatus(kStatusError);
+    EndRun();
+    wcl::MessageDlg(error.what(), wcl::mtError, {wcl::mbOK});
     return;
   }
   EndRun();
@@ -201,10 +266,10 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::EndRun() {
   RemoveRunTempDir();
-  Cursor = TCursor::crDefault;
-  BitBtn2.Caption = "Close";
-  ProgressBar1.Visible = false;
-  BitBtn1.Enabled = true;
+  wcl::Screen->SetCursor(wcl::crDefault);
+  BitBtn2->SetCaption("Close");
+  ProgressBar1->SetVisible(false);
+  BitBtn1->SetEnabled(true);
   FRunning = false;
 }
 
@@ -235,13 +300,13 @@ void TForm1::UpdateRun() {
   if (installed >= newest) {
     SetStatus("Ready");
     StopAnimation();
-    ShowText(FTextHaveNoUpdate, {FAppName, FInstalledVersion}, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    ShowText(FTextHaveNoUpdate, {FAppName, FInstalledVersion}, wcl::mtInformation, {wcl::mbOK});
     Close();
     SetStatus("Ready");
     return;
   }
   if (ShowText(FTextHaveUpdate, {FAppName, FInstalledVersion, FormatPackedVersion(newest)},
-               TMsgDlgType::mtInformation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes) {
+               wcl::mtInformation, {wcl::mbYes, wcl::mbNo}) != wcl::mrYes) {
     Close();
     SetStatus("Ready");
     return;
@@ -260,8 +325,8 @@ void TForm1::UpdateRun() {
   bytes = std::string();
 
   while (IsMutexHeld(FMutexName)) {
-    if (ShowText(FTextRunning, {FAppName, FAppName}, TMsgDlgType::mtWarning,
-                 {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TModalResult::mrOk) {
+    if (ShowText(FTextRunning, {FAppName, FAppName}, wcl::mtWarning,
+                 {wcl::mbOK, wcl::mbCancel}) != wcl::mrOk) {
       Close();
       throw ERunCancelled();
     }
@@ -271,16 +336,16 @@ void TForm1::UpdateRun() {
   // was signed, checked once more right before the start.
   VerifyData(LoadFileBytes(setup), hash);
   SetStatus("Installing " + FAppName);
-  Cursor = TCursor::crHourGlass;
+  wcl::Screen->SetCursor(wcl::crHourGlass);
   const bool environmentSet = setenv("kxfw_xt", WithTrailingSlash(FAppDir).c_str(), 1) == 0;
   if (environmentSet && StartProcess(setup, SplitParameterWords(cmdLine), "", true) == 0) {
-    ShowText(FTextInstalled, {}, TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    ShowText(FTextInstalled, {}, wcl::mtInformation, {wcl::mbOK});
     Close();
   } else {
     Fail("Cannot execute update executable.");
   }
   RemoveRunTempDir();
-  Cursor = TCursor::crDefault;
+  wcl::Screen->SetCursor(wcl::crDefault);
   SetStatus("Ready");
 }
 
@@ -293,11 +358,11 @@ void TForm1::SelfUpdate(uint32_t ownVersion, uint32_t latestVersion, const std::
   if (file.empty()) return;
   if (AutoMode()) {
     // Started by a self-update and still older than listed: that update failed.
-    ShowText(FTextManually, {}, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    ShowText(FTextManually, {}, wcl::mtError, {wcl::mbOK});
     throw EProcessExit(kExitSelfUpdateFailed);
   }
-  if (ShowText(FTextNeedSelfUpdate, {ownText, latestText}, TMsgDlgType::mtInformation,
-               {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != TModalResult::mrYes) {
+  if (ShowText(FTextNeedSelfUpdate, {ownText, latestText}, wcl::mtInformation,
+               {wcl::mbYes, wcl::mbNo}) != wcl::mrYes) {
     throw EProcessExit(kExitSelfUpdateDeclined);
   }
 
@@ -329,7 +394,6 @@ void TForm1::SelfUpdate(uint32_t ownVersion, uint32_t latestVersion, const std::
   const bool environmentSet =
       setenv("kxfw_xt", ExtractFilePath(ownPath).c_str(), 1) == 0 &&
       setenv("FRESHWELL_SETTINGS", TFreshwellSettings::DefaultPath().c_str(), 1) == 0;
-  FUi.HandOver();
   const std::array<std::string, 2> arguments = {"/x", listPath};
   if (environmentSet && StartProcess(copy, arguments, "", false) == 0) {
     FHandedOver = true;
@@ -340,17 +404,30 @@ void TForm1::SelfUpdate(uint32_t ownVersion, uint32_t latestVersion, const std::
 
 void TForm1::SetStatus(std::string_view text) {
   const bool error = text == kStatusError;
-  MyAnimate1.Active = !error;
+  if (error) {
+    StopAnimation();
+  } else {
+    StartAnimation();
+  }
   if (error && !FTempDir.empty() && IsTempSubdir(FTempDir)) RemoveTempDir(FTempDir);
-  Label2.Caption = "Status: " + std::string(text) + "...";
-  FUi.StatusChanged(*this);
+  Label2->SetCaption("Status: " + std::string(text) + "...");
+  Repaint();
   ProcessMessages();
   if (FCancelled && FRunning && !error) throw ERunCancelled();
 }
 
-void TForm1::StopAnimation() { MyAnimate1.Active = false; }
+void TForm1::StopAnimation() {
+  if (MyAnimate1->Active()) MyAnimate1->SetActive(false);
+}
 
-void TForm1::ProcessMessages() { FUi.ProcessMessages(*this); }
+void TForm1::StartAnimation() {
+  if (!MyAnimate1->Active()) MyAnimate1->SetActive(true);
+}
+
+void TForm1::ProcessMessages() {
+  OnCheckInput(this);
+  wcl::Application->ProcessMessages();
+}
 
 void TForm1::Fail(const std::string& message) {
   SetStatus(kStatusError);
@@ -396,7 +473,7 @@ std::string TForm1::FetchUpdateInfo() {
 
 std::string TForm1::FetchSetup(const std::string& name, const std::string& url, int64_t size) {
   ConnectInternet();
-  BitBtn2.Caption = "Cancel";
+  BitBtn2->SetCaption("Cancel");
   SetStatus("Downloading " + name);
   FCancelled = false;
   std::string bytes;
@@ -408,7 +485,7 @@ std::string TForm1::FetchSetup(const std::string& name, const std::string& url, 
     }
     RaiseInternetError();
   }
-  BitBtn2.Caption = "Close";
+  BitBtn2->SetCaption("Close");
   return bytes;
 }
 
@@ -446,15 +523,15 @@ void TForm1::SplitUpdateInfo(std::string_view data, std::string& signedText, std
 void TForm1::VerifyData(std::string_view data, const std::string& signatureBlock) {
   SetStatus("Verifying data");
   FSignatureHex = signatureBlock;
-  if (FSignatureHex.empty() || !Verifier.VerifyTextSignature(data)) {
+  if (FSignatureHex.empty() || !Verifier->VerifyTextSignature(data)) {
     StopAnimation();
     Fail("The data signature could not be verified.");
   }
 }
 
-void TForm1::VerifierGetSignature(TRSASignatureBlock& sig) { ParseSignatureHex(FSignatureHex, sig); }
+void TForm1::VerifierGetSignature(wcl::TObject*, TRSASignatureBlock& sig) { ParseSignatureHex(FSignatureHex, sig); }
 
-void TForm1::LoadPublicKey() { Verifier.PublicKey().LoadKeyBlob(FSettings.PublicKeyBlob()); }
+void TForm1::LoadPublicKey() { Verifier->PublicKey().LoadKeyBlob(FSettings.PublicKeyBlob()); }
 
 uint32_t TForm1::LatestVersionOf(std::string_view section) const {
   return ParsePackedVersion(FUpdateInfo->ReadString(section, "current"));
@@ -495,14 +572,16 @@ std::string TForm1::LoadFileBytes(const std::string& path) {
 void TForm1::DownloadProgress(int32_t value, bool& abort) {
   if (value > 100) value = 100;
   if (value >= 1) {
-    ProgressBar1.Position = value;
-    ProgressBar1.Visible = true;
+    // Only a change: the bar repaints at each one.
+    if (ProgressBar1->Position() != value) ProgressBar1->SetPosition(value);
+    // Not Show, which shows the window as well: it may have closed meanwhile.
+    ProgressBar1->SetVisible(true);
   } else {
-    ProgressBar1.Visible = false;
+    ProgressBar1->SetVisible(false);
   }
-  FUi.ProgressChanged(*this);
+  OnProgress(this);
   ProcessMessages();
-  MyAnimate1.Active = true;
+  StartAnimation();
   abort = FCancelled;
 }
 
@@ -521,10 +600,10 @@ void TForm1::ApplyTexts(std::string_view section) {
   }
 }
 
-TModalResult TForm1::ShowText(const std::string& text, std::initializer_list<std::string> args, TMsgDlgType type,
-                              TMsgDlgButtons buttons) {
-  return FUi.MessageDlg(FormatMessageText(text, std::span<const std::string>(args.begin(), args.size())), type,
-                        buttons);
+wcl::TModalResult TForm1::ShowText(const std::string& text, std::initializer_list<std::string> args,
+                                   wcl::TMsgDlgType type, wcl::TMsgDlgButtons buttons) {
+  return wcl::MessageDlg(FormatMessageText(text, std::span<const std::string>(args.begin(), args.size())), type,
+                         buttons);
 }
 
 }  // namespace freshwell

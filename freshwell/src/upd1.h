@@ -5,21 +5,28 @@
 // download and verify its installer, wait for the product to end, run the
 // installer and report.
 //
-// The window is plain state (its controls' captions, enabled states, the
-// status line and the progress bar) and its handlers; painting and the
-// conversation with the user belong to the user interface it is given.
+// The window is a form of the class library, read from its layout
+// (resources/TForm1.form); the layout binds the events to the handlers below
+// by name. Message boxes go through the class library's MessageDlg.
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "ControlStates.h"
+#include <wcl/Buttons.h>
+#include <wcl/ComCtrls.h>
+#include <wcl/Dialogs.h>
+#include <wcl/ExtCtrls.h>
+#include <wcl/Forms.h>
+#include <wcl/StdCtrls.h>
+
 #include "FreshwellSettings.h"
 #include "LbRSASSA.h"
 #include "MemIniFile.h"
-#include "UpdateUserInterface.h"
 
 namespace freshwell {
 
@@ -39,45 +46,62 @@ struct TWindowArgs {
   std::string AppDir;            // the product directory
 };
 
-class TForm1 {
+class TForm1 : public wcl::TForm {
+  WCL_CLASS
  public:
-  // Creates the window (FormCreate runs); Settings must outlive it.
-  TForm1(TUpdateUserInterface& ui, const TFreshwellSettings& settings, TWindowArgs args);
-  ~TForm1();
-  TForm1(const TForm1&) = delete;
-  TForm1& operator=(const TForm1&) = delete;
+  // Reads the window from its layout; FormCreate runs. Settings must outlive it.
+  TForm1(wcl::TComponent* owner, const TFreshwellSettings& settings, TWindowArgs args);
 
-  // The controls, as the window shows them.
-  std::string Caption = "korvat Freshwell";
-  TAnimateState MyAnimate1;
-  TLabelState Label1;
-  TLabelState lbApp;
-  TLabelState Label2;
-  TButtonState BitBtn1{"Search for updates", true};
-  TButtonState BitBtn2{"Close", true};
-  TProgressBarState ProgressBar1;
-  TCursor Cursor = TCursor::crDefault;
+  // The components of the layout.
+  wcl::TPanel* Panel1 = nullptr;
+  wcl::TPanel* Panel2 = nullptr;
+  wcl::TAnimate* MyAnimate1 = nullptr;
+  wcl::TPanel* Panel3 = nullptr;
+  wcl::TLabel* Label1 = nullptr;
+  wcl::TLabel* lbApp = nullptr;
+  wcl::TLabel* Label2 = nullptr;
+  wcl::TBitBtn* BitBtn1 = nullptr;
+  wcl::TBitBtn* BitBtn2 = nullptr;
+  wcl::TProgressBar* ProgressBar1 = nullptr;
+  TLbRSASSA* Verifier = nullptr;
 
-  // Handlers of the window's events.
-  void FormCreate();
-  void FormDestroy();
-  void FormShow();
+  // Handlers that the layout names.
+  void FormCreate(wcl::TObject* sender);
+  void FormDestroy(wcl::TObject* sender);
+  void FormShow(wcl::TObject* sender);
   // The update run. Ends by returning (also after an error, which it shows),
-  // by closing the window, or by EProcessExit when the process must end.
-  void BitBtn1Click();
+  // by closing the window, or by asking the process to end (ProcessExitCode).
+  void BitBtn1Click(wcl::TObject* sender);
   // Closes the window; a download that runs ends, and so does the run.
-  void BitBtn2Click();
-  void WMAutoSearch();
+  void BitBtn2Click(wcl::TObject* sender);
+  void VerifierGetSignature(wcl::TObject* sender, TRSASignatureBlock& sig);
 
-  // Dispatches a message that the window posted to itself; false when none waits.
-  bool HandlePostedMessage();
-  void Close();
-  bool Closed() const { return FClosed; }
+  // The exit code that a run asked the process to end with (the self-update's
+  // stages); it has ended the message loop then. None otherwise.
+  std::optional<int> ProcessExitCode() const { return FProcessExitCode; }
   bool Running() const { return FRunning; }
 
+  // Headless, nothing shows the window but those who watch it: the terminal
+  // and the pictures of the program block, or a test.
+  // The window painted itself: it was shown, or its status line changed.
+  wcl::TNotifyEvent OnPaint;
+  // The progress bar changed its position or whether it shows.
+  wcl::TNotifyEvent OnProgress;
+  // The window is about to handle the messages that wait: input that comes
+  // from outside the message queue (the terminal's Ctrl+C) is posted here.
+  wcl::TNotifyEvent OnCheckInput;
+
+  void WndProc(wcl::TMessage& message) override;
+  void Loaded() override;
+
+ protected:
+  void DoShow() override;
+
  private:
+  void WMAutoSearch(wcl::TMessage& message);
   void SetStatus(std::string_view text);
   void StopAnimation();
+  void StartAnimation();
   void ProcessMessages();
   // Sets the status "Error" (which removes the temporary directory) and raises Message.
   [[noreturn]] void Fail(const std::string& message);
@@ -86,7 +110,6 @@ class TForm1 {
   std::string FetchUpdateInfo();
   void SplitUpdateInfo(std::string_view data, std::string& signedText, std::string& signature);
   void VerifyData(std::string_view data, const std::string& signatureBlock);
-  void VerifierGetSignature(TRSASignatureBlock& sig);
   void LoadPublicKey();
   uint32_t LatestVersionOf(std::string_view section) const;
   void SelfUpdate(uint32_t ownVersion, uint32_t latestVersion, const std::string& group);
@@ -102,8 +125,8 @@ class TForm1 {
   std::string FetchSetup(const std::string& name, const std::string& url, int64_t size);
   // Downloads Url for the run; false on failure (the run then asks FCancelled).
   bool Download(const std::string& url, std::string& bytes, int64_t size);
-  TModalResult ShowText(const std::string& text, std::initializer_list<std::string> args, TMsgDlgType type,
-                        TMsgDlgButtons buttons);
+  wcl::TModalResult ShowText(const std::string& text, std::initializer_list<std::string> args,
+                             wcl::TMsgDlgType type, wcl::TMsgDlgButtons buttons);
   void RemoveRunTempDir();
   void EndRun();
 
@@ -123,13 +146,10 @@ class TForm1 {
   bool FCancelled = false;
   std::string FLanguage;
 
-  TUpdateUserInterface& FUi;
   const TFreshwellSettings& FSettings;
   TWindowArgs FArgs;
-  TLbRSASSA Verifier;
-  bool FClosed = false;
   bool FRunning = false;
-  bool FAutoSearchPosted = false;
+  std::optional<int> FProcessExitCode;
   // The temporary directory belongs to the copy that this run started.
   bool FHandedOver = false;
   // An error inside a download's callbacks, raised again once the download is over.

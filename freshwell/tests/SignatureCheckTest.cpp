@@ -136,7 +136,7 @@ bool LaxCheckAccepts(const std::string& signatureHex, const Bytes& modulus, cons
 class SignatureCheckTest : public ::testing::Test {
  protected:
   SignatureCheckTest() {
-    verifier.OnGetSignature = [this](TLbRSASSA&, TRSASignatureBlock& sig) { ParseSignatureHex(signatureHex, sig); };
+    verifier.OnGetSignature = [this](wcl::TObject*, TRSASignatureBlock& sig) { ParseSignatureHex(signatureHex, sig); };
   }
 
   void LoadKey(const Bytes& blob) { verifier.PublicKey().LoadKeyBlob(blob); }
