@@ -16,11 +16,14 @@ target_sources(wcl PRIVATE
   src/Geometry.cpp
   src/Graphics.cpp
   src/ImageList.cpp
+  src/ImageListComponent.cpp
   src/MathImage.cpp
+  src/MathImageControl.cpp
   src/Metafile.cpp
   src/Painting.cpp
   src/Png.cpp
   src/RasterCanvas.cpp
   src/RecordingCanvas.cpp
-  src/ScrollBars.cpp)
+  src/ScrollBars.cpp
+  src/SystemMetrics.cpp)
 target_link_libraries(wcl PRIVATE PkgConfig::ZQ_FREETYPE PkgConfig::ZQ_PNG)

@@ -152,62 +152,11 @@ const TTypeInfo& TypeInfo<TImeMode>() {
 }
 
 const TTypeInfo& ColorTypeInfo() {
-    static const TTypeInfo t =
-        TTypeInfo::Ordinal(tkInteger, "TColor", INT32_MIN, INT32_MAX)
-            .WithIdents({{"clBlack", clBlack},
-                         {"clMaroon", clMaroon},
-                         {"clGreen", clGreen},
-                         {"clOlive", clOlive},
-                         {"clNavy", clNavy},
-                         {"clPurple", clPurple},
-                         {"clTeal", clTeal},
-                         {"clGray", clGray},
-                         {"clSilver", clSilver},
-                         {"clRed", clRed},
-                         {"clLime", clLime},
-                         {"clYellow", clYellow},
-                         {"clBlue", clBlue},
-                         {"clFuchsia", clFuchsia},
-                         {"clAqua", clAqua},
-                         {"clWhite", clWhite},
-                         {"clMoneyGreen", RGB(192, 220, 192)},
-                         {"clSkyBlue", RGB(166, 202, 240)},
-                         {"clCream", RGB(255, 251, 240)},
-                         {"clMedGray", RGB(160, 160, 164)},
-                         {"clNone", clNone},
-                         {"clDefault", clDefault},
-                         {"clLtGray", clLtGray},
-                         {"clDkGray", clDkGray},
-                         {"clScrollBar", clScrollBar},
-                         {"clBackground", clBackground},
-                         {"clActiveCaption", clActiveCaption},
-                         {"clInactiveCaption", clInactiveCaption},
-                         {"clMenu", clMenu},
-                         {"clWindow", clWindow},
-                         {"clWindowFrame", clWindowFrame},
-                         {"clMenuText", clMenuText},
-                         {"clWindowText", clWindowText},
-                         {"clCaptionText", clCaptionText},
-                         {"clActiveBorder", clActiveBorder},
-                         {"clInactiveBorder", clInactiveBorder},
-                         {"clAppWorkSpace", clAppWorkSpace},
-                         {"clHighlight", clHighlight},
-                         {"clHighlightText", clHighlightText},
-                         {"clBtnFace", clBtnFace},
-                         {"clBtnShadow", clBtnShadow},
-                         {"clGrayText", clGrayText},
-                         {"clBtnText", clBtnText},
-                         {"clInactiveCaptionText", clInactiveCaptionText},
-                         {"clBtnHighlight", clBtnHighlight},
-                         {"cl3DDkShadow", cl3DDkShadow},
-                         {"cl3DLight", cl3DLight},
-                         {"clInfoText", clInfoText},
-                         {"clInfoBk", clInfoBk},
-                         {"clHotLight", clHotLight},
-                         {"clGradientActiveCaption", clGradientActiveCaption},
-                         {"clGradientInactiveCaption", clGradientInactiveCaption},
-                         {"clMenuHighlight", clMenuHighlight},
-                         {"clMenuBar", clMenuBar}});
+    static const TTypeInfo t = [] {
+        std::vector<std::pair<std::string, std::int64_t>> idents;
+        for (const TColorIdent& ident : ColorIdents()) idents.emplace_back(ident.Name, ident.Color);
+        return TTypeInfo::Ordinal(tkInteger, "TColor", INT32_MIN, INT32_MAX).WithIdents(std::move(idents));
+    }();
     return t;
 }
 

@@ -11,6 +11,7 @@
 #include <wcl/FontData.h>
 #include <wcl/Geometry.h>
 #include <wcl/ScrollBars.h>
+#include <wcl/StdCtrls.h>
 
 namespace wcl {
 
@@ -19,9 +20,6 @@ class TCanvas;
 // The looks of the standard controls, drawn on any canvas, so that controls
 // paint themselves with them and a form's picture shows what a user would
 // see. Colours are the system colours of the classic grey scheme.
-
-enum TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
-enum TCheckBoxState : std::uint8_t { cbUnchecked, cbChecked, cbGrayed };
 
 // Two-colour frame of the given width inside rect; answers the rectangle
 // inside the frame.

@@ -13,6 +13,7 @@
 
 #include <wcl/Controls.h>
 #include <wcl/Resources.h>
+#include <wcl/SystemMetrics.h>
 
 namespace wcl {
 
@@ -261,8 +262,8 @@ public:
     TCustomForm* Forms(int index) const;
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor) { cursor_ = cursor; }
-    int Width() const { return 1024; }
-    int Height() const { return 768; }
+    int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
+    int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
     int PixelsPerInch() const { return 96; }
 
     // Makes form the active form (null: none): OnDeactivate of the old, then
