@@ -259,6 +259,12 @@ void TListView::SetColumns(TListColumns* columns) {
     if (columns) columns_->Assign(*columns);
 }
 
+void TListView::SetBorderStyle(TBorderStyle value) {
+    if (borderStyle_ == value) return;
+    borderStyle_ = value;
+    FrameChanged();
+}
+
 void TListView::SetViewStyle(TViewStyle value) {
     viewStyle_ = value;
     Invalidate();

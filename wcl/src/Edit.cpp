@@ -3,6 +3,7 @@
 #include <wcl/ClassBuilder.h>
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
+#include <wcl/ScrollBars.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 
@@ -176,8 +177,9 @@ void TCustomEdit::SetPasswordChar(char value) {
 }
 
 void TCustomEdit::SetBorderStyle(TBorderStyle value) {
+    if (borderStyle_ == value) return;
     borderStyle_ = value;
-    Invalidate();
+    FrameChanged();
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase value) {
@@ -402,6 +404,23 @@ TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner), lines_(std::ma
 }
 
 TCustomMemo::~TCustomMemo() = default;
+
+namespace {
+
+void ShowScrollBars(HWND window, TScrollStyle style) {
+    ShowScrollBar(window, SB_HORZ, style == ssHorizontal || style == ssBoth);
+    ShowScrollBar(window, SB_VERT, style == ssVertical || style == ssBoth);
+}
+
+}  // namespace
+
+void TCustomMemo::SetScrollBars(TScrollStyle value) {
+    if (scrollBars_ == value) return;
+    scrollBars_ = value;
+    if (HandleAllocated()) ShowScrollBars(Handle(), value);
+}
+
+void TCustomMemo::InitScrollBars() { ShowScrollBars(Handle(), scrollBars_); }
 
 void TCustomMemo::SetLines(TStrings* lines) {
     if (lines) lines_->Assign(*lines);

@@ -65,8 +65,9 @@ void TCustomPanel::SetBevelWidth(int value) {
 }
 
 void TCustomPanel::SetBorderStyle(TBorderStyle value) {
+    if (borderStyle_ == value) return;
     borderStyle_ = value;
-    Invalidate();
+    FrameChanged();
 }
 
 TRect TCustomPanel::AdjustClientRect() const {

@@ -35,8 +35,9 @@ public:
     void SetBorderStyle(TBorderStyle value);
 
 protected:
-    // The client area less the border, the bevels and BorderWidth.
+    // The client area less the bevels and BorderWidth.
     TRect AdjustClientRect() const override;
+    TRect FrameInsets() const override { return BorderFrame(borderStyle_); }
 
 private:
     TAlignment alignment_ = taCenter;
