@@ -12,6 +12,7 @@ target_sources(wcl PRIVATE
   src/ControlPainting.cpp
   src/FontData.cpp
   src/FontMetrics.cpp
+  src/FormSnapshot.cpp
   src/FreeTypeFontMetrics.cpp
   src/Geometry.cpp
   src/Graphics.cpp
@@ -19,8 +20,10 @@ target_sources(wcl PRIVATE
   src/ImageListComponent.cpp
   src/MathImage.cpp
   src/MathImageControl.cpp
+  src/ListPainting.cpp
   src/Metafile.cpp
   src/Painting.cpp
+  src/PaintingHelpers.cpp
   src/Png.cpp
   src/RasterCanvas.cpp
   src/RecordingCanvas.cpp

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <wcl/ClassBuilder.h>
+#include <wcl/ControlPainting.h>
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
 #include <wcl/ScrollBars.h>
@@ -72,6 +73,36 @@ void TCustomLabel::SetAlignment(TAlignment value) {
     Invalidate();
 }
 
+void TCustomLabel::SetAutoSize(bool value) {
+    TGraphicControl::SetAutoSize(value);
+    AdjustBounds();
+}
+
+void TCustomLabel::TextChanged() {
+    TGraphicControl::TextChanged();
+    AdjustBounds();
+}
+
+void TCustomLabel::FontChanged() {
+    TGraphicControl::FontChanged();
+    AdjustBounds();
+}
+
+void TCustomLabel::Loaded() {
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
+void TCustomLabel::AdjustBounds() {
+    if (!AutoSize() || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) return;
+    // An empty caption keeps the height of a line, as a blank does.
+    std::string caption = Caption();
+    if (caption.empty() || (showAccelChar_ && caption == "&")) caption += ' ';
+    TSize size = LabelTextExtent(caption, Font()->Data(), wordWrap_ ? Width() : 0, showAccelChar_);
+    int left = alignment_ == taRightJustify ? Left() + Width() - size.cx : Left();
+    SetBounds(left, Top(), size.cx, size.cy);
+}
+
 void TCustomLabel::SetLayout(TTextLayout value) {
     layout_ = value;
     Invalidate();
@@ -84,11 +115,13 @@ void TCustomLabel::SetTransparent(bool value) {
 
 void TCustomLabel::SetWordWrap(bool value) {
     wordWrap_ = value;
+    AdjustBounds();
     Invalidate();
 }
 
 void TCustomLabel::SetShowAccelChar(bool value) {
     showAccelChar_ = value;
+    AdjustBounds();
     Invalidate();
 }
 

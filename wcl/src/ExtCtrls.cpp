@@ -272,6 +272,11 @@ WCL_CLASS_INFO_OF(TBoundLabel)
 
 TBoundLabel::TBoundLabel(TComponent* owner) : TCustomLabel(owner) {}
 
+void TBoundLabel::AdjustBounds() {
+    TCustomLabel::AdjustBounds();
+    if (auto* edit = dynamic_cast<TCustomLabeledEdit*>(Owner())) edit->PlaceLabel();
+}
+
 const TClassInfo& TCustomLabeledEdit::StaticClassInfo() {
     static const TClassInfo info(
         TClassDef<TCustomLabeledEdit>("TCustomLabeledEdit", TCustomEdit::StaticClassInfo())

@@ -303,14 +303,16 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
     FrameChanged();
 }
 
-TRect TCustomForm::FrameInsets() const {
-    if (borderStyle_ == bsNone) return {};
-    bool sizeable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
-    bool tool = borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin;
+TRect FormFrameInsets(TFormBorderStyle style) {
+    if (style == bsNone) return {};
+    bool sizeable = style == bsSizeable || style == bsSizeToolWin;
+    bool tool = style == bsToolWindow || style == bsSizeToolWin;
     int frame = GetSystemMetrics(sizeable ? SM_CXFRAME : SM_CXDLGFRAME);
     int caption = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION);
     return {frame, frame + caption, frame, frame};
 }
+
+TRect TCustomForm::FrameInsets() const { return FormFrameInsets(borderStyle_); }
 
 void TCustomForm::BringToFront() {
     Screen->MoveToFront(*this);

@@ -355,6 +355,9 @@ public:
     void SetMultiLine(bool value) { multiLine_ = value; }
     // The tab at a client point; -1 for none.
     int IndexOfTabAt(int x, int y) const;
+    // Where tab index lies in the strip along the top (client coordinates);
+    // empty for an index outside the tabs.
+    TRect TabRect(int index) const;
     void WndProc(TMessage& message) override;
     void Loaded() override;
 

@@ -99,6 +99,10 @@ class WCL_API TBoundLabel : public TCustomLabel {
     WCL_CLASS
 public:
     explicit TBoundLabel(TComponent* owner);
+
+protected:
+    // A new size places the label beside its edit again.
+    void AdjustBounds() override;
 };
 
 // An edit with a label of its own beside it (EditLabel), which follows the
@@ -122,6 +126,7 @@ protected:
     void Notification(TComponent& component, TOperation operation) override;
 
 private:
+    friend class TBoundLabel;
     void PlaceLabel();
     TBoundLabel* editLabel_ = nullptr;
     TLabelPosition labelPosition_ = lpAbove;

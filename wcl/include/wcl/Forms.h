@@ -158,6 +158,9 @@ private:
     int focusCount_ = 0;
 };
 
+// The frame and caption bar of a form of style: its non-client area.
+WCL_API TRect FormFrameInsets(TFormBorderStyle style);
+
 // The form class that layouts name: TCustomForm with its properties published.
 class WCL_API TForm : public TCustomForm {
     WCL_CLASS

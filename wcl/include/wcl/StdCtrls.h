@@ -44,10 +44,17 @@ public:
     void SetWordWrap(bool value);
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool value);
+    // With AutoSize the label takes the size of its text (the width it has
+    // with WordWrap; the right edge stays with taRightJustify).
+    void SetAutoSize(bool value) override;
     void WndProc(TMessage& message) override;
+    void Loaded() override;
 
 protected:
     void Notification(TComponent& component, TOperation operation) override;
+    void TextChanged() override;
+    void FontChanged() override;
+    virtual void AdjustBounds();
 
 private:
     TWinControl* focusControl_ = nullptr;
@@ -181,6 +188,8 @@ public:
     explicit TButtonControl(TComponent* owner);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool value) { wordWrap_ = value; }
+    // Held down by the left button or the space bar, not yet released.
+    bool Pressed() const { return pressed_; }
     void WndProc(TMessage& message) override;
 
 protected:
@@ -210,13 +219,13 @@ public:
     // Sets the form's ModalResult from the button's own, then fires OnClick.
     void Click() override;
     void WndProc(TMessage& message) override;
+    // The button that Enter clicks: the focused button, or the default button
+    // while the focus is on a control that is no button.
+    bool IsActiveButton() const;
 
 protected:
     void ButtonClicked() override { Click(); }
     LRESULT DialogCode() const override;
-    // The button that Enter clicks: the focused button, or the default button
-    // while the focus is on a control that is no button.
-    bool IsActiveButton() const;
 
 private:
     bool default_ = false;

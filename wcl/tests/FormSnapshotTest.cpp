@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <wcl/ComCtrls.h>
+#include <wcl/ControlPainting.h>
+#include <wcl/ExtCtrls.h>
+#include <wcl/FormSnapshot.h>
+#include <wcl/Forms.h>
+#include <wcl/StdCtrls.h>
+
+using namespace wcl;
+
+namespace {
+
+const char* const kLayout = R"(object dlgSample: TForm
+  Left = 0
+  Top = 0
+  BorderStyle = bsDialog
+  BorderIcons = [biSystemMenu]
+  Caption = 'Sample settings'
+  ClientHeight = 260
+  ClientWidth = 400
+  object lbName: TLabel
+    Left = 8
+    Top = 12
+    Caption = '&Name:'
+    FocusControl = edName
+  end
+  object edName: TEdit
+    Left = 64
+    Top = 8
+    Width = 160
+    Height = 21
+    Text = 'Quarterly report'
+    TabOrder = 0
+  end
+  object lbFiles: TLabel
+    Left = 8
+    Top = 40
+    Caption = 'Recent files:'
+  end
+  object lbRecent: TListBox
+    Left = 8
+    Top = 56
+    Width = 216
+    Height = 82
+    Items.Strings = (
+      'alpha.bin'
+      'beta.bin'
+      'gamma.bin'
+      'delta.bin'
+      'epsilon.bin'
+      'zeta.bin'
+      'eta.bin'
+      'theta.bin')
+    TabOrder = 1
+  end
+  object cbBackup: TCheckBox
+    Left = 8
+    Top = 146
+    Width = 216
+    Height = 17
+    Caption = 'Keep a &backup copy'
+    Checked = True
+    TabOrder = 2
+  end
+  object gbMode: TGroupBox
+    Left = 236
+    Top = 8
+    Width = 156
+    Height = 88
+    Caption = 'Mode'
+    TabOrder = 3
+    object rbFast: TRadioButton
+      Left = 10
+      Top = 22
+      Width = 130
+      Height = 17
+      Caption = '&Fast'
+      Checked = True
+      TabOrder = 0
+    end
+    object rbThorough: TRadioButton
+      Left = 10
+      Top = 46
+      Width = 130
+      Height = 17
+      Caption = '&Thorough'
+      TabOrder = 1
+    end
+  end
+  object pbProgress: TProgressBar
+    Left = 8
+    Top = 176
+    Width = 384
+    Height = 16
+    Position = 40
+  end
+  object lbHint: TLabel
+    Left = 8
+    Top = 200
+    Width = 384
+    Height = 14
+    AutoSize = False
+    Alignment = taCenter
+    Caption = 'Changes apply to the next run.'
+    Enabled = False
+  end
+  object btnOK: TButton
+    Left = 236
+    Top = 226
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+    Default = True
+    ModalResult = 1
+    TabOrder = 4
+  end
+  object btnCancel: TButton
+    Left = 317
+    Top = 226
+    Width = 75
+    Height = 25
+    Cancel = True
+    Caption = 'Cancel'
+    ModalResult = 2
+    TabOrder = 5
+  end
+end
+)";
+
+// Pixels in rect darker than mid-grey: text and lines.
+int DarkPixels(const TBitmap& bitmap, const TRect& rect) {
+    int dark = 0;
+    for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
+        for (std::int32_t x = rect.Left; x < rect.Right; ++x) {
+            TColor c = bitmap.Pixel(x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96;
+        }
+    return dark;
+}
+
+int CountColor(const TBitmap& bitmap, const TRect& rect, TColor color) {
+    int count = 0;
+    for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
+        for (std::int32_t x = rect.Left; x < rect.Right; ++x) count += bitmap.Pixel(x, y) == ColorToRGB(color);
+    return count;
+}
+
+}  // namespace
+
+// A dialog read from layout text, rendered with the real fonts and written
+// where a person can look at it: <build>/snapshots/layout_form.png.
+TEST(FormSnapshot, LayoutFormRendersEveryControlLegibly) {
+    auto form = MakeComponent<TForm>();
+    form->ReadLayout(kLayout);
+    auto* list = FindComponentAs<TListBox>(*form, "lbRecent");
+    list->SetItemIndex(1);
+    form->Show();
+    ASSERT_EQ(form->ClientWidth(), 400);
+    ASSERT_EQ(form->ClientHeight(), 260);
+
+    std::filesystem::path dir = std::filesystem::path(ZQ_BIN_DIR).parent_path() / "snapshots";
+    std::filesystem::create_directories(dir);
+    std::string file = (dir / "layout_form.png").string();
+    SaveFormSnapshot(*form, file);
+    TBitmap back;
+    back.LoadFromFile(file);
+    ASSERT_EQ(back.Width(), form->Width());
+    ASSERT_EQ(back.Height(), form->Height());
+
+    // Places in the picture: the client area starts inside the dialog frame
+    // and below the caption bar.
+    TRect frame = FormFrameInsets(bsDialog);
+    auto at = [&](const TControl& c) {
+        TPoint p = c.Parent()->ClientToScreen({c.Left(), c.Top()});
+        return Bounds(p.X - form->Left(), p.Y - form->Top(), c.Width(), c.Height());
+    };
+    auto place = [&](const char* name) { return at(*static_cast<TControl*>(form->FindComponent(name))); };
+
+    // The caption bar with its white bold caption and the close button.
+    TRect bar{frame.Left, frame.Left, form->Width() - frame.Left, frame.Top - 1};
+    EXPECT_EQ(back.Pixel(bar.Left + 200, bar.Top + 2), ColorToRGB(clActiveCaption));
+    EXPECT_GT(CountColor(back, {bar.Left, bar.Top, bar.Left + 120, bar.Bottom}, clWhite), 40);
+    EXPECT_EQ(back.Pixel(bar.Right - 10, bar.Top + 3), ColorToRGB(clBtnFace)) << "the close button";
+
+    // The edit: sunken edge, white inside, legible text.
+    TRect edit = place("edName");
+    EXPECT_EQ(back.Pixel(edit.Left, edit.Top), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(back.Pixel(edit.Right - 4, edit.Top + 4), clWhite);
+    EXPECT_GT(DarkPixels(back, edit), 60);
+    EXPECT_GT(DarkPixels(back, place("lbName")), 15);
+
+    // The list box: more items than rows, so a scroll bar; item 1 highlighted.
+    TRect listRect = place("lbRecent");
+    EXPECT_TRUE(IsScrollBarVisible(list->Handle(), SB_VERT));
+    EXPECT_EQ(list->ClientWidth(), list->Width() - 4 - GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(back.Pixel(listRect.Left + 2 + 150, listRect.Top + 2 + list->ItemHeight() + 6), ColorToRGB(clHighlight));
+    EXPECT_EQ(back.Pixel(listRect.Right - 2 - 4, listRect.Top + 2 + 4), ColorToRGB(clBtnFace)) << "the up arrow button";
+    EXPECT_GT(DarkPixels(back, {listRect.Left, listRect.Top, listRect.Right - 20, listRect.Bottom}), 150);
+
+    // The default button has the dark outer frame, the other not.
+    TRect ok = place("btnOK"), cancel = place("btnCancel");
+    EXPECT_EQ(back.Pixel(ok.Left, ok.Top + 5), ColorToRGB(cl3DDkShadow));
+    EXPECT_EQ(back.Pixel(cancel.Left, cancel.Top + 5), ColorToRGB(clBtnHighlight));
+    EXPECT_GT(DarkPixels(back, ok), 100);
+    EXPECT_GT(DarkPixels(back, cancel), 100);
+
+    // The check box's tick, the group box's frame and checked radio button.
+    TRect check = place("cbBackup");
+    EXPECT_GT(CountColor(back, {check.Left + 2, check.Top + 2, check.Left + 11, check.Bottom - 2}, clWindowText), 10);
+    TRect group = place("gbMode");
+    EXPECT_EQ(back.Pixel(group.Left, group.Bottom - 10), ColorToRGB(clBtnShadow));
+    TRect fast = place("rbFast"), thorough = place("rbThorough");
+    EXPECT_GT(CountColor(back, Bounds(fast.Left, fast.Top, 12, fast.Height()), clWindowText), 8) << "the dot";
+    EXPECT_EQ(CountColor(back, Bounds(thorough.Left, thorough.Top, 12, thorough.Height()), clWindowText), 0);
+
+    // The progress bar filled to 40 %.
+    TRect progress = place("pbProgress");
+    EXPECT_EQ(back.Pixel(progress.Left + 4, progress.Top + 8), ColorToRGB(clHighlight));
+    EXPECT_NE(back.Pixel(progress.Left + progress.Width() / 2 + 10, progress.Top + 8), ColorToRGB(clHighlight));
+
+    // The disabled label is embossed: white and grey, no black.
+    TRect hint = place("lbHint");
+    EXPECT_GT(CountColor(back, hint, clBtnShadow), 20);
+    EXPECT_EQ(DarkPixels(back, hint), 0);
+    form->Hide();
+}
+
+// A form that was never shown renders as well, without getting windows.
+TEST(FormSnapshot, HiddenFormNeedsNoWindows) {
+    auto form = MakeComponent<TForm>();
+    form->ReadLayout(kLayout);
+    TBitmap picture = RenderForm(*form);
+    EXPECT_FALSE(form->HandleAllocated());
+    EXPECT_EQ(picture.Width(), form->Width());
+    auto* ok = FindComponentAs<TButton>(*form, "btnOK");
+    TPoint p = form->ClientToScreen({ok->Left(), ok->Top()});
+    EXPECT_EQ(picture.Pixel(p.X - form->Left(), p.Y - form->Top() + 5), ColorToRGB(cl3DDkShadow));
+}
