@@ -349,7 +349,7 @@ void DrawEditText(TCanvas& canvas, const TRect& rect, const TEditLook& look) {
         selStart = before;
         selEnd = selected;
     }
-    if (!look.ShowSelection) selEnd = selStart;
+    if (!look.ShowSelection) selStart = selEnd = 0;
     TRect area = InflateRect(rect, -1, -1);
     std::int32_t lineHeight = canvas.TextHeight(std::string_view("Wg"));
     TColor textColor = look.Enabled ? look.Font.Color : clGrayText;

@@ -441,8 +441,15 @@ TCustomMemo::~TCustomMemo() = default;
 namespace {
 
 void ShowScrollBars(HWND window, TScrollStyle style) {
-    ShowScrollBar(window, SB_HORZ, style == ssHorizontal || style == ssBoth);
-    ShowScrollBar(window, SB_VERT, style == ssVertical || style == ssBoth);
+    bool horizontal = style == ssHorizontal || style == ssBoth;
+    bool vertical = style == ssVertical || style == ssBoth;
+    // Both at once where they agree, so that the client area changes once.
+    if (horizontal == vertical) {
+        ShowScrollBar(window, SB_BOTH, vertical);
+        return;
+    }
+    ShowScrollBar(window, SB_HORZ, horizontal);
+    ShowScrollBar(window, SB_VERT, vertical);
 }
 
 }  // namespace

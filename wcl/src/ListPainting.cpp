@@ -17,9 +17,11 @@ using paint::Line;
 
 std::int32_t TextHeightOf(TCanvas& canvas) { return canvas.TextHeight(std::string_view("Wg")); }
 
-// Text in cell placed by alignment with padding on both sides, clipped to the cell.
+// Text in cell placed by alignment with padding on both sides, clipped to
+// the cell; text too wide for the cell keeps its start in view.
 void CellText(TCanvas& canvas, const TRect& cell, std::string_view text, TAlignment alignment, std::int32_t padding) {
     std::int32_t width = canvas.TextWidth(text);
+    if (width > cell.Width() - 2 * padding) alignment = taLeftJustify;
     std::int32_t x = alignment == taRightJustify ? cell.Right - padding - width
                      : alignment == taCenter     ? cell.Left + (cell.Width() - width) / 2
                                                  : cell.Left + padding;

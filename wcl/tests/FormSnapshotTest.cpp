@@ -2,12 +2,16 @@
 
 #include <filesystem>
 
+#include <wcl/Buttons.h>
 #include <wcl/ComCtrls.h>
 #include <wcl/ControlPainting.h>
 #include <wcl/ExtCtrls.h>
 #include <wcl/FormSnapshot.h>
 #include <wcl/Forms.h>
+#include <wcl/ImageListComponent.h>
+#include <wcl/MathImageControl.h>
 #include <wcl/StdCtrls.h>
+#include <wcl/SysUtils.h>
 
 using namespace wcl;
 
@@ -238,4 +242,183 @@ TEST(FormSnapshot, HiddenFormNeedsNoWindows) {
     auto* ok = FindComponentAs<TButton>(*form, "btnOK");
     TPoint p = form->ClientToScreen({ok->Left(), ok->Top()});
     EXPECT_EQ(picture.Pixel(p.X - form->Left(), p.Y - form->Top() + 5), ColorToRGB(cl3DDkShadow));
+}
+
+namespace {
+
+const char* const kCommonLayout = R"(object dlgCommon: TForm
+  Left = 0
+  Top = 0
+  BorderStyle = bsSizeable
+  Caption = 'Statistics for /tmp/sample.bin'
+  ClientHeight = 330
+  ClientWidth = 480
+  object ImageList1: TImageList
+    Width = 16
+    Height = 16
+  end
+  object ToolBar1: TToolBar
+    Images = ImageList1
+    Flat = True
+    object tbOpen: TToolButton
+      ImageIndex = 0
+    end
+    object tbSep: TToolButton
+      Style = tbsDivider
+    end
+    object tbSave: TToolButton
+      ImageIndex = 1
+      Down = True
+      Style = tbsCheck
+    end
+  end
+  object lvBytes: TListView
+    Left = 8
+    Top = 36
+    Width = 250
+    Height = 120
+    ViewStyle = vsReport
+    RowSelect = True
+    ReadOnly = True
+    Font.Name = 'Courier New'
+    Font.Height = -11
+    Columns = <
+      item
+        Caption = 'Value'
+        Width = 90
+      end
+      item
+        Alignment = taRightJustify
+        Caption = 'Occurrence'
+        Width = 90
+      end
+      item
+        Alignment = taRightJustify
+        Caption = 'Percentage'
+        Width = 66
+      end>
+  end
+  object tcPages: TTabControl
+    Left = 268
+    Top = 36
+    Width = 204
+    Height = 70
+    Tabs.Strings = (
+      'General'
+      'Chart'
+      'Report')
+    TabIndex = 1
+  end
+  object cbDataType: TComboBox
+    Left = 268
+    Top = 112
+    Width = 204
+    Style = csDropDownList
+    Items.Strings = (
+      'Byte (8 Bit, unsigned)'
+      'Word (16 Bit, unsigned)')
+    ItemIndex = 0
+  end
+  object Panel1: TPanel
+    Left = 268
+    Top = 140
+    Width = 204
+    Height = 30
+    BevelInner = bvLowered
+    Caption = 'Panel caption'
+  end
+  object btnExport: TBitBtn
+    Left = 8
+    Top = 162
+    Width = 90
+    Height = 25
+    Caption = 'E&xport...'
+  end
+  object sbZoom: TSpeedButton
+    Left = 104
+    Top = 164
+    Width = 23
+    Height = 22
+    GroupIndex = 1
+    Down = True
+  end
+  object mmNotes: TMemo
+    Left = 134
+    Top = 162
+    Width = 124
+    Height = 60
+    ScrollBars = ssVertical
+    Lines.Strings = (
+      'First line'
+      'Second line of the notes, long enough to wrap')
+  end
+  object MathImage1: TMathImage
+    Left = 8
+    Top = 228
+    Width = 464
+    Height = 96
+  end
+end
+)";
+
+TBitmap Glyph(TColor color) {
+    TBitmap glyph(16, 16);
+    glyph.Fill(clFuchsia);
+    for (std::int32_t y = 3; y < 13; ++y)
+        for (std::int32_t x = 3; x < 13; ++x) glyph.SetPixel(x, y, color);
+    return glyph;
+}
+
+}  // namespace
+
+// The common controls in one dialog: <build>/snapshots/common_controls.png.
+TEST(FormSnapshot, CommonControlsRender) {
+    auto form = MakeComponent<TForm>();
+    form->ReadLayout(kCommonLayout);
+    auto& images = *FindComponentAs<TImageListComponent>(*form, "ImageList1");
+    images.List().AddMasked(Glyph(clGreen), clFuchsia);
+    images.List().AddMasked(Glyph(clBlue), clFuchsia);
+    auto* view = FindComponentAs<TListView>(*form, "lvBytes");
+    for (int v : {0, 0x41, 0x42, 0x43, 0xFF}) {
+        TListItem* item = view->Items()->Add();
+        item->SetCaption(Format("0x%.2X (%d)", {v, v}));
+        item->SubItems()->Add(std::to_string(v * 3 % 17));
+        item->SubItems()->Add(std::to_string(v % 7) + ".5%");
+    }
+    view->Items()->Item(1)->SetSelected(true);
+    auto glyph = std::make_shared<TBitmap>(Glyph(clRed));
+    FindComponentAs<TBitBtn>(*form, "btnExport")->SetGlyph(glyph);
+    FindComponentAs<TSpeedButton>(*form, "sbZoom")->SetGlyph(std::make_shared<TBitmap>(Glyph(clNavy)));
+    auto& chart = FindComponentAs<TMathImageControl>(*form, "MathImage1")->Chart();
+    ASSERT_EQ(chart.Width(), 464) << "the chart takes the control's size";
+    chart.PenColor = RGB(128, 0, 0);
+    chart.Clear();
+    chart.SetWorld(0, 0, 256, 255);
+    chart.DrawAxis("Pos", "Val");
+    for (int x = 0; x < 256; ++x) chart.DrawLine(x, 0, x, (x * 37) % 256);
+    form->Show();
+
+    std::filesystem::path dir = std::filesystem::path(ZQ_BIN_DIR).parent_path() / "snapshots";
+    std::filesystem::create_directories(dir);
+    SaveFormSnapshot(*form, (dir / "common_controls.png").string());
+    TBitmap back = RenderForm(*form);
+    auto place = [&](const char* name) {
+        auto& c = *static_cast<TControl*>(form->FindComponent(name));
+        TPoint p = c.Parent()->ClientToScreen({c.Left(), c.Top()});
+        return Bounds(p.X - form->Left(), p.Y - form->Top(), c.Width(), c.Height());
+    };
+    // Tool buttons show their images from the image list component.
+    EXPECT_GT(CountColor(back, place("tbOpen"), clGreen), 90);
+    EXPECT_GT(CountColor(back, place("tbSave"), clBlue), 90);
+    // The selected row of the list view, across the whole row.
+    TRect list = place("lvBytes");
+    EXPECT_GT(CountColor(back, {list.Left + 2, list.Top + 2, list.Right - 2, list.Bottom - 2}, clHighlight), 500);
+    // The glyphs of the bitmap button and the speed button, the chart's bars.
+    EXPECT_GT(CountColor(back, place("btnExport"), clRed), 90);
+    EXPECT_GT(CountColor(back, place("sbZoom"), clNavy), 90);
+    EXPECT_GT(CountColor(back, place("MathImage1"), RGB(128, 0, 0)), 1000);
+    // The memo's scroll bar lies beside its client area.
+    auto* memo = FindComponentAs<TMemo>(*form, "mmNotes");
+    EXPECT_EQ(memo->ClientWidth(), memo->Width() - 4 - GetSystemMetrics(SM_CXVSCROLL));
+    form->Hide();
 }

@@ -11,5 +11,6 @@ zq_add_test(wcl_graphics_tests
     MathImageTest.cpp
     MetafileTest.cpp
     SampleFormTest.cpp
+    WindowPaintingTest.cpp
     WindowGraphicsTest.cpp
   LIBS wcl)
