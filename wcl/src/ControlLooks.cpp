@@ -19,7 +19,9 @@ namespace {
 
 // Each look reads the control's model and draws it; none changes the control.
 
-TRect Client(const TControl& control) { return control.ClientRect(); }
+TRect Client(const TControl& control) {
+    return control.ClientRect();
+}
 
 void PaintLabel(TControl& control, TCanvas& canvas) {
     auto& label = static_cast<TCustomLabel&>(control);
@@ -28,8 +30,8 @@ void PaintLabel(TControl& control, TCanvas& canvas) {
         canvas.Brush().Color = label.Color();
         canvas.FillRect(Client(label));
     }
-    DrawLabelText(canvas, Client(label), label.Caption(), label.Font()->Data(), label.Alignment(), label.Enabled(),
-                  label.WordWrap(), label.Layout(), label.ShowAccelChar());
+    DrawLabelText(canvas, Client(label), label.Caption(), label.Font()->Data(), label.Alignment(),
+                  label.Enabled(), label.WordWrap(), label.Layout(), label.ShowAccelChar());
 }
 
 TButtonLook GlyphLook(const std::shared_ptr<TBitmap>& glyph, int numGlyphs, TButtonLayout layout, int margin,
@@ -47,7 +49,8 @@ void PaintButton(TControl& control, TCanvas& canvas) {
     auto& button = static_cast<TButton&>(control);
     TButtonLook look;
     if (auto* bitBtn = dynamic_cast<TBitBtn*>(&button))
-        look = GlyphLook(bitBtn->Glyph(), bitBtn->NumGlyphs(), bitBtn->Layout(), bitBtn->Margin(), bitBtn->Spacing());
+        look = GlyphLook(bitBtn->Glyph(), bitBtn->NumGlyphs(), bitBtn->Layout(), bitBtn->Margin(),
+                         bitBtn->Spacing());
     look.Caption = button.Caption();
     look.Font = button.Font()->Data();
     look.Enabled = button.Enabled();
@@ -60,7 +63,8 @@ void PaintButton(TControl& control, TCanvas& canvas) {
 
 void PaintSpeedButton(TControl& control, TCanvas& canvas) {
     auto& button = static_cast<TSpeedButton&>(control);
-    TButtonLook look = GlyphLook(button.Glyph(), button.NumGlyphs(), button.Layout(), button.Margin(), button.Spacing());
+    TButtonLook look =
+        GlyphLook(button.Glyph(), button.NumGlyphs(), button.Layout(), button.Margin(), button.Spacing());
     look.Caption = button.Caption();
     look.Font = button.Font()->Data();
     look.Enabled = button.Enabled();
@@ -72,8 +76,8 @@ void PaintSpeedButton(TControl& control, TCanvas& canvas) {
 
 void PaintCheckBox(TControl& control, TCanvas& canvas) {
     auto& box = static_cast<TCustomCheckBox&>(control);
-    DrawCheckBox(canvas, Client(box), box.Caption(), box.State(), box.Font()->Data(), box.Enabled(), box.Focused(),
-                 box.Alignment());
+    DrawCheckBox(canvas, Client(box), box.Caption(), box.State(), box.Font()->Data(), box.Enabled(),
+                 box.Focused(), box.Alignment());
 }
 
 void PaintRadioButton(TControl& control, TCanvas& canvas) {
@@ -89,8 +93,8 @@ void PaintGroupBox(TControl& control, TCanvas& canvas) {
 
 void PaintPanel(TControl& control, TCanvas& canvas) {
     auto& panel = static_cast<TCustomPanel&>(control);
-    DrawPanel(canvas, Client(panel), panel.BevelOuter(), panel.BevelInner(), panel.BevelWidth(), panel.Caption(),
-              panel.Font()->Data(), panel.Alignment(), panel.Enabled());
+    DrawPanel(canvas, Client(panel), panel.BevelOuter(), panel.BevelInner(), panel.BevelWidth(),
+              panel.Caption(), panel.Font()->Data(), panel.Alignment(), panel.Enabled());
 }
 
 void PaintEdit(TControl& control, TCanvas& canvas) {
@@ -106,7 +110,8 @@ void PaintEdit(TControl& control, TCanvas& canvas) {
     look.PasswordChar = edit.PasswordChar();
     if (auto* memo = dynamic_cast<TCustomMemo*>(&edit)) {
         look.MultiLine = true;
-        look.WordWrap = memo->WordWrap() && memo->ScrollBars() != ssHorizontal && memo->ScrollBars() != ssBoth;
+        look.WordWrap =
+            memo->WordWrap() && memo->ScrollBars() != ssHorizontal && memo->ScrollBars() != ssBoth;
         look.Alignment = memo->Alignment();
         look.PasswordChar = 0;
     }
@@ -176,8 +181,10 @@ void PaintProgressBar(TControl& control, TCanvas& canvas) {
 void PaintTabControl(TControl& control, TCanvas& canvas) {
     auto& tabs = static_cast<TTabControl&>(control);
     std::vector<TTabLook> looks;
-    for (int i = 0; i < tabs.Tabs()->Count(); ++i) looks.push_back({tabs.Tabs()->Strings(i), tabs.TabRect(i)});
-    DrawTabControl(canvas, Client(tabs), looks, tabs.TabIndex(), tabs.Font()->Data(), tabs.Enabled(), tabs.Focused());
+    for (int i = 0; i < tabs.Tabs()->Count(); ++i)
+        looks.push_back({tabs.Tabs()->Strings(i), tabs.TabRect(i)});
+    DrawTabControl(canvas, Client(tabs), looks, tabs.TabIndex(), tabs.Font()->Data(), tabs.Enabled(),
+                   tabs.Focused());
 }
 
 void PaintToolBar(TControl& control, TCanvas& canvas) {
@@ -253,7 +260,8 @@ void PaintImage(TControl& control, TCanvas& canvas) {
             dest = Bounds(0, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
         }
     }
-    if (image.Center()) dest = OffsetRect(dest, (r.Width() - dest.Width()) / 2, (r.Height() - dest.Height()) / 2);
+    if (image.Center())
+        dest = OffsetRect(dest, (r.Width() - dest.Width()) / 2, (r.Height() - dest.Height()) / 2);
     if (dest.Width() == width && dest.Height() == height) {
         if (image.Transparent() && !picture->Transparent) {
             TBitmap copy(*picture);

@@ -36,8 +36,8 @@ CaptionPiece ParseCaption(std::string_view caption) {
     return piece;
 }
 
-void DrawTextLine(TCanvas& canvas, std::int32_t x, std::int32_t y, const std::string& text, std::int32_t accelerator,
-                  TColor color) {
+void DrawTextLine(TCanvas& canvas, std::int32_t x, std::int32_t y, const std::string& text,
+                  std::int32_t accelerator, TColor color) {
     canvas.Font().Color = color;
     canvas.Brush().Style = bsClear;
     canvas.TextOut(x, y, text);
@@ -159,10 +159,14 @@ TRect BoxRect(const TRect& rect, std::int32_t size, TAlignment alignment) {
 
 TRect Bevel(TCanvas& canvas, const TRect& rect, TBevelCut cut, std::int32_t width) {
     switch (cut) {
-        case bvLowered: return Frame3D(canvas, rect, clBtnShadow, clBtnHighlight, width);
-        case bvRaised: return Frame3D(canvas, rect, clBtnHighlight, clBtnShadow, width);
-        case bvSpace: return InflateRect(rect, -width, -width);
-        default: return rect;
+        case bvLowered:
+            return Frame3D(canvas, rect, clBtnShadow, clBtnHighlight, width);
+        case bvRaised:
+            return Frame3D(canvas, rect, clBtnHighlight, clBtnShadow, width);
+        case bvSpace:
+            return InflateRect(rect, -width, -width);
+        default:
+            return rect;
     }
 }
 
@@ -197,34 +201,39 @@ TRect DrawBorderFrame(TCanvas& canvas, const TRect& rect, std::int32_t width) {
     return rect;
 }
 
-std::string StripAccelerator(std::string_view caption) { return ParseCaption(caption).text; }
+std::string StripAccelerator(std::string_view caption) {
+    return ParseCaption(caption).text;
+}
 
-TSize LabelTextExtent(std::string_view caption, const TFontData& font, std::int32_t wrapWidth, bool showAccelChar) {
+TSize LabelTextExtent(std::string_view caption, const TFontData& font, std::int32_t wrapWidth,
+                      bool showAccelChar) {
     TRecordingCanvas measure;
     measure.Font() = font;
     std::string text = showAccelChar ? ParseCaption(caption).text : std::string(caption);
     std::vector<paint::TextLine> lines = paint::BreakLines(measure, text, wrapWidth, wrapWidth > 0);
     TSize size;
     for (const paint::TextLine& line : lines)
-        size.cx = std::max(size.cx, measure.TextWidth(std::string_view(text).substr(line.start, line.length)));
+        size.cx =
+            std::max(size.cx, measure.TextWidth(std::string_view(text).substr(line.start, line.length)));
     size.cy = static_cast<std::int32_t>(lines.size()) * measure.TextHeight(std::string_view("Wg"));
     return size;
 }
 
 void DrawLabelText(TCanvas& canvas, const TRect& rect, std::string_view caption, const TFontData& font,
-                   TAlignment alignment, bool enabled, bool wordWrap, TTextLayout layout, bool showAccelChar) {
+                   TAlignment alignment, bool enabled, bool wordWrap, TTextLayout layout,
+                   bool showAccelChar) {
     canvas.Font() = font;
     CaptionPiece piece = showAccelChar ? ParseCaption(caption) : CaptionPiece{std::string(caption), -1};
     std::vector<paint::TextLine> lines = paint::BreakLines(canvas, piece.text, rect.Width(), wordWrap);
     std::int32_t lineHeight = canvas.TextHeight(std::string_view("Wg"));
     auto total = static_cast<std::int32_t>(lines.size()) * lineHeight;
-    std::int32_t y = layout == tlCenter ? rect.Top + (rect.Height() - total) / 2
+    std::int32_t y = layout == tlCenter   ? rect.Top + (rect.Height() - total) / 2
                      : layout == tlBottom ? rect.Bottom - total
                                           : rect.Top;
     for (const paint::TextLine& line : lines) {
         std::string text = piece.text.substr(line.start, line.length);
         std::int32_t width = canvas.TextWidth(text);
-        std::int32_t x = alignment == taCenter        ? rect.Left + (rect.Width() - width) / 2
+        std::int32_t x = alignment == taCenter         ? rect.Left + (rect.Width() - width) / 2
                          : alignment == taRightJustify ? rect.Right - width
                                                        : rect.Left;
         std::int32_t accel = piece.accelerator - static_cast<std::int32_t>(line.start);
@@ -310,8 +319,8 @@ void DrawRadioButton(TCanvas& canvas, const TRect& rect, std::string_view captio
 
 // ---- containers
 
-void DrawGroupBox(TCanvas& canvas, const TRect& rect, std::string_view caption, const TFontData& font, TColor color,
-                  bool enabled) {
+void DrawGroupBox(TCanvas& canvas, const TRect& rect, std::string_view caption, const TFontData& font,
+                  TColor color, bool enabled) {
     canvas.Font() = font;
     std::int32_t textHeight = canvas.TextHeight(std::string_view("Wg"));
     TRect frame{rect.Left, rect.Top + textHeight / 2, rect.Right, rect.Bottom};
@@ -340,8 +349,10 @@ void DrawPanel(TCanvas& canvas, const TRect& rect, TBevelCut outer, TBevelCut in
 void DrawEditText(TCanvas& canvas, const TRect& rect, const TEditLook& look) {
     canvas.Font() = look.Font;
     std::string shown = look.Text;
-    auto selStart = static_cast<std::size_t>(std::clamp<std::int32_t>(look.SelStart, 0, static_cast<std::int32_t>(shown.size())));
-    std::size_t selEnd = std::min(shown.size(), selStart + static_cast<std::size_t>(std::max(0, look.SelLength)));
+    auto selStart = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(look.SelStart, 0, static_cast<std::int32_t>(shown.size())));
+    std::size_t selEnd =
+        std::min(shown.size(), selStart + static_cast<std::size_t>(std::max(0, look.SelLength)));
     if (look.PasswordChar) {
         // One mask character a character; the selection follows in characters.
         std::size_t before = paint::CharCount(shown, selStart), selected = paint::CharCount(shown, selEnd);
@@ -353,14 +364,15 @@ void DrawEditText(TCanvas& canvas, const TRect& rect, const TEditLook& look) {
     TRect area = InflateRect(rect, -1, -1);
     std::int32_t lineHeight = canvas.TextHeight(std::string_view("Wg"));
     TColor textColor = look.Enabled ? look.Font.Color : clGrayText;
-    std::vector<paint::TextLine> lines = look.MultiLine ? paint::BreakLines(canvas, shown, area.Width(), look.WordWrap)
-                                                        : std::vector<paint::TextLine>{{0, shown.size()}};
+    std::vector<paint::TextLine> lines = look.MultiLine
+                                             ? paint::BreakLines(canvas, shown, area.Width(), look.WordWrap)
+                                             : std::vector<paint::TextLine>{{0, shown.size()}};
     std::int32_t y = area.Top;
     for (const paint::TextLine& line : lines) {
         if (y >= area.Bottom) break;
         std::string_view text = std::string_view(shown).substr(line.start, line.length);
         std::int32_t width = canvas.TextWidth(text);
-        std::int32_t x = look.Alignment == taCenter        ? area.Left + (area.Width() - width) / 2
+        std::int32_t x = look.Alignment == taCenter         ? area.Left + (area.Width() - width) / 2
                          : look.Alignment == taRightJustify ? area.Right - width
                                                             : area.Left;
         // Three runs: before the selection, the selection, after it.
@@ -383,8 +395,8 @@ void DrawEditText(TCanvas& canvas, const TRect& rect, const TEditLook& look) {
     canvas.Brush().Style = bsSolid;
 }
 
-void DrawEditFrame(TCanvas& canvas, const TRect& rect, std::string_view text, const TFontData& font, bool enabled,
-                   TColor color) {
+void DrawEditFrame(TCanvas& canvas, const TRect& rect, std::string_view text, const TFontData& font,
+                   bool enabled, TColor color) {
     TRect inner = DrawSunkenBorder(canvas, rect);
     Fill(canvas, inner, color);
     TEditLook look;
@@ -401,7 +413,8 @@ void DrawScrollBar(TCanvas& canvas, const TRect& rect, bool horizontal, const TS
     std::int32_t thickness = horizontal ? rect.Height() : rect.Width();
     std::int32_t length = horizontal ? rect.Width() : rect.Height();
     std::int32_t button = std::min(thickness, length / 2);
-    TRect first = horizontal ? Bounds(rect.Left, rect.Top, button, thickness) : Bounds(rect.Left, rect.Top, thickness, button);
+    TRect first = horizontal ? Bounds(rect.Left, rect.Top, button, thickness)
+                             : Bounds(rect.Left, rect.Top, thickness, button);
     TRect last = horizontal ? TRect{rect.Right - button, rect.Top, rect.Right, rect.Bottom}
                             : TRect{rect.Left, rect.Bottom - button, rect.Right, rect.Bottom};
     TRect track = horizontal ? TRect{first.Right, rect.Top, last.Left, rect.Bottom}
@@ -413,14 +426,16 @@ void DrawScrollBar(TCanvas& canvas, const TRect& rect, bool horizontal, const TS
     std::int64_t span = static_cast<std::int64_t>(info.Max) - info.Min + 1;
     std::int32_t trackLength = horizontal ? track.Width() : track.Height();
     if (span <= 0 || trackLength < 8) return;
-    std::int32_t thumb = info.Page == 0 ? thickness
-                                        : static_cast<std::int32_t>(std::min<std::int64_t>(
-                                              trackLength, trackLength * static_cast<std::int64_t>(info.Page) / span));
+    std::int32_t thumb = info.Page == 0
+                             ? thickness
+                             : static_cast<std::int32_t>(std::min<std::int64_t>(
+                                   trackLength, trackLength * static_cast<std::int64_t>(info.Page) / span));
     thumb = std::max(thumb, 8);
     std::int64_t room = span - std::max<std::int64_t>(static_cast<std::int64_t>(info.Page), 1);
-    std::int32_t offset = room <= 0 ? 0
-                                    : static_cast<std::int32_t>((trackLength - thumb) *
-                                                                std::clamp<std::int64_t>(info.Pos - info.Min, 0, room) / room);
+    std::int32_t offset =
+        room <= 0 ? 0
+                  : static_cast<std::int32_t>((trackLength - thumb) *
+                                              std::clamp<std::int64_t>(info.Pos - info.Min, 0, room) / room);
     TRect thumbRect = horizontal ? Bounds(track.Left + offset, track.Top, thumb, thickness)
                                  : Bounds(track.Left, track.Top + offset, thickness, thumb);
     Fill(canvas, DrawRaisedBorder(canvas, thumbRect), clBtnFace);
@@ -480,9 +495,11 @@ TRect DrawWindowFrame(TCanvas& canvas, const TRect& rect, std::string_view capti
     std::int32_t buttonWidth = buttonHeight + 2;
     std::int32_t right = bar.Right - 2;
     if (icons.Contains(biSystemMenu)) {
-        DrawCaptionButton(canvas, Bounds(right - buttonWidth, bar.Top + 2, buttonWidth, buttonHeight), CaptionButton::Close);
+        DrawCaptionButton(canvas, Bounds(right - buttonWidth, bar.Top + 2, buttonWidth, buttonHeight),
+                          CaptionButton::Close);
         right -= buttonWidth + 2;
-        bool minMax = !tool && style != bsDialog && (icons.Contains(biMaximize) || icons.Contains(biMinimize));
+        bool minMax =
+            !tool && style != bsDialog && (icons.Contains(biMaximize) || icons.Contains(biMinimize));
         if (minMax) {
             DrawCaptionButton(canvas, Bounds(right - buttonWidth, bar.Top + 2, buttonWidth, buttonHeight),
                               CaptionButton::Maximize);
@@ -502,9 +519,11 @@ TRect DrawWindowFrame(TCanvas& canvas, const TRect& rect, std::string_view capti
     canvas.Font() = font;
     canvas.Brush().Style = bsClear;
     TRect textRect{bar.Left + 4, bar.Top, right, bar.Bottom};
-    canvas.TextRect(textRect, textRect.Left, bar.Top + (bar.Height() - canvas.TextHeight(caption)) / 2, caption);
+    canvas.TextRect(textRect, textRect.Left, bar.Top + (bar.Height() - canvas.TextHeight(caption)) / 2,
+                    caption);
     canvas.Brush().Style = bsSolid;
-    TRect client{rect.Left + insets.Left, rect.Top + insets.Top, rect.Right - insets.Right, rect.Bottom - insets.Bottom};
+    TRect client{rect.Left + insets.Left, rect.Top + insets.Top, rect.Right - insets.Right,
+                 rect.Bottom - insets.Bottom};
     Fill(canvas, client, clBtnFace);
     return client;
 }

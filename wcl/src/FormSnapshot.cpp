@@ -82,8 +82,12 @@ TBitmap RenderControl(TWinControl& control) {
     return picture;
 }
 
-TBitmap RenderForm(TCustomForm& form) { return RenderControl(form); }
+TBitmap RenderForm(TCustomForm& form) {
+    return RenderControl(form);
+}
 
-void SaveFormSnapshot(TCustomForm& form, const std::string& fileName) { RenderForm(form).SaveToPngFile(fileName); }
+void SaveFormSnapshot(TCustomForm& form, const std::string& fileName) {
+    RenderForm(form).SaveToPngFile(fileName);
+}
 
 }  // namespace wcl

@@ -8,7 +8,8 @@ namespace wcl {
 const TClassInfo& TImageListComponent::StaticClassInfo() {
     static const TClassInfo info(
         TClassDef<TImageListComponent>("TImageList", TComponent::StaticClassInfo())
-            .Property("BkColor", &TImageListComponent::BkColor, &TImageListComponent::SetBkColor, &ColorTypeInfo())
+            .Property("BkColor", &TImageListComponent::BkColor, &TImageListComponent::SetBkColor,
+                      &ColorTypeInfo())
             .Property("Height", &TImageListComponent::Height, &TImageListComponent::SetHeight)
             .Property("Width", &TImageListComponent::Width, &TImageListComponent::SetWidth)
             .Creatable());
@@ -21,9 +22,13 @@ TImageListComponent::TImageListComponent(TComponent* owner)
 
 TImageListComponent::~TImageListComponent() = default;
 
-void TImageListComponent::SetWidth(std::int32_t width) { Resize(width, Height()); }
+void TImageListComponent::SetWidth(std::int32_t width) {
+    Resize(width, Height());
+}
 
-void TImageListComponent::SetHeight(std::int32_t height) { Resize(Width(), height); }
+void TImageListComponent::SetHeight(std::int32_t height) {
+    Resize(Width(), height);
+}
 
 void TImageListComponent::Resize(std::int32_t width, std::int32_t height) {
     if (width == Width() && height == Height()) return;

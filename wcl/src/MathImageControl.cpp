@@ -9,7 +9,8 @@ const TClassInfo& TMathImageControl::StaticClassInfo() {
     static const TClassInfo info(
         TClassDef<TMathImageControl>("TMathImage", TGraphicControl::StaticClassInfo())
             .Publish({"Align", "Anchors", "Constraints", "Enabled", "ParentShowHint", "PopupMenu", "ShowHint",
-                      "Visible", "OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnResize"})
+                      "Visible", "OnClick", "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp",
+                      "OnResize"})
             .Creatable());
     return info;
 }
@@ -21,7 +22,9 @@ TMathImageControl::TMathImageControl(TComponent* owner) : TGraphicControl(owner)
     chart_.OnRepaint = [this] { Invalidate(); };
 }
 
-void TMathImageControl::Paint() { Canvas()->Draw(0, 0, chart_.Bitmap()); }
+void TMathImageControl::Paint() {
+    Canvas()->Draw(0, 0, chart_.Bitmap());
+}
 
 void TMathImageControl::BoundsChanged(bool sizeChanged) {
     if (sizeChanged) chart_.SetSize(Width(), Height());

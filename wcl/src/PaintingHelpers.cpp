@@ -25,17 +25,26 @@ void DrawArrow(TCanvas& canvas, const TRect& r, Direction direction, TColor colo
     std::int32_t size = std::max(1, std::min(r.Width(), r.Height()) / 4);
     for (std::int32_t i = 0; i < size; ++i) {
         switch (direction) {
-            case Direction::Up: Line(canvas, cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i, color); break;
-            case Direction::Down: Line(canvas, cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i, color); break;
-            case Direction::Left: Line(canvas, cx - size / 2 + i, cy - i, cx - size / 2 + i, cy + i + 1, color); break;
-            case Direction::Right: Line(canvas, cx + size / 2 - i, cy - i, cx + size / 2 - i, cy + i + 1, color); break;
+            case Direction::Up:
+                Line(canvas, cx - i, cy - size / 2 + i, cx + i + 1, cy - size / 2 + i, color);
+                break;
+            case Direction::Down:
+                Line(canvas, cx - i, cy + size / 2 - i, cx + i + 1, cy + size / 2 - i, color);
+                break;
+            case Direction::Left:
+                Line(canvas, cx - size / 2 + i, cy - i, cx - size / 2 + i, cy + i + 1, color);
+                break;
+            case Direction::Right:
+                Line(canvas, cx + size / 2 - i, cy - i, cx + size / 2 - i, cy + i + 1, color);
+                break;
         }
     }
 }
 
 std::size_t CharLength(std::string_view text, std::size_t pos) {
     std::size_t length = 1;
-    while (pos + length < text.size() && (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80) ++length;
+    while (pos + length < text.size() && (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80)
+        ++length;
     return length;
 }
 
@@ -54,8 +63,8 @@ std::size_t BreakLength(std::string_view text, std::size_t pos) {
     return text[pos] == '\n' ? 1 : 0;
 }
 
-void Wrap(const TCanvas& canvas, std::string_view text, std::size_t start, std::size_t end, std::int32_t width,
-          std::vector<TextLine>& lines) {
+void Wrap(const TCanvas& canvas, std::string_view text, std::size_t start, std::size_t end,
+          std::int32_t width, std::vector<TextLine>& lines) {
     std::size_t lineStart = start, lineEnd = start;  // the line so far: [lineStart, lineEnd)
     std::size_t pos = start;
     while (true) {
@@ -75,7 +84,8 @@ void Wrap(const TCanvas& canvas, std::string_view text, std::size_t start, std::
 
 }  // namespace
 
-std::vector<TextLine> BreakLines(const TCanvas& canvas, std::string_view text, std::int32_t width, bool wrap) {
+std::vector<TextLine> BreakLines(const TCanvas& canvas, std::string_view text, std::int32_t width,
+                                 bool wrap) {
     std::vector<TextLine> lines;
     std::size_t start = 0;
     while (true) {

@@ -13,7 +13,11 @@
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 
+#include "PictureChecks.h"
+
 using namespace wcl;
+using wcl::pictures::CountColor;
+using wcl::pictures::DarkPixels;
 
 namespace {
 
@@ -134,24 +138,6 @@ const char* const kLayout = R"(object dlgSample: TForm
 end
 )";
 
-// Pixels in rect darker than mid-grey: text and lines.
-int DarkPixels(const TBitmap& bitmap, const TRect& rect) {
-    int dark = 0;
-    for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
-        for (std::int32_t x = rect.Left; x < rect.Right; ++x) {
-            TColor c = bitmap.Pixel(x, y);
-            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96;
-        }
-    return dark;
-}
-
-int CountColor(const TBitmap& bitmap, const TRect& rect, TColor color) {
-    int count = 0;
-    for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
-        for (std::int32_t x = rect.Left; x < rect.Right; ++x) count += bitmap.Pixel(x, y) == ColorToRGB(color);
-    return count;
-}
-
 }  // namespace
 
 // A dialog read from layout text, rendered with the real fonts and written
@@ -200,8 +186,10 @@ TEST(FormSnapshot, LayoutFormRendersEveryControlLegibly) {
     TRect listRect = place("lbRecent");
     EXPECT_TRUE(IsScrollBarVisible(list->Handle(), SB_VERT));
     EXPECT_EQ(list->ClientWidth(), list->Width() - 4 - GetSystemMetrics(SM_CXVSCROLL));
-    EXPECT_EQ(back.Pixel(listRect.Left + 2 + 150, listRect.Top + 2 + list->ItemHeight() + 6), ColorToRGB(clHighlight));
-    EXPECT_EQ(back.Pixel(listRect.Right - 2 - 4, listRect.Top + 2 + 4), ColorToRGB(clBtnFace)) << "the up arrow button";
+    EXPECT_EQ(back.Pixel(listRect.Left + 2 + 150, listRect.Top + 2 + list->ItemHeight() + 6),
+              ColorToRGB(clHighlight));
+    EXPECT_EQ(back.Pixel(listRect.Right - 2 - 4, listRect.Top + 2 + 4), ColorToRGB(clBtnFace))
+        << "the up arrow button";
     EXPECT_GT(DarkPixels(back, {listRect.Left, listRect.Top, listRect.Right - 20, listRect.Bottom}), 150);
 
     // The default button has the dark outer frame, the other not.
@@ -213,7 +201,9 @@ TEST(FormSnapshot, LayoutFormRendersEveryControlLegibly) {
 
     // The check box's tick, the group box's frame and checked radio button.
     TRect check = place("cbBackup");
-    EXPECT_GT(CountColor(back, {check.Left + 2, check.Top + 2, check.Left + 11, check.Bottom - 2}, clWindowText), 10);
+    EXPECT_GT(
+        CountColor(back, {check.Left + 2, check.Top + 2, check.Left + 11, check.Bottom - 2}, clWindowText),
+        10);
     TRect group = place("gbMode");
     EXPECT_EQ(back.Pixel(group.Left, group.Bottom - 10), ColorToRGB(clBtnShadow));
     TRect fast = place("rbFast"), thorough = place("rbThorough");
@@ -223,7 +213,8 @@ TEST(FormSnapshot, LayoutFormRendersEveryControlLegibly) {
     // The progress bar filled to 40 %.
     TRect progress = place("pbProgress");
     EXPECT_EQ(back.Pixel(progress.Left + 4, progress.Top + 8), ColorToRGB(clHighlight));
-    EXPECT_NE(back.Pixel(progress.Left + progress.Width() / 2 + 10, progress.Top + 8), ColorToRGB(clHighlight));
+    EXPECT_NE(back.Pixel(progress.Left + progress.Width() / 2 + 10, progress.Top + 8),
+              ColorToRGB(clHighlight));
 
     // The disabled label is embossed: white and grey, no black.
     TRect hint = place("lbHint");
@@ -412,7 +403,8 @@ TEST(FormSnapshot, CommonControlsRender) {
     EXPECT_GT(CountColor(back, place("tbSave"), clBlue), 90);
     // The selected row of the list view, across the whole row.
     TRect list = place("lvBytes");
-    EXPECT_GT(CountColor(back, {list.Left + 2, list.Top + 2, list.Right - 2, list.Bottom - 2}, clHighlight), 500);
+    EXPECT_GT(CountColor(back, {list.Left + 2, list.Top + 2, list.Right - 2, list.Bottom - 2}, clHighlight),
+              500);
     // The glyphs of the bitmap button and the speed button, the chart's bars.
     EXPECT_GT(CountColor(back, place("btnExport"), clRed), 90);
     EXPECT_GT(CountColor(back, place("sbZoom"), clNavy), 90);

@@ -21,12 +21,12 @@ namespace {
 
 // A control that notes each paint and what its canvas was.
 class TPaintProbe : public TCustomControl {
-public:
+  public:
     using TCustomControl::TCustomControl;
     int paints = 0;
     TRect clip;
 
-protected:
+  protected:
     void Paint() override {
         ++paints;
         clip = Canvas()->ClipRect();
@@ -36,7 +36,7 @@ protected:
 };
 
 class WindowPainting : public ::testing::Test {
-protected:
+  protected:
     TComponentPtr<TForm> form = MakeComponent<TForm>();
     std::shared_ptr<TFontMetrics> previousMetrics = SetFontMetrics(std::make_shared<TFixedFontMetrics>());
 
@@ -344,7 +344,8 @@ end
     TRecordingCanvas recording(std::make_shared<TFixedFontMetrics>());
     FindComponentAs<TToolButton>(*form, "ToolButton1")->PaintTo(recording);
     auto ops = recording.Ops();
-    auto image = std::find_if(ops.begin(), ops.end(), [](const TCanvasOp& op) { return op.kind == TCanvasOp::DrawBitmap; });
+    auto image = std::find_if(ops.begin(), ops.end(),
+                              [](const TCanvasOp& op) { return op.kind == TCanvasOp::DrawBitmap; });
     ASSERT_NE(image, ops.end());
     EXPECT_EQ(image->imageSize, (TSize{24, 20}));
 

@@ -45,9 +45,9 @@ WCL_API TRect DrawBorderFrame(TCanvas& canvas, const TRect& rect, std::int32_t w
 // "&&" is an ampersand; without showAccelChar the text stands as it is.
 // Disabled text is embossed in the shadow colours. With wordWrap the text
 // breaks at blanks to fit the width; layout places the lines vertically.
-WCL_API void DrawLabelText(TCanvas& canvas, const TRect& rect, std::string_view caption, const TFontData& font,
-                           TAlignment alignment, bool enabled = true, bool wordWrap = false,
-                           TTextLayout layout = tlTop, bool showAccelChar = true);
+WCL_API void DrawLabelText(TCanvas& canvas, const TRect& rect, std::string_view caption,
+                           const TFontData& font, TAlignment alignment, bool enabled = true,
+                           bool wordWrap = false, TTextLayout layout = tlTop, bool showAccelChar = true);
 // The caption without its accelerator marks.
 WCL_API std::string StripAccelerator(std::string_view caption);
 // The size DrawLabelText gives caption, measured with the process's font
@@ -97,8 +97,9 @@ WCL_API void DrawGroupBox(TCanvas& canvas, const TRect& rect, std::string_view c
                           TColor color, bool enabled = true);
 // A panel: the outer and inner bevels, then the caption placed by alignment
 // and centred vertically.
-WCL_API void DrawPanel(TCanvas& canvas, const TRect& rect, TBevelCut outer, TBevelCut inner, std::int32_t bevelWidth,
-                       std::string_view caption, const TFontData& font, TAlignment alignment, bool enabled = true);
+WCL_API void DrawPanel(TCanvas& canvas, const TRect& rect, TBevelCut outer, TBevelCut inner,
+                       std::int32_t bevelWidth, std::string_view caption, const TFontData& font,
+                       TAlignment alignment, bool enabled = true);
 
 // ---- edits and lists
 
@@ -142,13 +143,14 @@ WCL_API void DrawListItems(TCanvas& canvas, const TRect& rect, const TListItemsL
 // A list box with its sunken border and, when the items do not fit, a
 // vertical scroll bar, as a picture of its own.
 WCL_API void DrawListBox(TCanvas& canvas, const TRect& rect, std::span<const std::string> items,
-                         std::int32_t itemIndex, std::int32_t topIndex, const TFontData& font, bool focused = false,
-                         TColor color = clWindow);
+                         std::int32_t itemIndex, std::int32_t topIndex, const TFontData& font,
+                         bool focused = false, TColor color = clWindow);
 
 // A combo box: a sunken field with the text (highlighted when focused and
 // the style is a drop-down list) and the drop-down button on the right.
 WCL_API void DrawComboBox(TCanvas& canvas, const TRect& rect, std::string_view text, const TFontData& font,
-                          TComboBoxStyle style, bool enabled = true, bool focused = false, TColor color = clWindow);
+                          TComboBoxStyle style, bool enabled = true, bool focused = false,
+                          TColor color = clWindow);
 
 struct TListViewColumnLook {
     std::string Caption;
@@ -189,7 +191,8 @@ struct TTabLook {
 // A tab control: the tabs along the top (the selected one raised into the
 // body) and the raised body below them.
 WCL_API void DrawTabControl(TCanvas& canvas, const TRect& rect, std::span<const TTabLook> tabs,
-                            std::int32_t tabIndex, const TFontData& font, bool enabled = true, bool focused = false);
+                            std::int32_t tabIndex, const TFontData& font, bool enabled = true,
+                            bool focused = false);
 
 // ---- windows
 
@@ -200,7 +203,8 @@ WCL_API void DrawScrollBar(TCanvas& canvas, const TRect& rect, bool horizontal, 
 // A form's frame and caption bar (with the caption buttons of icons) in
 // rect, sized as TCustomForm::FrameInsets sizes them for style; answers the
 // client rectangle. bsNone draws nothing.
-WCL_API TRect DrawWindowFrame(TCanvas& canvas, const TRect& rect, std::string_view caption, bool active = true,
-                              TFormBorderStyle style = bsSizeable, TBorderIcons icons = {biSystemMenu});
+WCL_API TRect DrawWindowFrame(TCanvas& canvas, const TRect& rect, std::string_view caption,
+                              bool active = true, TFormBorderStyle style = bsSizeable,
+                              TBorderIcons icons = {biSystemMenu});
 
 }  // namespace wcl

@@ -13,7 +13,7 @@ namespace wcl {
 // plain TImageList it owns.
 class WCL_API TImageListComponent : public TComponent {
     WCL_CLASS
-public:
+  public:
     explicit TImageListComponent(TComponent* owner);
     ~TImageListComponent() override;
 
@@ -29,7 +29,7 @@ public:
     void SetBkColor(TColor color) { list_->SetBkColor(color); }
     std::int32_t Count() const { return list_->Count(); }
 
-private:
+  private:
     void Resize(std::int32_t width, std::int32_t height);
     std::unique_ptr<TImageList> list_;
 };

@@ -10,16 +10,16 @@ namespace wcl {
 // (before OnResize runs, so that a handler draws on the new size).
 class WCL_API TMathImageControl : public TGraphicControl {
     WCL_CLASS
-public:
+  public:
     explicit TMathImageControl(TComponent* owner);
     TMathImage& Chart() { return chart_; }
     const TMathImage& Chart() const { return chart_; }
 
-protected:
+  protected:
     void Paint() override;
     void BoundsChanged(bool sizeChanged) override;
 
-private:
+  private:
     TMathImage chart_;
 };
 
