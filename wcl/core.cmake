@@ -3,6 +3,7 @@ target_sources(wcl PRIVATE
   src/Buttons.cpp
   src/Collection.cpp
   src/Component.cpp
+  src/ControlLooks.cpp
   src/Controls.cpp
   src/Dialogs.cpp
   src/ComCtrls.cpp

@@ -12,15 +12,21 @@ target_sources(wcl PRIVATE
   src/ControlPainting.cpp
   src/FontData.cpp
   src/FontMetrics.cpp
+  src/FormSnapshot.cpp
   src/FreeTypeFontMetrics.cpp
   src/Geometry.cpp
   src/Graphics.cpp
   src/ImageList.cpp
+  src/ImageListComponent.cpp
   src/MathImage.cpp
+  src/MathImageControl.cpp
+  src/ListPainting.cpp
   src/Metafile.cpp
   src/Painting.cpp
+  src/PaintingHelpers.cpp
   src/Png.cpp
   src/RasterCanvas.cpp
   src/RecordingCanvas.cpp
-  src/ScrollBars.cpp)
+  src/ScrollBars.cpp
+  src/SystemMetrics.cpp)
 target_link_libraries(wcl PRIVATE PkgConfig::ZQ_FREETYPE PkgConfig::ZQ_PNG)

@@ -46,16 +46,12 @@ constexpr std::array<TColor, 31> kSystemColors = {
     RGB(212, 208, 200),  // COLOR_MENUBAR
 };
 
-struct ColorName {
-    TColor color;
-    const char* name;
-};
-
-constexpr ColorName kColorNames[] = {
+constexpr TColorIdent kColorNames[] = {
     {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
     {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
     {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
     {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
+    {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"}, {clMedGray, "clMedGray"},
     {clNone, "clNone"}, {clDefault, "clDefault"},
     {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"}, {clActiveCaption, "clActiveCaption"},
     {clInactiveCaption, "clInactiveCaption"}, {clMenu, "clMenu"}, {clWindow, "clWindow"},
@@ -75,9 +71,11 @@ constexpr ColorName kColorNames[] = {
 
 }  // namespace
 
+std::span<const TColorIdent> ColorIdents() { return kColorNames; }
+
 std::string ColorToString(TColor color) {
     for (const auto& entry : kColorNames)
-        if (entry.color == color) return entry.name;
+        if (entry.Color == color) return entry.Name;
     char text[16];
     std::snprintf(text, sizeof text, "$%08X", static_cast<unsigned>(color));
     return text;
@@ -86,7 +84,7 @@ std::string ColorToString(TColor color) {
 std::optional<TColor> StringToColor(std::string_view text) {
     std::string trimmed = Trim(text);
     for (const auto& entry : kColorNames)
-        if (SameText(trimmed, entry.name)) return entry.color;
+        if (SameText(trimmed, entry.Name)) return entry.Color;
     auto value = TryStrToInt64(trimmed);
     if (!value || *value < INT32_MIN || *value > static_cast<std::int64_t>(UINT32_MAX)) return std::nullopt;
     return static_cast<TColor>(static_cast<std::uint32_t>(*value));

@@ -259,6 +259,12 @@ void TListView::SetColumns(TListColumns* columns) {
     if (columns) columns_->Assign(*columns);
 }
 
+void TListView::SetBorderStyle(TBorderStyle value) {
+    if (borderStyle_ == value) return;
+    borderStyle_ = value;
+    FrameChanged();
+}
+
 void TListView::SetViewStyle(TViewStyle value) {
     viewStyle_ = value;
     Invalidate();
@@ -687,15 +693,20 @@ void TTabControl::SetTabWidth(int value) {
     Invalidate();
 }
 
-int TTabControl::IndexOfTabAt(int x, int y) const {
+TRect TTabControl::TabRect(int index) const {
+    if (index < 0 || index >= tabs_->Count()) return {};
     int height = tabHeight_ > 0 ? tabHeight_ : 18;
-    if (y < 0 || y >= height || x < 0) return -1;
     int left = 2;
-    for (int i = 0; i < tabs_->Count(); ++i) {
+    for (int i = 0;; ++i) {
         int width = tabWidth_ > 0 ? tabWidth_ : static_cast<int>(tabs_->Strings(i).size()) * 6 + 12;
-        if (x >= left && x < left + width) return i;
+        if (i == index) return {left, 0, left + width, height};
         left += width;
     }
+}
+
+int TTabControl::IndexOfTabAt(int x, int y) const {
+    for (int i = 0; i < tabs_->Count(); ++i)
+        if (TabRect(i).Contains({x, y})) return i;
     return -1;
 }
 

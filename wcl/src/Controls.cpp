@@ -5,8 +5,13 @@
 #include <wcl/ClassBuilder.h>
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
+#include <wcl/Graphics.h>
 #include <wcl/Menus.h>
+#include <wcl/Painting.h>
+#include <wcl/ScrollBars.h>
 #include <wcl/SysUtils.h>
+
+#include "ControlLooks.h"
 
 namespace wcl {
 
@@ -152,62 +157,11 @@ const TTypeInfo& TypeInfo<TImeMode>() {
 }
 
 const TTypeInfo& ColorTypeInfo() {
-    static const TTypeInfo t =
-        TTypeInfo::Ordinal(tkInteger, "TColor", INT32_MIN, INT32_MAX)
-            .WithIdents({{"clBlack", clBlack},
-                         {"clMaroon", clMaroon},
-                         {"clGreen", clGreen},
-                         {"clOlive", clOlive},
-                         {"clNavy", clNavy},
-                         {"clPurple", clPurple},
-                         {"clTeal", clTeal},
-                         {"clGray", clGray},
-                         {"clSilver", clSilver},
-                         {"clRed", clRed},
-                         {"clLime", clLime},
-                         {"clYellow", clYellow},
-                         {"clBlue", clBlue},
-                         {"clFuchsia", clFuchsia},
-                         {"clAqua", clAqua},
-                         {"clWhite", clWhite},
-                         {"clMoneyGreen", RGB(192, 220, 192)},
-                         {"clSkyBlue", RGB(166, 202, 240)},
-                         {"clCream", RGB(255, 251, 240)},
-                         {"clMedGray", RGB(160, 160, 164)},
-                         {"clNone", clNone},
-                         {"clDefault", clDefault},
-                         {"clLtGray", clLtGray},
-                         {"clDkGray", clDkGray},
-                         {"clScrollBar", clScrollBar},
-                         {"clBackground", clBackground},
-                         {"clActiveCaption", clActiveCaption},
-                         {"clInactiveCaption", clInactiveCaption},
-                         {"clMenu", clMenu},
-                         {"clWindow", clWindow},
-                         {"clWindowFrame", clWindowFrame},
-                         {"clMenuText", clMenuText},
-                         {"clWindowText", clWindowText},
-                         {"clCaptionText", clCaptionText},
-                         {"clActiveBorder", clActiveBorder},
-                         {"clInactiveBorder", clInactiveBorder},
-                         {"clAppWorkSpace", clAppWorkSpace},
-                         {"clHighlight", clHighlight},
-                         {"clHighlightText", clHighlightText},
-                         {"clBtnFace", clBtnFace},
-                         {"clBtnShadow", clBtnShadow},
-                         {"clGrayText", clGrayText},
-                         {"clBtnText", clBtnText},
-                         {"clInactiveCaptionText", clInactiveCaptionText},
-                         {"clBtnHighlight", clBtnHighlight},
-                         {"cl3DDkShadow", cl3DDkShadow},
-                         {"cl3DLight", cl3DLight},
-                         {"clInfoText", clInfoText},
-                         {"clInfoBk", clInfoBk},
-                         {"clHotLight", clHotLight},
-                         {"clGradientActiveCaption", clGradientActiveCaption},
-                         {"clGradientInactiveCaption", clGradientInactiveCaption},
-                         {"clMenuHighlight", clMenuHighlight},
-                         {"clMenuBar", clMenuBar}});
+    static const TTypeInfo t = [] {
+        std::vector<std::pair<std::string, std::int64_t>> idents;
+        for (const TColorIdent& ident : ColorIdents()) idents.emplace_back(ident.Name, ident.Color);
+        return TTypeInfo::Ordinal(tkInteger, "TColor", INT32_MIN, INT32_MAX).WithIdents(std::move(idents));
+    }();
     return t;
 }
 
@@ -260,14 +214,28 @@ const TTypeInfo& FontCharsetTypeInfo() {
 namespace {
 
 TControl* captureControl = nullptr;
-TControlPaintHandler paintHandler;
+
+// The window system's side of the per-window state: a window that ends
+// drops its painting, scroll bars and caret; a scroll bar that appears or
+// vanishes reshapes the window's client area (for the library's controls
+// through their own frame, for other windows by the bars alone).
+void ScrollBarsChanged(void* window) {
+    if (!IsWindow(window)) return;
+    if (TWinControl* control = FindControl(window)) {
+        control->UpdateNonClientArea();
+        return;
+    }
+    TScrollBarSpace bars = ScrollBarSpace(window);
+    SetNonClientInsets(window, {0, 0, bars.cx, bars.cy});
+}
+
+const bool windowGraphicsConnected = [] {
+    AddWindowDestroyHook([](HWND window) { ReleaseWindowGraphics(window); });
+    SetScrollBarsChangedHandler(ScrollBarsChanged);
+    return true;
+}();
 
 }  // namespace
-
-TControlPaintHandler SetControlPaintHandler(TControlPaintHandler handler) {
-    std::swap(paintHandler, handler);
-    return handler;
-}
 
 TWinControl* FindControl(HWND window) { return static_cast<TWinControl*>(FindWindowOwner(window)); }
 
@@ -984,6 +952,11 @@ void TWinControl::CreateWnd() {
     if (!parentHandle && !IsTopLevelControl())
         throw EInvalidOperation(Format("Control '%s' has no parent window", {Name()}));
     handle_ = CreateWindowHandle([this](TMessage& m) { MainWndProc(m); }, parentHandle, this);
+    SetWindowPainter(handle_, [this] { return Color(); }, [this](TCanvas& canvas) { PaintHandler(canvas); });
+    // Frame and scroll bars come before the size, so that the window starts
+    // with its client area and no WM_SIZE comes of them.
+    InitScrollBars();
+    UpdateNonClientArea();
     SetWindowSize(handle_, {Width(), Height()});
     if (!Enabled()) EnableWindow(handle_, false);
     ShowWindowFlag(handle_, showing_);
@@ -1009,6 +982,8 @@ void TWinControl::RecreateWnd() {
     bool focused = Focused();
     DestroyHandle();
     HandleNeeded();
+    // The children that are showing get their windows again.
+    UpdateShowing();
     if (focused) wcl::SetFocus(handle_);
 }
 
@@ -1175,6 +1150,7 @@ void TWinControl::SetCtl3D(bool value) {
     parentCtl3D_ = false;
     if (ctl3D_ == value) return;
     ctl3D_ = value;
+    FrameChanged();
     Perform(CM_CTL3DCHANGED);
     NotifyControls(CM_PARENTCTL3DCHANGED);
 }
@@ -1194,17 +1170,95 @@ void TWinControl::SetBorderWidth(int value) {
 
 TRect TWinControl::ClientRect() const {
     if (handle_) return GetClientRect(handle_);
-    return TControl::ClientRect();
+    // Without a window yet, the frame alone stands between bounds and client.
+    TRect frame = FrameInsets();
+    return {0, 0, std::max(0, Width() - frame.Left - frame.Right), std::max(0, Height() - frame.Top - frame.Bottom)};
 }
 
 TPoint TWinControl::ClientOrigin() const {
     TPoint origin = TControl::ClientOrigin();
-    if (handle_) {
-        TRect insets = GetNonClientInsets(handle_);
-        origin.X += insets.Left;
-        origin.Y += insets.Top;
-    }
+    TRect insets = handle_ ? GetNonClientInsets(handle_) : FrameInsets();
+    origin.X += insets.Left;
+    origin.Y += insets.Top;
     return origin;
+}
+
+TRect TWinControl::BorderFrame(TBorderStyle style) const {
+    if (style != bsSingle) return {};
+    int width = GetSystemMetrics(ctl3D_ ? SM_CXEDGE : SM_CXBORDER);
+    return {width, width, width, width};
+}
+
+void TWinControl::UpdateNonClientArea() {
+    if (!handle_) return;
+    TRect insets = FrameInsets();
+    TScrollBarSpace bars = ScrollBarSpace(handle_);
+    insets.Right += bars.cx;
+    insets.Bottom += bars.cy;
+    SetNonClientInsets(handle_, insets);
+}
+
+void TWinControl::FrameChanged() {
+    if (handle_) {
+        UpdateNonClientArea();
+    } else {
+        TSize before = lastClientSize_;
+        ClientSizeChanged();
+        if (!ComponentState().Contains(csLoading) && before != lastClientSize_) Resize();
+    }
+    Invalidate();
+}
+
+void TWinControl::PaintHandler(TCanvas& canvas) {
+    PaintWindow(canvas);
+    PaintControls(canvas);
+}
+
+void TWinControl::PaintWindow(TCanvas& canvas) { detail::PaintControlLook(*this, canvas); }
+
+namespace {
+
+// Puts a canvas's origin and clipping back as they were.
+class CanvasPlacement {
+public:
+    explicit CanvasPlacement(TCanvas& canvas)
+        : canvas_(canvas), origin_(canvas.Origin()), hadClip_(canvas.HasClipRect()), clip_(canvas.ClipRect()) {}
+    ~CanvasPlacement() {
+        canvas_.SetOrigin(origin_);
+        if (hadClip_)
+            canvas_.SetClipRect(clip_);
+        else
+            canvas_.ClearClipRect();
+    }
+    CanvasPlacement(const CanvasPlacement&) = delete;
+    CanvasPlacement& operator=(const CanvasPlacement&) = delete;
+
+private:
+    TCanvas& canvas_;
+    TPoint origin_;
+    bool hadClip_;
+    TRect clip_;
+};
+
+}  // namespace
+
+void TWinControl::PaintControls(TCanvas& canvas) {
+    // A child may go while another paints; the list is taken first.
+    std::vector<TControl*> children = controls_;
+    for (TControl* child : children) {
+        auto* graphic = dynamic_cast<TGraphicControl*>(child);
+        if (!graphic || !graphic->Visible() ||
+            std::find(controls_.begin(), controls_.end(), child) == controls_.end())
+            continue;
+        CanvasPlacement placement(canvas);
+        TPoint origin = canvas.Origin();
+        TRect area = OffsetRect(graphic->BoundsRect(), origin.X, origin.Y);
+        if (canvas.HasClipRect()) area = IntersectRect(area, canvas.ClipRect());
+        if (area.IsEmpty()) continue;
+        canvas.SetOrigin({origin.X + graphic->Left(), origin.Y + graphic->Top()});
+        canvas.SetClipRect(area);
+        graphic->PaintTo(canvas);
+    }
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) { TControl::SetBounds(left, top, width, height); }
@@ -1342,6 +1396,8 @@ void TWinControl::MainWndProc(TMessage& message) {
 
 void TWinControl::UpdateShowing() {
     bool showing = Visible() && (parent_ ? parent_->showing_ : (IsTopLevelControl() || parentWindow_ != nullptr));
+    // A control that is shown has its window, as the window system has it.
+    if (showing && !handle_ && !ComponentState().Contains(csDestroying)) CreateWnd();
     if (showing != showing_) {
         showing_ = showing;
         if (handle_) ShowWindowFlag(handle_, showing);
@@ -1413,6 +1469,9 @@ void TWinControl::WndProc(TMessage& message) {
             break;
         }
         case WM_GETDLGCODE: message.Result = DialogCode(); break;
+        case WM_PAINT:
+            if (handle_) PaintWindowNow(handle_);
+            break;
         case WM_SIZE:
             DefaultHandler(message);
             ClientSizeChanged();
@@ -1555,6 +1614,8 @@ void TGraphicControl::PaintTo(TCanvas& canvas) {
     PaintOn(canvas_, canvas, [this] { Paint(); });
 }
 
+void TGraphicControl::Paint() { detail::PaintControlLook(*this, *canvas_); }
+
 const TClassInfo& TCustomControl::StaticClassInfo() {
     static const TClassInfo info(TClassDef<TCustomControl>("TCustomControl", TWinControl::StaticClassInfo()));
     return info;
@@ -1567,16 +1628,6 @@ void TCustomControl::PaintTo(TCanvas& canvas) {
     PaintOn(canvas_, canvas, [this] { Paint(); });
 }
 
-void TCustomControl::WndProc(TMessage& message) {
-    if (message.Msg == WM_PAINT) {
-        if (paintHandler) {
-            TControlPaintHandler handler = paintHandler;
-            handler(*this);
-        }
-        if (HandleAllocated()) ValidateRect(Handle(), nullptr);
-        return;
-    }
-    TWinControl::WndProc(message);
-}
+void TCustomControl::Paint() { detail::PaintControlLook(*this, *canvas_); }
 
 }  // namespace wcl

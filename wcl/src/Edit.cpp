@@ -1,8 +1,10 @@
 #include <algorithm>
 
 #include <wcl/ClassBuilder.h>
+#include <wcl/ControlPainting.h>
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
+#include <wcl/ScrollBars.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 
@@ -71,6 +73,36 @@ void TCustomLabel::SetAlignment(TAlignment value) {
     Invalidate();
 }
 
+void TCustomLabel::SetAutoSize(bool value) {
+    TGraphicControl::SetAutoSize(value);
+    AdjustBounds();
+}
+
+void TCustomLabel::TextChanged() {
+    TGraphicControl::TextChanged();
+    AdjustBounds();
+}
+
+void TCustomLabel::FontChanged() {
+    TGraphicControl::FontChanged();
+    AdjustBounds();
+}
+
+void TCustomLabel::Loaded() {
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
+void TCustomLabel::AdjustBounds() {
+    if (!AutoSize() || ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) return;
+    // An empty caption keeps the height of a line, as a blank does.
+    std::string caption = Caption();
+    if (caption.empty() || (showAccelChar_ && caption == "&")) caption += ' ';
+    TSize size = LabelTextExtent(caption, Font()->Data(), wordWrap_ ? Width() : 0, showAccelChar_);
+    int left = alignment_ == taRightJustify ? Left() + Width() - size.cx : Left();
+    SetBounds(left, Top(), size.cx, size.cy);
+}
+
 void TCustomLabel::SetLayout(TTextLayout value) {
     layout_ = value;
     Invalidate();
@@ -83,11 +115,13 @@ void TCustomLabel::SetTransparent(bool value) {
 
 void TCustomLabel::SetWordWrap(bool value) {
     wordWrap_ = value;
+    AdjustBounds();
     Invalidate();
 }
 
 void TCustomLabel::SetShowAccelChar(bool value) {
     showAccelChar_ = value;
+    AdjustBounds();
     Invalidate();
 }
 
@@ -176,8 +210,9 @@ void TCustomEdit::SetPasswordChar(char value) {
 }
 
 void TCustomEdit::SetBorderStyle(TBorderStyle value) {
+    if (borderStyle_ == value) return;
     borderStyle_ = value;
-    Invalidate();
+    FrameChanged();
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase value) {
@@ -402,6 +437,30 @@ TCustomMemo::TCustomMemo(TComponent* owner) : TCustomEdit(owner), lines_(std::ma
 }
 
 TCustomMemo::~TCustomMemo() = default;
+
+namespace {
+
+void ShowScrollBars(HWND window, TScrollStyle style) {
+    bool horizontal = style == ssHorizontal || style == ssBoth;
+    bool vertical = style == ssVertical || style == ssBoth;
+    // Both at once where they agree, so that the client area changes once.
+    if (horizontal == vertical) {
+        ShowScrollBar(window, SB_BOTH, vertical);
+        return;
+    }
+    ShowScrollBar(window, SB_HORZ, horizontal);
+    ShowScrollBar(window, SB_VERT, vertical);
+}
+
+}  // namespace
+
+void TCustomMemo::SetScrollBars(TScrollStyle value) {
+    if (scrollBars_ == value) return;
+    scrollBars_ = value;
+    if (HandleAllocated()) ShowScrollBars(Handle(), value);
+}
+
+void TCustomMemo::InitScrollBars() { ShowScrollBars(Handle(), scrollBars_); }
 
 void TCustomMemo::SetLines(TStrings* lines) {
     if (lines) lines_->Assign(*lines);

@@ -65,8 +65,9 @@ void TCustomPanel::SetBevelWidth(int value) {
 }
 
 void TCustomPanel::SetBorderStyle(TBorderStyle value) {
+    if (borderStyle_ == value) return;
     borderStyle_ = value;
-    Invalidate();
+    FrameChanged();
 }
 
 TRect TCustomPanel::AdjustClientRect() const {
@@ -270,6 +271,11 @@ const TClassInfo& TBoundLabel::StaticClassInfo() {
 WCL_CLASS_INFO_OF(TBoundLabel)
 
 TBoundLabel::TBoundLabel(TComponent* owner) : TCustomLabel(owner) {}
+
+void TBoundLabel::AdjustBounds() {
+    TCustomLabel::AdjustBounds();
+    if (auto* edit = dynamic_cast<TCustomLabeledEdit*>(Owner())) edit->PlaceLabel();
+}
 
 const TClassInfo& TCustomLabeledEdit::StaticClassInfo() {
     static const TClassInfo info(

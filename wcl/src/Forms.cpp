@@ -6,6 +6,7 @@
 #include <wcl/Dialogs.h>
 #include <wcl/Exception.h>
 #include <wcl/FormReader.h>
+#include <wcl/Painting.h>
 #include <wcl/SysUtils.h>
 
 namespace wcl {
@@ -296,6 +297,23 @@ void TCustomForm::VisibleChanged() {
     }
 }
 
+void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
+    if (borderStyle_ == style) return;
+    borderStyle_ = style;
+    FrameChanged();
+}
+
+TRect FormFrameInsets(TFormBorderStyle style) {
+    if (style == bsNone) return {};
+    bool sizeable = style == bsSizeable || style == bsSizeToolWin;
+    bool tool = style == bsToolWindow || style == bsSizeToolWin;
+    int frame = GetSystemMetrics(sizeable ? SM_CXFRAME : SM_CXDLGFRAME);
+    int caption = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION);
+    return {frame, frame + caption, frame, frame};
+}
+
+TRect TCustomForm::FrameInsets() const { return FormFrameInsets(borderStyle_); }
+
 void TCustomForm::BringToFront() {
     Screen->MoveToFront(*this);
     if (Visible() && Enabled() && IsWindowEnabled(Handle())) Screen->SetActiveForm(this);
@@ -517,9 +535,29 @@ bool TApplication::IsKeyMessage(const TMsg& message) {
     return m.Result != 0;
 }
 
+bool TApplication::PaintNextWindow() {
+    // As the window system does once the queue is empty: WM_PAINT for the
+    // first shown window that has an area waiting.
+    for (void* window : WindowsNeedingPaint()) {
+        if (!IsWindow(window) || !IsWindowVisible(window)) continue;
+        try {
+            SendMessage(window, WM_PAINT);
+        } catch (const EModalDriverFailure&) {
+            throw;
+        } catch (...) {
+            HandleException(this);
+        }
+        // A handler that paints nothing must not bring the same message back
+        // for ever.
+        ValidateWindowArea(window, nullptr);
+        return true;
+    }
+    return false;
+}
+
 bool TApplication::ProcessMessage() {
     TMsg message;
-    if (!PeekMessage(message, true)) return false;
+    if (!PeekMessage(message, true)) return PaintNextWindow();
     if (message.Message == WM_QUIT) {
         terminated_ = true;
         return true;

@@ -2,6 +2,7 @@
 
 #include <wcl/ClassBuilder.h>
 #include <wcl/Exception.h>
+#include <wcl/ScrollBars.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 
@@ -39,7 +40,8 @@ public:
         else if (box_.itemIndex_ > index)
             --box_.itemIndex_;
         if (box_.anchor_ >= box_.Count()) box_.anchor_ = -1;
-        box_.Invalidate();
+        if (box_.topIndex_ > 0 && box_.topIndex_ >= box_.Count()) box_.topIndex_ = box_.Count() - 1;
+        box_.ItemsChanged();
     }
 
     void Clear() override {
@@ -47,7 +49,7 @@ public:
         box_.itemIndex_ = -1;
         box_.anchor_ = -1;
         box_.topIndex_ = 0;
-        box_.Invalidate();
+        box_.ItemsChanged();
     }
 
 protected:
@@ -71,7 +73,7 @@ private:
     void InsertAt(int index, const std::string& text) {
         box_.entries_.insert(box_.entries_.begin() + index, TCustomListBox::Entry{text, nullptr, false});
         if (box_.itemIndex_ >= index) ++box_.itemIndex_;
-        box_.Invalidate();
+        box_.ItemsChanged();
     }
 
     TCustomListBox& box_;
@@ -193,12 +195,74 @@ void TCustomListBox::SetSorted(bool value) {
 
 void TCustomListBox::SetItemHeight(int value) {
     if (value > 0) itemHeight_ = value;
-    Invalidate();
+    ItemsChanged();
 }
 
 void TCustomListBox::SetTopIndex(int value) {
     topIndex_ = std::clamp(value, 0, std::max(0, Count() - 1));
+    ItemsChanged();
+}
+
+void TCustomListBox::SetBorderStyle(TBorderStyle value) {
+    if (borderStyle_ == value) return;
+    borderStyle_ = value;
+    FrameChanged();
+}
+
+void TCustomListBox::ItemsChanged() {
+    UpdateScrollBar();
     Invalidate();
+}
+
+int TCustomListBox::VisibleRows() const {
+    // From the bounds, not the window: the count must not depend on whether
+    // the bar is shown, which takes width only.
+    TRect frame = FrameInsets();
+    return std::max(1, (Height() - frame.Top - frame.Bottom) / itemHeight_);
+}
+
+void TCustomListBox::UpdateScrollBar() {
+    if (!HandleAllocated()) return;
+    HWND window = Handle();
+    bool needed = Count() > VisibleRows();
+    if (needed) {
+        TScrollInfo info;
+        info.Mask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.Min = 0;
+        info.Max = Count() - 1;
+        info.Page = static_cast<std::uint32_t>(VisibleRows());
+        info.Pos = topIndex_;
+        SetScrollInfo(window, SB_VERT, info, true);
+    }
+    ShowScrollBar(window, SB_VERT, needed);
+}
+
+void TCustomListBox::MakeVisible(int index) {
+    int rows = VisibleRows();
+    if (index < topIndex_)
+        SetTopIndex(index);
+    else if (index >= topIndex_ + rows)
+        SetTopIndex(index - rows + 1);
+}
+
+void TCustomListBox::Scroll(int code) {
+    int rows = VisibleRows();
+    switch (code) {
+        case SB_LINEUP: SetTopIndex(topIndex_ - 1); break;
+        case SB_LINEDOWN: SetTopIndex(std::min(topIndex_ + 1, std::max(0, Count() - rows))); break;
+        case SB_PAGEUP: SetTopIndex(topIndex_ - rows); break;
+        case SB_PAGEDOWN: SetTopIndex(std::min(topIndex_ + rows, std::max(0, Count() - rows))); break;
+        case SB_TOP: SetTopIndex(0); break;
+        case SB_BOTTOM: SetTopIndex(Count() - rows); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: {
+            TScrollInfo info;
+            info.Mask = SIF_TRACKPOS;
+            if (GetScrollInfo(Handle(), SB_VERT, info)) SetTopIndex(info.TrackPos);
+            break;
+        }
+        default: break;
+    }
 }
 
 TRect TCustomListBox::ItemRect(int index) const {
@@ -230,6 +294,7 @@ void TCustomListBox::UserPick(int index, TShiftState shift) {
         }
     }
     itemIndex_ = index;
+    MakeVisible(index);
     Invalidate();
     // The window reports a change of selection for every pick, also of the
     // item already selected.
@@ -237,11 +302,15 @@ void TCustomListBox::UserPick(int index, TShiftState shift) {
 }
 
 void TCustomListBox::WndProc(TMessage& message) {
-    if (message.Msg == CM_PICKITEM) {
-        UserPick(static_cast<int>(message.WParam), KeyDataToShiftState());
-        return;
+    switch (message.Msg) {
+        case CM_PICKITEM: UserPick(static_cast<int>(message.WParam), KeyDataToShiftState()); return;
+        case WM_VSCROLL: Scroll(LoWord(message.WParam)); return;
+        case WM_SIZE:
+            TWinControl::WndProc(message);
+            UpdateScrollBar();
+            return;
+        default: TWinControl::WndProc(message); return;
     }
-    TWinControl::WndProc(message);
 }
 
 void TCustomListBox::DefaultHandler(TMessage& message) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include <wcl/Painting.h>
+
 namespace wcl {
 
 namespace {
@@ -18,7 +20,6 @@ struct WindowRecord {
     bool visible = false;
     TSize size;
     TRect insets;
-    std::vector<TRect> invalid;
 };
 
 struct TimerRecord {
@@ -51,6 +52,11 @@ WindowRecord* Find(HWND window) {
     auto& windows = State().windows;
     auto it = windows.find(window);
     return it == windows.end() ? nullptr : it->second.get();
+}
+
+TSize ClientSize(const WindowRecord& r) {
+    return {std::max(0, r.size.cx - r.insets.Left - r.insets.Right),
+            std::max(0, r.size.cy - r.insets.Top - r.insets.Bottom)};
 }
 
 bool TimerPending(HWND window, std::uintptr_t id) {
@@ -161,7 +167,12 @@ void RemoveWindowDestroyHook(int id) {
 }
 
 void SetWindowSize(HWND window, TSize size) {
-    if (WindowRecord* r = Find(window)) r->size = size;
+    WindowRecord* r = Find(window);
+    if (!r) return;
+    r->size = size;
+    // The painting keeps the client size of the window's pixels in step.
+    TSize client = ClientSize(*r);
+    SetWindowClientSize(window, client.cx, client.cy);
 }
 
 TSize GetWindowSize(HWND window) {
@@ -172,16 +183,18 @@ TSize GetWindowSize(HWND window) {
 TRect GetClientRect(HWND window) {
     WindowRecord* r = Find(window);
     if (!r) return {};
-    return {0, 0, std::max(0, r->size.cx - r->insets.Left - r->insets.Right),
-            std::max(0, r->size.cy - r->insets.Top - r->insets.Bottom)};
+    TSize client = ClientSize(*r);
+    return {0, 0, client.cx, client.cy};
 }
 
 void SetNonClientInsets(HWND window, const TRect& insets) {
     WindowRecord* r = Find(window);
     if (!r || r->insets == insets) return;
+    TSize before = ClientSize(*r);
     r->insets = insets;
-    TRect client = GetClientRect(window);
-    SendMessage(window, WM_SIZE, 0, MakeLParam(client.Right, client.Bottom));
+    TSize client = ClientSize(*r);
+    SetWindowClientSize(window, client.cx, client.cy);
+    if (client != before) SendMessage(window, WM_SIZE, 0, MakeLParam(client.cx, client.cy));
 }
 
 TRect GetNonClientInsets(HWND window) {
@@ -369,34 +382,19 @@ void AdvanceTimerClock(UINT milliseconds) {
 
 std::uint64_t TimerClock() { return State().clock; }
 
-// ---- painting
+// ---- painting: the window system's names for the painting's bookkeeping
 
-void InvalidateRect(HWND window, const TRect* rect, bool) {
-    WindowRecord* r = Find(window);
-    if (!r) return;
-    r->invalid.push_back(rect ? *rect : GetClientRect(window));
+void InvalidateRect(HWND window, const TRect* rect, bool erase) {
+    if (Find(window)) InvalidateWindowArea(window, rect, erase);
 }
 
 void ValidateRect(HWND window, const TRect* rect) {
-    WindowRecord* r = Find(window);
-    if (!r) return;
-    if (!rect)
-        r->invalid.clear();
-    else
-        std::erase(r->invalid, *rect);
-}
-
-std::vector<TRect> GetUpdateRects(HWND window) {
-    WindowRecord* r = Find(window);
-    return r ? r->invalid : std::vector<TRect>{};
+    if (Find(window)) ValidateWindowArea(window, rect);
 }
 
 bool GetUpdateRect(HWND window, TRect& bounds) {
     bounds = {};
-    WindowRecord* r = Find(window);
-    if (!r) return false;
-    for (const TRect& rect : r->invalid) bounds = UnionRect(bounds, rect);
-    return !bounds.IsEmpty();
+    return Find(window) && GetUpdateBounds(window, bounds);
 }
 
 void UpdateWindow(HWND window) {

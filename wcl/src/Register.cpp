@@ -2,6 +2,8 @@
 #include <wcl/ComCtrls.h>
 #include <wcl/ExtCtrls.h>
 #include <wcl/Forms.h>
+#include <wcl/ImageListComponent.h>
+#include <wcl/MathImageControl.h>
 #include <wcl/Menus.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/TypInfo.h>
@@ -20,7 +22,8 @@ void RegisterStandardClasses() {
               &TLabeledEdit::StaticClassInfo(), &TImage::StaticClassInfo(), &TBitBtn::StaticClassInfo(),
               &TSpeedButton::StaticClassInfo(), &TListView::StaticClassInfo(), &TToolBar::StaticClassInfo(),
               &TToolButton::StaticClassInfo(), &TTabControl::StaticClassInfo(), &TProgressBar::StaticClassInfo(),
-              &TAnimate::StaticClassInfo(), &TPopupMenu::StaticClassInfo(), &TMenuItem::StaticClassInfo()})
+              &TAnimate::StaticClassInfo(), &TPopupMenu::StaticClassInfo(), &TMenuItem::StaticClassInfo(),
+              &TImageListComponent::StaticClassInfo(), &TMathImageControl::StaticClassInfo()})
             RegisterClass(*c);
         return true;
     }();

@@ -8,7 +8,6 @@ namespace wcl {
 
 namespace {
 
-constexpr std::int32_t kScrollBarSize = 17;
 
 TScrollBarsChanged& ChangedHandler() {
     static TScrollBarsChanged handler;
@@ -107,25 +106,13 @@ void SetScrollTrackPos(void* window, std::int32_t bar, std::int32_t pos) {
 }
 
 TScrollBarSpace ScrollBarSpace(void* window) {
-    return {IsScrollBarVisible(window, SB_VERT) ? kScrollBarSize : 0,
-            IsScrollBarVisible(window, SB_HORZ) ? kScrollBarSize : 0};
+    return {IsScrollBarVisible(window, SB_VERT) ? GetSystemMetrics(SM_CXVSCROLL) : 0,
+            IsScrollBarVisible(window, SB_HORZ) ? GetSystemMetrics(SM_CYHSCROLL) : 0};
 }
 
 TScrollBarsChanged SetScrollBarsChangedHandler(TScrollBarsChanged handler) {
     std::swap(ChangedHandler(), handler);
     return handler;
-}
-
-std::int32_t GetSystemMetrics(std::int32_t index) {
-    switch (index) {
-        case SM_CXVSCROLL:
-        case SM_CYHSCROLL:
-        case SM_CYVTHUMB:
-        case SM_CXHTHUMB:
-        case SM_CYVSCROLL:
-        case SM_CXHSCROLL: return kScrollBarSize;
-        default: return 0;
-    }
 }
 
 }  // namespace wcl

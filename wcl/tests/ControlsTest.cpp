@@ -407,7 +407,9 @@ TEST_F(Controls, MouseInputReachesTheControlWithCaptureAndButtonState) {
     TTestDriver::MouseDownAt(*grid, {5, 6});
     EXPECT_EQ(GetCaptureControl(), grid);
     EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
-    EXPECT_EQ(GetCursorPos(), (TPoint{115, 126}));
+    // Screen coordinates: the form at (100, 100), its sizeable frame (4) and
+    // caption bar (19), the control at (10, 20), the point (5, 6).
+    EXPECT_EQ(GetCursorPos(), (TPoint{119, 149}));
     TTestDriver::MouseMoveTo(*grid, {300, 6});
     TTestDriver::MouseUpAt(*grid, {300, 6});
     EXPECT_EQ(GetCapture(), nullptr);

@@ -7,22 +7,10 @@
 #include <wcl/Png.h>
 #include <wcl/RasterCanvas.h>
 
+#include "PictureChecks.h"
+
 using namespace wcl;
-
-namespace {
-
-// Counts pixels in rect darker than mid-grey: text and lines.
-int DarkPixels(const TBitmap& bitmap, const TRect& rect) {
-    int dark = 0;
-    for (std::int32_t y = rect.Top; y < rect.Bottom; ++y)
-        for (std::int32_t x = rect.Left; x < rect.Right; ++x) {
-            TColor c = bitmap.Pixel(x, y);
-            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96;
-        }
-    return dark;
-}
-
-}  // namespace
+using wcl::pictures::DarkPixels;
 
 // A statistics-like form drawn with the real fonts, written where a person
 // can look at it: <build>/snapshots/sample_form.png.

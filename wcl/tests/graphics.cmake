@@ -7,8 +7,10 @@ zq_add_test(wcl_graphics_tests
     CodePagesTest.cpp
     ControlPaintingTest.cpp
     FontMetricsTest.cpp
+    FormSnapshotTest.cpp
     MathImageTest.cpp
     MetafileTest.cpp
     SampleFormTest.cpp
+    WindowPaintingTest.cpp
     WindowGraphicsTest.cpp
   LIBS wcl)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,10 @@ constexpr TColor clAqua = 0xFFFF00;
 constexpr TColor clLtGray = 0xC0C0C0;
 constexpr TColor clDkGray = 0x808080;
 constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clMoneyGreen = 0xC0DCC0;
+constexpr TColor clSkyBlue = 0xF0CAA6;
+constexpr TColor clCream = 0xF0FBFF;
+constexpr TColor clMedGray = 0xA4A0A0;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
 
@@ -120,6 +125,15 @@ WCL_API TColor GetSysColor(std::int32_t index);
 // A system colour (negative value) replaced by the current colour for the
 // index in its lowest byte; any other value is returned unchanged.
 WCL_API TColor ColorToRGB(TColor color);
+
+// The names of the colour constants: the one table that layouts, scripts and
+// the published properties read and write colours by. Where two names share
+// a value, the first is the one written.
+struct TColorIdent {
+    TColor Color;
+    const char* Name;
+};
+WCL_API std::span<const TColorIdent> ColorIdents();
 
 // Colours as layout texts write them: the name of a colour constant
 // ("clBtnFace", "clNone"), else "$" and eight hexadecimal digits.

@@ -188,7 +188,7 @@ public:
     TSortType SortType() const { return sortType_; }
     void SetSortType(TSortType value);
     TBorderStyle BorderStyle() const { return borderStyle_; }
-    void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
+    void SetBorderStyle(TBorderStyle value);
 
     // The first selected item; null for none.
     TListItem* Selected() const;
@@ -216,6 +216,7 @@ protected:
     void DefaultHandler(TMessage& message) override;
     LRESULT DialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
     void Notification(TComponent& component, TOperation operation) override;
+    TRect FrameInsets() const override { return BorderFrame(borderStyle_); }
 
 private:
     friend class TListItem;
@@ -354,6 +355,9 @@ public:
     void SetMultiLine(bool value) { multiLine_ = value; }
     // The tab at a client point; -1 for none.
     int IndexOfTabAt(int x, int y) const;
+    // Where tab index lies in the strip along the top (client coordinates);
+    // empty for an index outside the tabs.
+    TRect TabRect(int index) const;
     void WndProc(TMessage& message) override;
     void Loaded() override;
 

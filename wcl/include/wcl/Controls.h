@@ -1,9 +1,9 @@
 #pragma once
 
 // Controls: TControl (position, size, alignment, visibility, caption, font,
-// colour, mouse and click), TWinControl (a window of its own, created on
-// demand; children, tab order, focus, keys), TGraphicControl and
-// TCustomControl (painted by Paint on a canvas that the graphics supply).
+// colour, mouse and click), TWinControl (a window of its own, created when it
+// is first needed or shown; children, tab order, focus, keys, painting),
+// TGraphicControl and TCustomControl (painted by Paint on a canvas).
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +23,7 @@
 
 namespace wcl {
 
-// Supplied by the graphics: the surface that Paint draws on.
+// The surface that painting draws on (Graphics.h).
 class TCanvas;
 class TPopupMenu;
 class TWinControl;
@@ -510,6 +510,15 @@ public:
     // Delivers a message through the window procedure, as the window system
     // does: an exception goes to Application->HandleException.
     void MainWndProc(TMessage& message);
+    // Paints the client area on canvas, which is already filled with Color:
+    // the control's own look, then its window-less children at their places.
+    // The window's painter (SetWindowPainter) calls it; so may anyone who
+    // wants the control's picture.
+    void PaintHandler(TCanvas& canvas);
+    // Brings the window's non-client area (the frame of FrameInsets and the
+    // visible scroll bars) in line with the control; WM_SIZE follows when
+    // the client size changes.
+    void UpdateNonClientArea();
     void WndProc(TMessage& message) override;
     void DefaultHandler(TMessage& message) override;
 
@@ -527,8 +536,27 @@ protected:
     virtual void KeyPress(char& key);
     virtual void DoEnter();
     virtual void DoExit();
+    // Makes the window: its painter, its scroll bars (InitScrollBars) and
+    // frame, then its size.
     virtual void CreateWnd();
     virtual void DestroyWnd();
+    // Shows the scroll bars that the window starts with; runs while the new
+    // window has no size yet, so that no WM_SIZE comes of it.
+    virtual void InitScrollBars() {}
+    // The frame between the bounds and the client area that the control's
+    // properties ask for (a border, a form's caption): the non-client area
+    // besides the scroll bars.
+    virtual TRect FrameInsets() const { return {}; }
+    // The 2-pixel sunken edge (or with Ctl3D off the 1-pixel line) of a
+    // control whose BorderStyle is bsSingle.
+    TRect BorderFrame(TBorderStyle style) const;
+    // What FrameInsets answers has changed: the client area follows.
+    void FrameChanged();
+    // The control's own look: the standard controls' from the library's
+    // table of looks (TCustomControl: its Paint).
+    virtual void PaintWindow(TCanvas& canvas);
+    // The visible window-less children, each on its own part of the canvas.
+    void PaintControls(TCanvas& canvas);
     // The area that aligned children share: the client area less BorderWidth.
     virtual TRect AdjustClientRect() const;
     virtual void AlignControls(TRect& rect);
@@ -586,7 +614,8 @@ public:
     void PaintTo(TCanvas& canvas);
 
 protected:
-    virtual void Paint() {}
+    // The look of the control's class (a class of the library's).
+    virtual void Paint();
 
 private:
     TCanvas* canvas_ = nullptr;
@@ -599,20 +628,15 @@ public:
     explicit TCustomControl(TComponent* owner);
     TCanvas* Canvas() const { return canvas_; }
     void PaintTo(TCanvas& canvas);
-    void WndProc(TMessage& message) override;
 
 protected:
-    virtual void Paint() {}
+    // The look of the control's class (a class of the library's).
+    virtual void Paint();
+    void PaintWindow(TCanvas& canvas) override { PaintTo(canvas); }
 
 private:
     TCanvas* canvas_ = nullptr;
 };
-
-// WM_PAINT reaches this handler, which the graphics install to paint a
-// control on a canvas of theirs (PaintTo); without one, painting only
-// validates the window.
-using TControlPaintHandler = std::function<void(TWinControl& control)>;
-WCL_API TControlPaintHandler SetControlPaintHandler(TControlPaintHandler handler);
 
 // The control that owns a window of the library; null for others.
 WCL_API TWinControl* FindControl(HWND window);

@@ -35,8 +35,9 @@ public:
     void SetBorderStyle(TBorderStyle value);
 
 protected:
-    // The client area less the border, the bevels and BorderWidth.
+    // The client area less the bevels and BorderWidth.
     TRect AdjustClientRect() const override;
+    TRect FrameInsets() const override { return BorderFrame(borderStyle_); }
 
 private:
     TAlignment alignment_ = taCenter;
@@ -98,6 +99,10 @@ class WCL_API TBoundLabel : public TCustomLabel {
     WCL_CLASS
 public:
     explicit TBoundLabel(TComponent* owner);
+
+protected:
+    // A new size places the label beside its edit again.
+    void AdjustBounds() override;
 };
 
 // An edit with a label of its own beside it (EditLabel), which follows the
@@ -121,6 +126,7 @@ protected:
     void Notification(TComponent& component, TOperation operation) override;
 
 private:
+    friend class TBoundLabel;
     void PlaceLabel();
     TBoundLabel* editLabel_ = nullptr;
     TLabelPosition labelPosition_ = lpAbove;

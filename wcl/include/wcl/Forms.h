@@ -13,6 +13,7 @@
 
 #include <wcl/Controls.h>
 #include <wcl/Resources.h>
+#include <wcl/SystemMetrics.h>
 
 namespace wcl {
 
@@ -71,8 +72,10 @@ public:
     bool SetFocusedControl(TWinControl* control);
     bool Active() const { return active_; }
 
+    // The frame and caption bar lie inside the bounds: they are the form's
+    // non-client area (none for bsNone).
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
-    void SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
+    void SetBorderStyle(TFormBorderStyle style);
     TBorderIcons BorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons icons) { borderIcons_ = icons; }
     TPosition Position() const { return position_; }
@@ -127,6 +130,7 @@ protected:
     virtual void DoDestroy();
     void CloseModal();
     bool IsTopLevelControl() const override { return true; }
+    TRect FrameInsets() const override;
     void VisibleChanged() override;
     void Notification(TComponent& component, TOperation operation) override;
 
@@ -153,6 +157,9 @@ private:
     bool idleCancelled_ = false;
     int focusCount_ = 0;
 };
+
+// The frame and caption bar of a form of style: its non-client area.
+WCL_API TRect FormFrameInsets(TFormBorderStyle style);
 
 // The form class that layouts name: TCustomForm with its properties published.
 class WCL_API TForm : public TCustomForm {
@@ -214,9 +221,11 @@ public:
     bool Terminated() const { return terminated_; }
     // Starts afresh after Terminate (tests, a host that runs several loops).
     void ResetTerminated() { terminated_ = false; }
-    // Handles every waiting message.
+    // Handles every waiting message, and paints every shown window that has
+    // an area waiting.
     void ProcessMessages();
-    // Handles one waiting message, or lets the modal driver act when none waits.
+    // Handles one waiting message (or paints a window once none waits), or
+    // lets the modal driver act when there is nothing to do.
     void HandleMessage();
     bool ProcessMessage();
     // The exception sink, called inside a handler of the current exception:
@@ -238,6 +247,7 @@ private:
     friend class TCustomForm;
     void Idle();
     bool IsKeyMessage(const TMsg& message);
+    bool PaintNextWindow();
 
     HWND handle_ = nullptr;
     HWND ownHandle_ = nullptr;
@@ -261,8 +271,8 @@ public:
     TCustomForm* Forms(int index) const;
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor) { cursor_ = cursor; }
-    int Width() const { return 1024; }
-    int Height() const { return 768; }
+    int Width() const { return GetSystemMetrics(SM_CXSCREEN); }
+    int Height() const { return GetSystemMetrics(SM_CYSCREEN); }
     int PixelsPerInch() const { return 96; }
 
     // Makes form the active form (null: none): OnDeactivate of the old, then

@@ -247,14 +247,15 @@ using TWindowDestroyHook = std::function<void(HWND window)>;
 WCL_API int AddWindowDestroyHook(TWindowDestroyHook hook);
 WCL_API void RemoveWindowDestroyHook(int id);
 
-// The size of the window's bounds, kept by its control.
+// The size of the window's bounds, kept by its control. The client size
+// (bounds less the non-client frame) is the size of the window's pixels.
 WCL_API void SetWindowSize(HWND window, TSize size);
 WCL_API TSize GetWindowSize(HWND window);
 // The client area: the bounds without the non-client frame, at (0, 0).
 WCL_API TRect GetClientRect(HWND window);
 
 // The frame between a window's bounds and its client area (borders, scroll
-// bars). Setting it sends WM_SIZE with the new client size.
+// bars). Setting it sends WM_SIZE when the client size changes.
 WCL_API void SetNonClientInsets(HWND window, const TRect& insets);
 WCL_API TRect GetNonClientInsets(HWND window);
 
@@ -316,13 +317,16 @@ WCL_API std::uint64_t TimerClock();
 
 // ---- painting
 
-// Adds rect (null: the whole client area) to the window's invalid area.
+// The window system's names for the painting's bookkeeping of a window
+// (Painting.h: InvalidateWindowArea, ValidateWindowArea, GetUpdateBounds):
+// rect null means the whole client area. Handles that name no window are
+// ignored.
 WCL_API void InvalidateRect(HWND window, const TRect* rect, bool erase);
 WCL_API void ValidateRect(HWND window, const TRect* rect);
-// The rectangles invalidated since the window was last painted or validated.
-WCL_API std::vector<TRect> GetUpdateRects(HWND window);
+// The bounds of the area waiting to be painted; false when nothing waits.
 WCL_API bool GetUpdateRect(HWND window, TRect& bounds);
-// Sends WM_PAINT when the window has an invalid area.
+// Sends WM_PAINT when the window has an area waiting; its handler paints
+// with PaintWindowNow.
 WCL_API void UpdateWindow(HWND window);
 
 }  // namespace wcl

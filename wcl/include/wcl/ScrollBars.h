@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <wcl/Export.h>
+#include <wcl/SystemMetrics.h>
 
 namespace wcl {
 
@@ -73,15 +74,5 @@ WCL_API TScrollBarSpace ScrollBarSpace(void* window);
 // installs it to recompute the client size and send WM_SIZE.
 using TScrollBarsChanged = std::function<void(void* window)>;
 WCL_API TScrollBarsChanged SetScrollBarsChangedHandler(TScrollBarsChanged handler);
-
-// System metrics at 96 pixels an inch.
-constexpr std::int32_t SM_CXVSCROLL = 2;
-constexpr std::int32_t SM_CYHSCROLL = 3;
-constexpr std::int32_t SM_CYVTHUMB = 9;
-constexpr std::int32_t SM_CXHTHUMB = 10;
-constexpr std::int32_t SM_CYVSCROLL = 20;
-constexpr std::int32_t SM_CXHSCROLL = 21;
-// The scroll-bar metrics above (17 pixels each); 0 for any other index.
-WCL_API std::int32_t GetSystemMetrics(std::int32_t index);
 
 }  // namespace wcl

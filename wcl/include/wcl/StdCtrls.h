@@ -44,10 +44,17 @@ public:
     void SetWordWrap(bool value);
     bool ShowAccelChar() const { return showAccelChar_; }
     void SetShowAccelChar(bool value);
+    // With AutoSize the label takes the size of its text (the width it has
+    // with WordWrap; the right edge stays with taRightJustify).
+    void SetAutoSize(bool value) override;
     void WndProc(TMessage& message) override;
+    void Loaded() override;
 
 protected:
     void Notification(TComponent& component, TOperation operation) override;
+    void TextChanged() override;
+    void FontChanged() override;
+    virtual void AdjustBounds();
 
 private:
     TWinControl* focusControl_ = nullptr;
@@ -105,6 +112,7 @@ protected:
     void DoEnter() override;
     void DefaultHandler(TMessage& message) override;
     LRESULT DialogCode() const override;
+    TRect FrameInsets() const override { return BorderFrame(borderStyle_); }
     // Typing: inserts text at the caret in place of the selection, within MaxLength.
     void TypeText(const std::string& text);
     virtual bool IsMultiLine() const { return false; }
@@ -139,8 +147,9 @@ public:
     ~TCustomMemo() override;
     TStrings* Lines() const { return lines_.get(); }
     void SetLines(TStrings* lines);
+    // The window's scroll bars, shown whether or not the text needs them.
     TScrollStyle ScrollBars() const { return scrollBars_; }
-    void SetScrollBars(TScrollStyle value) { scrollBars_ = value; }
+    void SetScrollBars(TScrollStyle value);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool value) { wordWrap_ = value; }
     bool WantReturns() const { return wantReturns_; }
@@ -154,6 +163,7 @@ protected:
     LRESULT DialogCode() const override;
     bool IsMultiLine() const override { return true; }
     void DefaultHandler(TMessage& message) override;
+    void InitScrollBars() override;
 
 private:
     std::unique_ptr<TStrings> lines_;
@@ -178,6 +188,8 @@ public:
     explicit TButtonControl(TComponent* owner);
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool value) { wordWrap_ = value; }
+    // Held down by the left button or the space bar, not yet released.
+    bool Pressed() const { return pressed_; }
     void WndProc(TMessage& message) override;
 
 protected:
@@ -207,13 +219,13 @@ public:
     // Sets the form's ModalResult from the button's own, then fires OnClick.
     void Click() override;
     void WndProc(TMessage& message) override;
+    // The button that Enter clicks: the focused button, or the default button
+    // while the focus is on a control that is no button.
+    bool IsActiveButton() const;
 
 protected:
     void ButtonClicked() override { Click(); }
     LRESULT DialogCode() const override;
-    // The button that Enter clicks: the focused button, or the default button
-    // while the focus is on a control that is no button.
-    bool IsActiveButton() const;
 
 private:
     bool default_ = false;
@@ -330,7 +342,7 @@ public:
     int TopIndex() const { return topIndex_; }
     void SetTopIndex(int value);
     TBorderStyle BorderStyle() const { return borderStyle_; }
-    void SetBorderStyle(TBorderStyle value) { borderStyle_ = value; }
+    void SetBorderStyle(TBorderStyle value);
     // The item's rectangle in client coordinates (one column).
     TRect ItemRect(int index) const;
     // The item at a client point; -1 outside the items.
@@ -340,11 +352,21 @@ public:
 protected:
     void DefaultHandler(TMessage& message) override;
     LRESULT DialogCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    TRect FrameInsets() const override { return BorderFrame(borderStyle_); }
+    void InitScrollBars() override { UpdateScrollBar(); }
     // The user picked index (a click, a key): selection, then OnClick.
     void UserPick(int index, TShiftState shift);
 
 private:
     friend class TListBoxStrings;
+    // The items, TopIndex or the item height changed.
+    void ItemsChanged();
+    // The vertical bar shows when the items do not all fit; it reads TopIndex.
+    void UpdateScrollBar();
+    // Scrolls so that index is among the rows shown.
+    void MakeVisible(int index);
+    int VisibleRows() const;
+    void Scroll(int code);
     struct Entry {
         std::string text;
         TObject* object = nullptr;
