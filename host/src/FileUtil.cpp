@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) fail(errno);
         done += static_cast<std::size_t>(n);
+    }
+    // Lets a test stop the host with the new file written but not yet in place.
+    if (const char* pause = std::getenv("ZQHOST_TEST_SAVE_PAUSE_MS")) {
+        std::fputs("zqhost: saving settings\n", stdout);
+        std::fflush(stdout);
+        ::usleep(static_cast<useconds_t>(std::atoi(pause)) * 1000);
     }
     if (::fsync(fd.get()) != 0) fail(errno);
     fd.Reset();

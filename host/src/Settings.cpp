@@ -2,13 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <wcl/SysUtils.h>
 
 #include "FileUtil.h"
-#include "Log.h"
 
 namespace zqhost {
 
@@ -128,13 +126,7 @@ void Settings::Save() const {
     std::error_code ec;
     auto folder = std::filesystem::path(path_).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    std::string text = Text();
-    // Lets a test stop the host in the middle of a save.
-    if (const char* pause = std::getenv("ZQHOST_TEST_SAVE_PAUSE_MS")) {
-        LogInfo("saving settings");
-        ::usleep(static_cast<useconds_t>(std::atoi(pause)) * 1000);
-    }
-    WriteFileAtomically(path_, text);
+    WriteFileAtomically(path_, Text());
 }
 
 std::string Settings::Escape(std::string_view raw) {

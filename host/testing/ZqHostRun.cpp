@@ -37,7 +37,7 @@ struct Pipe {
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText,
-                         std::chrono::seconds limit) {
+                         std::chrono::seconds limit, const std::string& killOnOutput) {
     Pipe in, out, err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -79,6 +79,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
                 p.CloseEnd(0);
             } else {
                 (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+                if (i == 0 && !result.killed && !killOnOutput.empty() &&
+                    result.out.find(killOnOutput) != std::string::npos) {
+                    kill(pid, SIGKILL);
+                    result.killed = true;
+                }
             }
         }
         if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {

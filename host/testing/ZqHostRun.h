@@ -13,12 +13,15 @@ namespace zqhost::testing {
 struct ProcessResult {
     int exitCode = -1;  // -1 when killed by a signal or by the time limit
     bool timedOut = false;
+    bool killed = false;  // killed because the output held killOnOutput
     std::string out;
     std::string err;
 };
 
+// killOnOutput: when the program's standard output comes to hold this text,
+// the program is killed at once (SIGKILL), as a crash at that moment would.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText = {},
-                         std::chrono::seconds limit = std::chrono::seconds(60));
+                         std::chrono::seconds limit = std::chrono::seconds(60), const std::string& killOnOutput = {});
 
 // A temporary folder for one test, removed with everything in it.
 class TempDir {

@@ -190,15 +190,19 @@ TEST_F(Services, ScriptsRunOtherScriptsWithTheirParameterText) {
 TEST_F(Services, SettingsSurviveAHostKilledWhileSaving) {
     const std::string before = "[probe]\nText=old\n\n";
     dir.Write("zqhost.ini", before);
-    ::setenv("ZQHOST_TEST_SAVE_PAUSE_MS", "20000", 1);
+    ::setenv("ZQHOST_TEST_SAVE_PAUSE_MS", "60000", 1);
     auto path = dir.Write("test.kxs", "local v = Var('') PROBE_SETTINGS(v)");
     auto run = RunProcess({std::string(ZQ_BIN_DIR) + "/zqhost", "--plugins", ZQ_TEST_PLUGIN_DIR, "--settings",
                            (dir / "zqhost.ini").string(), "--run", path.string()},
-                          "", std::chrono::seconds(3));
+                          "", std::chrono::seconds(120), "zqhost: saving settings");
     ::unsetenv("ZQHOST_TEST_SAVE_PAUSE_MS");
-    EXPECT_TRUE(run.timedOut) << "killed in the middle of the save";
-    EXPECT_NE(run.out.find("saving settings"), std::string::npos);
+    EXPECT_TRUE(run.killed) << "killed in the middle of the save";
     EXPECT_EQ(ReadFile(dir / "zqhost.ini"), before);
+    // What was being written lies beside it, complete but never put in place.
+    int temporary = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().rfind("zqhost.ini.tmp-", 0) == 0) ++temporary;
+    EXPECT_EQ(temporary, 1);
 }
 
 TEST_F(Services, ScriptFunctionsOfPluginsWithResultsErrorsAndCallbacks) {
