@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include <wcl/Clipboard.h>
+#include <wcl/FormSnapshot.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
@@ -88,11 +89,30 @@ Host::Host(Options options) : options_(std::move(options)) {
     mainWindow_ = wcl::MakeComponent<wcl::TForm>();
     mainWindow_->SetName("fmZamtQuorl1Main");
     mainWindow_->SetCaption("Zamt Quorl");
-    ui_ = std::make_unique<HeadlessUi>([this] { return TakeAnswer(); }, nullptr);
+    std::function<void(wcl::TCustomForm&)> snapshot;
+    if (!options_.snapshotDir.empty())
+        snapshot = [this, count = 0](wcl::TCustomForm& form) mutable { SnapshotForm(form, ++count); };
+    ui_ = std::make_unique<HeadlessUi>([this] { return TakeAnswer(); }, snapshot);
     current = this;
 }
 
 TWindowHandle Host::MainWindow() const { return mainWindow_->Handle(); }
+
+void Host::SnapshotForm(wcl::TCustomForm& form, int number) {
+    // Each picture is the form as it waits for its next answer.
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%03d-", number);
+    std::string name = form.Name().empty() ? std::string("form") : form.Name();
+    std::string path = (fs::path(options_.snapshotDir) / (prefix + name + ".png")).string();
+    try {
+        std::error_code ec;
+        fs::create_directories(options_.snapshotDir, ec);
+        wcl::SaveFormSnapshot(form, path);
+        LogInfo("snapshot " + path);
+    } catch (const std::exception& e) {
+        LogWarning("no snapshot of " + name + ": " + e.what());
+    }
+}
 
 std::optional<std::string> Host::TakeAnswer() {
     if (answers_.empty()) return std::nullopt;

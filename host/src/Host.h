@@ -150,6 +150,7 @@ private:
     void StartPlugins();
     void StopPlugins();
     void CollectScriptFunctions(PluginLibrary& plugin);
+    void SnapshotForm(wcl::TCustomForm& form, int number);
     bool OpenDocumentsCommand(std::string_view text);
     std::string ScriptsFolder() const;
 

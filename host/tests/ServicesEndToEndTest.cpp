@@ -255,3 +255,14 @@ TEST_F(Services, MessageBoxesAndModalFormsAreAnsweredFromTheAnswersFile) {
     EXPECT_NE(run.err.find("\"maybe\" is no button"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\"frobnicate\" is no action on form dlgProbe"), std::string::npos) << run.err;
 }
+
+TEST_F(Services, EveryFormWaitingForAnAnswerIsPictured) {
+    dir.Write("answers.txt", "type edName Ada\nclick btnOK\n");
+    auto run = Run("local v = Var('') PROBE_FORM(v) print(v.value)",
+                   {"--answers", (dir / "answers.txt").string(), "--snapshots", (dir / "pictures").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "mr=1 name=Ada use=0 item=-1\n");
+    for (const char* file : {"001-dlgProbe.png", "002-dlgProbe.png"})
+        EXPECT_EQ(ReadFile(dir / "pictures" / file).substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
+    EXPECT_FALSE(fs::exists(dir / "pictures" / "003-dlgProbe.png"));
+}
