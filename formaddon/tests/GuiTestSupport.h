@@ -58,39 +58,12 @@ struct GuiCallResult {
 inline void* const ScriptA = reinterpret_cast<void*>(std::uintptr_t{0xA1});
 inline void* const ScriptB = reinterpret_cast<void*>(std::uintptr_t{0xB2});
 
-// An argument block as the host builds one, from values typed as the script wrote them.
+// An argument block as the host builds one, from values typed as the script
+// wrote them: the same layout that the plug-ins build for the host.
 class ArgsBlock {
 public:
-    explicit ArgsBlock(const std::vector<ScriptArg>& args) {
-        block_ = static_cast<TScriptArgs*>(hostapi::HostAllocZeroed(24 + 16 * args.size()));
-        block_->Count = static_cast<std::int32_t>(args.size());
-        TScriptValue* value = ScriptArgValues(block_);
-        for (const ScriptArg& arg : args) {
-            const auto& v = arg.Get();
-            if (auto* integer = std::get_if<std::int64_t>(&v)) {
-                value->Kind = vkInteger;
-                value->Value = *integer;
-            } else if (auto* pointer = std::get_if<const void*>(&v)) {
-                value->Kind = vkPointer;
-                value->Pointer = const_cast<void*>(*pointer);
-                value->TextLen = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(*pointer));
-            } else {
-                const std::string& text = std::get<std::string>(v);
-                auto* copy = static_cast<char*>(hostapi::HostAllocZeroed(text.size() + 1));
-                std::memcpy(copy, text.data(), text.size());
-                value->Kind = vkText;
-                value->Text = copy;
-                value->TextLen = static_cast<std::int32_t>(text.size());
-            }
-            ++value;
-        }
-    }
-    ~ArgsBlock() {
-        TScriptValue* values = ScriptArgValues(block_);
-        for (std::int32_t i = 0; i < block_->Count; ++i)
-            if (values[i].Kind == vkText) hostapi::HostFree(const_cast<char*>(values[i].Text));
-        hostapi::HostFree(block_);
-    }
+    explicit ArgsBlock(const std::vector<ScriptArg>& args) : block_(hostapi::BuildScriptArgs(args)) {}
+    ~ArgsBlock() { hostapi::FreeScriptArgs(block_); }
     ArgsBlock(const ArgsBlock&) = delete;
     ArgsBlock& operator=(const ArgsBlock&) = delete;
     TScriptArgs* get() const { return block_; }

@@ -57,7 +57,7 @@ std::u16string TakeHostWideString(void*& p, std::int32_t byteLen) {
     return text;
 }
 
-TScriptArgs* BuildScriptArgs(std::initializer_list<ScriptArg> args) {
+TScriptArgs* BuildScriptArgs(std::span<const ScriptArg> args) {
     const std::size_t n = args.size();
     auto* block = static_cast<TScriptArgs*>(HostAllocZeroed(24 + 16 * n));
     block->Count = static_cast<std::int32_t>(n);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -61,7 +62,10 @@ private:
 // values; texts are copied, zero-terminated, into blocks of their own. Never
 // null. A value without a script kind releases everything and raises
 // wcl::EVariantError "Invalid variant type conversion".
-TScriptArgs* BuildScriptArgs(std::initializer_list<ScriptArg> args);
+TScriptArgs* BuildScriptArgs(std::span<const ScriptArg> args);
+inline TScriptArgs* BuildScriptArgs(std::initializer_list<ScriptArg> args) {
+    return BuildScriptArgs(std::span<const ScriptArg>(args.begin(), args.size()));
+}
 // Releases the text copies and the block; args ends null; null is fine.
 void FreeScriptArgs(TScriptArgs*& args) noexcept;
 
