@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include <wcl/CodePages.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
@@ -54,24 +55,16 @@ void FreeBuffer(std::int32_t, void** p) {
 std::int32_t ConvertText(std::int32_t, const void* text, std::int32_t byteLen, std::int32_t isWide,
                          std::int32_t mode, void** buf) {
     if (!text || byteLen <= 0 || mode != 0) return 0;
-    static const char16_t kCp1252High[32] = {
-        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    // Both kinds of input become UTF-16 first; 8-bit input is Windows-1252.
+    std::u16string units =
+        isWide ? std::u16string(static_cast<const char16_t*>(text), static_cast<std::size_t>(byteLen) / 2)
+               : wcl::Cp1252ToUtf16(std::string_view(static_cast<const char*>(text), static_cast<std::size_t>(byteLen)));
     std::u32string code;
-    if (isWide) {
-        auto* units = static_cast<const char16_t*>(text);
-        std::size_t n = static_cast<std::size_t>(byteLen) / 2;
-        for (std::size_t i = 0; i < n; ++i) {
-            char32_t c = units[i];
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
-                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-            code.push_back(c);
-        }
-    } else {
-        auto* bytes = static_cast<const unsigned char*>(text);
-        for (std::int32_t i = 0; i < byteLen; ++i)
-            code.push_back(bytes[i] >= 0x80 && bytes[i] < 0xA0 ? kCp1252High[bytes[i] - 0x80] : bytes[i]);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        code.push_back(c);
     }
     std::string out;
     for (char32_t c : code) {

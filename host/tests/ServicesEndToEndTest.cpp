@@ -266,3 +266,10 @@ TEST_F(Services, EveryFormWaitingForAnAnswerIsPictured) {
         EXPECT_EQ(ReadFile(dir / "pictures" / file).substr(0, 8), "\x89PNG\r\n\x1a\n") << file;
     EXPECT_FALSE(fs::exists(dir / "pictures" / "003-dlgProbe.png"));
 }
+
+TEST_F(Services, TextConversionGivesTextFitForHtml) {
+    // 8-bit input is Windows-1252 (0x80 is the euro sign); wide input is UTF-16 with surrogate pairs.
+    auto run = Run("local v = Var('') PROBE_CONVERT(v, 'a<b & \"c\" \\128\\255') print(v.value)");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "a&lt;b &amp; &quot;c&quot; &#8364;&#255;|x&#128512;&#233;\n");
+}

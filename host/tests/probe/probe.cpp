@@ -190,6 +190,7 @@ std::uint8_t ProbeScript() {
     else if (name == "PROBE_CLICK") result = lastClick;
     else if (name == "PROBE_IMAGE") result = Image();
     else if (name == "PROBE_ASK") result = Ask();
+    else if (name == "PROBE_CONVERT") result = ConvertText(Param(3), 0) + "|" + ConvertWideText(u"x\U0001F600\u00e9", 0);
     else if (name == "PROBE_FORM") result = ShowForm();
     else if (name == "PROBE_EVENTS") result = events;
     else return srNotHandled;
