@@ -25,7 +25,12 @@ function(zq_add_plugin NAME)
   list(JOIN exports "; " joined)
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${NAME}.exports)
   file(WRITE ${script} "{\n  global: ${joined};\n  local: *;\n};\n")
-  target_link_options(${NAME} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined -Wl,--version-script=${script})
+  target_link_options(${NAME} PRIVATE -Wl,-Bsymbolic -Wl,--version-script=${script})
+  # clang leaves its sanitizer runtimes out of shared libraries: they come with
+  # the fuzzer program that loads them.
+  if(NOT ZQ_FUZZ)
+    target_link_options(${NAME} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(TARGET ${NAME} APPEND PROPERTY LINK_DEPENDS ${script})
 
   zq_embed_resources(${NAME} ${NAME} ${CMAKE_CURRENT_SOURCE_DIR}/resources)
