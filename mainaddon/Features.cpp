@@ -1,26 +1,57 @@
 #include "Features.h"
 
+#include "uExportImport.h"
+
 namespace mainaddon {
 
 namespace {
 
-// Features that have no code of their own yet take part with answers that
-// let the library start and stop like a complete one.
-bool Accept(std::uint8_t*) { return true; }
-bool Succeed() { return true; }
+template <bool (*Init)()>
+bool WithoutMask(std::uint8_t*) {
+    return Init();
+}
 
 }  // namespace
 
 const std::array<Feature, 6>& Features() {
     static const std::array<Feature, 6> features{{
-        {"user tools", &Accept, &Succeed, &Succeed, &Succeed},
-        {"file statistics", &Accept, &Succeed, &Succeed, &Succeed},
-        {"export and import", &Accept, &Succeed, &Succeed, &Succeed},
-        {"file history", &Accept, &Succeed, &Succeed, &Succeed},
-        {"custom character table", &Accept, &Succeed, &Succeed, &Succeed},
-        {"Tools/Scripts menu", &Accept, &Succeed, &Succeed, &Succeed},
+        {"user tools", &WithoutMask<&ToolsInit>, &ToolsDone, &ToolsLoadConfig, &ToolsSaveConfig},
+        {"file statistics", &WithoutMask<&StatisticsInit>, &StatisticsDone, &StatisticsLoadConfig,
+         &StatisticsSaveConfig},
+        {"export and import", &WithoutMask<&ExportImportInit>, &ExportImportDone, &ExportImportLoadConfig,
+         &ExportImportSaveConfig},
+        {"file history", &MRUInit, &MRUDone, &MRULoadConfig, &MRUSaveConfig},
+        {"custom character table", &WithoutMask<&CustomTableInit>, &CustomTableDone, &CustomTableLoadConfig,
+         &CustomTableSaveConfig},
+        {"Tools/Scripts menu", &WithoutMask<&ScriptsMenuInit>, &ScriptsMenuDone, &ScriptsMenuLoadConfig,
+         &ScriptsMenuSaveConfig},
     }};
     return features;
 }
+
+// Features still to come: until they have their own units, each takes part
+// as one that has nothing to add, so the library starts and stops whole.
+bool ToolsInit() { return true; }
+bool ToolsDone() { return true; }
+bool ToolsLoadConfig() { return true; }
+bool ToolsSaveConfig() { return true; }
+bool StatisticsInit() { return true; }
+bool StatisticsDone() { return true; }
+bool StatisticsLoadConfig() { return true; }
+bool StatisticsSaveConfig() { return true; }
+bool MRUInit(std::uint8_t*) { return true; }
+bool MRUDone() { return true; }
+bool MRULoadConfig() { return true; }
+bool MRUSaveConfig() { return true; }
+void MRUEvent(std::uint8_t, const std::string&) {}
+bool CustomTableInit() { return true; }
+bool CustomTableDone() { return true; }
+bool CustomTableLoadConfig() { return true; }
+bool CustomTableSaveConfig() { return true; }
+bool ScriptsMenuInit() { return true; }
+bool ScriptsMenuDone() { return true; }
+bool ScriptsMenuLoadConfig() { return true; }
+bool ScriptsMenuSaveConfig() { return true; }
+bool ShowOptions(ZqBool*) { return false; }
 
 }  // namespace mainaddon

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include <hostapi/PluginApi.h>
 
 namespace mainaddon {
 
@@ -16,7 +19,36 @@ struct Feature {
     bool (*saveConfig)();
 };
 
-// The features in the order in which the library main calls them.
+// The features in the order in which the library main calls them: user
+// tools, file statistics, export and import, file history, custom character
+// table, Tools/Scripts menu.
 const std::array<Feature, 6>& Features();
+
+// The hooks of the features that have no unit of their own yet: they answer
+// as a feature that has nothing to add (true).
+bool ToolsInit();
+bool ToolsDone();
+bool ToolsLoadConfig();
+bool ToolsSaveConfig();
+bool StatisticsInit();
+bool StatisticsDone();
+bool StatisticsLoadConfig();
+bool StatisticsSaveConfig();
+bool MRUInit(std::uint8_t* eventMask);
+bool MRUDone();
+bool MRULoadConfig();
+bool MRUSaveConfig();
+// Acts on the host's event evFileUsed.
+void MRUEvent(std::uint8_t code, const std::string& data);
+bool CustomTableInit();
+bool CustomTableDone();
+bool CustomTableLoadConfig();
+bool CustomTableSaveConfig();
+bool ScriptsMenuInit();
+bool ScriptsMenuDone();
+bool ScriptsMenuLoadConfig();
+bool ScriptsMenuSaveConfig();
+// The options dialog; sets *confirmed on confirmation only. Whether the user confirmed it.
+bool ShowOptions(ZqBool* confirmed);
 
 }  // namespace mainaddon

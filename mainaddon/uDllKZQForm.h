@@ -1,0 +1,26 @@
+#pragma once
+
+// The base of every dialog of the main plug-in: it binds the dialog to the
+// host's help and gives the standard buttons their captions and the host's
+// images, so that each dialog's layout only has to name them.
+
+#include <wcl/Forms.h>
+
+namespace mainaddon {
+
+class TKZQForm : public wcl::TForm {
+    WCL_CLASS
+public:
+    explicit TKZQForm(wcl::TComponent* owner) : wcl::TForm(owner) {}
+
+    // After the layout is read: help by the class name, then the standard buttons.
+    void Loaded() override;
+    // Gives btnFont, btnOK, btnCancel, btnHelp, btnHelp_NoH and btnClose, where
+    // the form has them, their captions, images and (btnHelp) click handler.
+    // Components of those names that are no buttons are left alone.
+    void SetupStandardButtons();
+    // Shows the host's help under the dialog's class name.
+    void btnHelpClick(wcl::TObject* sender);
+};
+
+}  // namespace mainaddon
