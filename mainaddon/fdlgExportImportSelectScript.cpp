@@ -73,7 +73,14 @@ private:
 
 }  // namespace
 
+namespace {
+std::string scriptsFolder;
+}  // namespace
+
+void SetHostScriptsFolder(std::string folder) { scriptsFolder = std::move(folder); }
+
 std::string HostScriptsFolder() {
+    if (!scriptsFolder.empty()) return scriptsFolder;
     std::error_code ec;
     fs::path program = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return "scripts/";
@@ -94,7 +101,7 @@ const wcl::TClassInfo& TdlgExportImportSelectScript::StaticClassInfo() {
 WCL_CLASS_INFO_OF(TdlgExportImportSelectScript)
 
 TdlgExportImportSelectScript::TdlgExportImportSelectScript(wcl::TComponent* owner)
-    : TKZQForm(owner), ScriptsFolder(HostScriptsFolder()) {
+    : TKZQForm(owner) {
     CreateFromLayout(*hostapi::ThisModule());
 }
 
@@ -118,7 +125,7 @@ void TdlgExportImportSelectScript::FormDestroy(wcl::TObject*) { FScriptOpts.clea
 
 void TdlgExportImportSelectScript::FormShow(wcl::TObject*) {
     HourGlass hourGlass;
-    const std::string folder = ScriptsFolder + (IsExport ? "export/" : "import/");
+    const std::string folder = HostScriptsFolder() + (IsExport ? "export/" : "import/");
     if (IsExport) {
         btnHelp_NoH->SetHelpKeyword("export");
     } else {

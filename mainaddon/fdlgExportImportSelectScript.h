@@ -23,8 +23,12 @@ struct TScriptOpt {
 using TScriptOpts = std::vector<TScriptOpt>;
 
 // The host's folder of scripts, with its trailing delimiter: "scripts/"
-// beside the host program.
+// beside the host program, unless another folder was set.
 std::string HostScriptsFolder();
+// Sets the folder that HostScriptsFolder answers (with its trailing
+// delimiter); empty: the one beside the host program again. For a host whose
+// scripts lie elsewhere, and for tests.
+void SetHostScriptsFolder(std::string folder);
 
 class TdlgExportImportSelectScript : public TKZQForm {
     WCL_CLASS
@@ -44,8 +48,6 @@ public:
     bool IsExport = true;
     // For import: the source file's extension without its dot; the script that takes it is preselected.
     std::string SourceExt;
-    // Where the scripts are looked for; HostScriptsFolder() unless changed before the dialog is shown.
-    std::string ScriptsFolder;
     // One entry per item of lbFormat, in the same order.
     TScriptOpts FScriptOpts;
 
