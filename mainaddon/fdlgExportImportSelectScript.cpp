@@ -23,12 +23,6 @@ namespace mainaddon {
 
 namespace {
 
-template <class T>
-T& Component(const wcl::TComponent& form, std::string_view name) {
-    if (T* component = wcl::FindComponentAs<T>(form, name)) return *component;
-    throw wcl::EReadError(wcl::Format("The layout of %s has no %s", {form.ClassName(), name}));
-}
-
 // The hourglass while the list fills, the normal pointer afterwards however it ends.
 class HourGlass {
 public:
@@ -107,13 +101,13 @@ TdlgExportImportSelectScript::TdlgExportImportSelectScript(wcl::TComponent* owne
 
 void TdlgExportImportSelectScript::Loaded() {
     TKZQForm::Loaded();
-    Label1 = &Component<wcl::TLabel>(*this, "Label1");
-    lbFormat = &Component<wcl::TListBox>(*this, "lbFormat");
-    cbClip = &Component<wcl::TCheckBox>(*this, "cbClip");
-    cbSelection = &Component<wcl::TCheckBox>(*this, "cbSelection");
-    btnOK_1 = &Component<wcl::TBitBtn>(*this, "btnOK_1");
-    btnCancel = &Component<wcl::TBitBtn>(*this, "btnCancel");
-    btnHelp_NoH = &Component<wcl::TBitBtn>(*this, "btnHelp_NoH");
+    Label1 = &LayoutComponent<wcl::TLabel>("Label1");
+    lbFormat = &LayoutComponent<wcl::TListBox>("lbFormat");
+    cbClip = &LayoutComponent<wcl::TCheckBox>("cbClip");
+    cbSelection = &LayoutComponent<wcl::TCheckBox>("cbSelection");
+    btnOK_1 = &LayoutComponent<wcl::TBitBtn>("btnOK_1");
+    btnCancel = &LayoutComponent<wcl::TBitBtn>("btnCancel");
+    btnHelp_NoH = &LayoutComponent<wcl::TBitBtn>("btnHelp_NoH");
 }
 
 void TdlgExportImportSelectScript::FormCreate(wcl::TObject*) {
