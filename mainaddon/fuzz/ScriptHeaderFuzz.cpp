@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "uScriptHeader.h"
+#include "../uScriptHeader.h"
 
 namespace {
 
