@@ -111,12 +111,12 @@ FakeView::FakeView(FakeHost& host) {
         FakeDestination* d = Destination(stream);
         if (!d || !buffer || count <= 0) return 0;
         std::int64_t n = count;
-        if (writeLimit >= 0) n = std::clamp<std::int64_t>(writeLimit - written_, 0, count);
+        if (writeLimit >= 0) n = std::clamp<std::int64_t>(writeLimit - d->written, 0, count);
         const auto end = static_cast<std::size_t>(d->position + n);
         if (end > d->bytes.size()) d->bytes.resize(end, '\0');
         std::memcpy(d->bytes.data() + d->position, buffer, static_cast<std::size_t>(n));
         d->position += n;
-        written_ += n;
+        d->written += n;
         return static_cast<std::int32_t>(n);
     };
     host.getStreamIntProperty = [this](std::int32_t stream, std::string_view name, std::int64_t* value) -> ZqBool {

@@ -37,6 +37,7 @@ struct FakeDestination {
     bool clipboard = false;
     std::int64_t format = 1;  // the clipboard format set through "ClipBoard"; CF_TEXT until then
     std::int64_t position = 0;
+    std::int64_t written = 0;  // bytes taken, overwrites included
     bool closed = false;
 };
 
@@ -72,7 +73,7 @@ public:
 
     // Destinations by the name they were created under; "::clipboard" is the clipboard.
     std::map<std::string, FakeDestination> destinations;
-    // The bytes all destinations take together before writes come up short; -1 no limit.
+    // The bytes each destination takes before its writes come up short; -1 no limit.
     std::int64_t writeLimit = -1;
     // Stream names refused by OpenStream.
     std::function<bool(std::string_view name)> refuse;
@@ -94,7 +95,6 @@ private:
     int opened_ = 0;
     int closedCount_ = 0;
     bool sourceOpen_ = false;
-    std::int64_t written_ = 0;
 };
 
 // What the host's text conversion mode 0 gives: markup characters and every
