@@ -167,7 +167,7 @@ private:
     // The view's font as the font table's only entry, with the character set
     // and family the system reports for it.
     std::string FontEntry() {
-        fontSize_ = 2 * frame_.Int("Font.Size");
+        fontSize_ = 2 * std::int64_t{frame_.Int("Font.Size")};
         const std::string name = frame_.Text("Font.Name");
         wcl::TFontData font;
         font.Name = wcl::Utf16ToUtf8(wcl::Utf8ToUtf16(name).substr(0, 31));
@@ -248,7 +248,7 @@ private:
     bool charBackground_;
     std::int32_t offset_, offsetBackground_, currentOffset_, currentOffsetBackground_, textColor_, background_;
     std::vector<std::pair<wcl::TColor, std::string>> colors_;
-    std::int32_t fontSize_ = 0;
+    std::int64_t fontSize_ = 0;  // half points
     std::optional<std::size_t> labelWidth_;
     bool runOpen_ = false;
     std::string lastFg_, lastBg_;

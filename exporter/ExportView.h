@@ -37,7 +37,7 @@ struct ExportView {
     bool UnicodeChars = false;
 
     // The caret's row and columns, in the view's grid coordinates.
-    bool IsCaretRow(std::int64_t rowStart) const { return Row - 2 == rowStart / BytesPerRow; }
+    bool IsCaretRow(std::int64_t rowStart) const { return std::int64_t{Row} - 2 == rowStart / BytesPerRow; }
     bool IsCaretHexColumn(std::int32_t i) const { return i == Col / 2; }
     bool IsCaretCharColumn(std::int32_t k) const {
         return static_cast<std::int64_t>(k) + 2 + 2 * static_cast<std::int64_t>(BytesPerRow) == Col;
