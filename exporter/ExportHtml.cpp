@@ -245,14 +245,7 @@ std::uint8_t ExportHtml(std::string_view source, std::string_view destination, s
     frame.OpenDestination(destination);
     HtmlWriter writer(frame);
     writer.Head();
-    if (frame.View().ShowRuler) {
-        const hostapi::ViewRulerTexts ruler = hostapi::GetViewRulerTexts(frame.Source());
-        if (!ruler.hexRuler.empty()) writer.Ruler(ruler);
-    }
-    const bool done = frame.ForEachRow(0, 100, [&](std::int64_t rowStart) { writer.Row(rowStart); });
-    if (done) writer.End();
-    frame.Finish();
-    return done ? srDone : srCancelled;
+    return WriteRulerAndRows(frame, writer, 0, 100);
 }
 
 }  // namespace exporter

@@ -262,14 +262,7 @@ std::uint8_t ExportRtf(std::string_view source, std::string_view destination, st
     RtfWriter writer(frame, charBackground);
     if (!writer.CollectColors()) return srCancelled;  // no destination was created
     writer.Head(destination);
-    if (frame.View().ShowRuler) {
-        const hostapi::ViewRulerTexts ruler = hostapi::GetViewRulerTexts(frame.Source());
-        if (!ruler.hexRuler.empty()) writer.Ruler(ruler);
-    }
-    const bool done = frame.ForEachRow(50, 50, [&](std::int64_t rowStart) { writer.Row(rowStart); });
-    if (done) writer.End();
-    frame.Finish();
-    return done ? srDone : srCancelled;
+    return WriteRulerAndRows(frame, writer, 50, 50);
 }
 
 }  // namespace exporter

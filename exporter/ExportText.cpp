@@ -93,6 +93,9 @@ public:
         Write(u"\r\n");
     }
 
+    // Nothing follows the last row.
+    void End() {}
+
 private:
     ExportFrame& frame_;
     const ExportView& view_;
@@ -111,13 +114,7 @@ std::uint8_t ExportText(std::string_view source, std::string_view destination, s
         frame.SetDestinationFormat(unicode ? wcl::CF_UNICODETEXT : wcl::CF_TEXT);
     else if (unicode)
         writer.Write(u"\uFEFF");
-    if (frame.View().ShowRuler) {
-        const hostapi::ViewRulerTexts ruler = hostapi::GetViewRulerTexts(frame.Source());
-        if (!ruler.hexRuler.empty()) writer.Ruler(ruler);
-    }
-    const bool done = frame.ForEachRow(0, 100, [&](std::int64_t rowStart) { writer.Row(rowStart); });
-    frame.Finish();
-    return done ? srDone : srCancelled;
+    return WriteRulerAndRows(frame, writer, 0, 100);
 }
 
 }  // namespace exporter

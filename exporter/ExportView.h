@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include <hostapi/HostStreams.h>
+#include <hostapi/PluginApi.h>
+
 #include "ExportOutput.h"
 
 namespace exporter {
@@ -162,5 +165,22 @@ private:
     ExportView view_;
     std::optional<std::int32_t> lastPercent_;
 };
+
+// What follows the head in every export: the ruler when the view
+// shows one and the host answers its texts, the rows with progress, and the
+// writer's end unless the user cancelled. Answers srDone or srCancelled.
+template <class Writer>
+std::uint8_t WriteRulerAndRows(ExportFrame& frame, Writer& writer, std::int32_t progressBase,
+                               std::int32_t progressScale) {
+    if (frame.View().ShowRuler) {
+        const hostapi::ViewRulerTexts ruler = hostapi::GetViewRulerTexts(frame.Source());
+        if (!ruler.hexRuler.empty()) writer.Ruler(ruler);
+    }
+    const bool done =
+        frame.ForEachRow(progressBase, progressScale, [&](std::int64_t rowStart) { writer.Row(rowStart); });
+    if (done) writer.End();
+    frame.Finish();
+    return done ? srDone : srCancelled;
+}
 
 }  // namespace exporter
