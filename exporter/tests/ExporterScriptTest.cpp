@@ -70,6 +70,25 @@ TEST_F(ExporterCommand, OffsetsBeyondFourGibibytesKeepAllTheirBits) {
     EXPECT_EQ(Calls("GetViewCellColors").front(), "1," + far + "," + far + ",0");
 }
 
+TEST_F(ExporterCommand, InUnicodeCharacterModeACellStandsForTwoBytes) {
+    view.data = std::string("A\0B\0C\0D\0E\0F\0G", 13);
+    view.intProperties["BytesPerRow"] = 8;
+    view.intProperties["BytesPerColumn"] = 2;
+    view.intProperties["UnicodeChars"] = 1;
+    ASSERT_EQ(Export("PLAINTEXT", "/out/x"), srDone);
+    // The last cell begins inside the range but the view has no character for half a unit.
+    EXPECT_EQ(Output("/out/x"), "0000: 4100 4200 4300 4400 - ABCD\r\n"
+                                "0008: 4500 4600 47        - EF  \r\n");
+
+    host.calls.clear();
+    ASSERT_EQ(Export("HTML", "/out/x"), srDone);
+    std::vector<std::string> charColours;
+    for (const auto& call : Calls("GetViewCellColors"))
+        if (call.substr(call.size() - 3) == ",-1") charColours.push_back(call);
+    EXPECT_EQ(charColours, (std::vector<std::string>{"1,1,0,-1", "1,3,0,-1", "1,5,0,-1", "1,7,0,-1", "1,9,0,-1",
+                                                     "1,11,0,-1", "1,13,0,-1", "1,15,0,-1"}));
+}
+
 // ---- refused values -------------------------------------------------------------
 
 struct Refused {
