@@ -1,0 +1,258 @@
+// The script command and the frame every export runs in: parameters and
+// keywords, the range, refused values, progress, cancel and short writes.
+
+#include <functional>
+
+#include <wcl/Exception.h>
+
+#include "ExporterHostTest.h"
+
+namespace exporter::testing {
+namespace {
+
+const char* const kKeywords[] = {"HTML", "RTF2K", "RTFXP", "PLAINTEXT", "UNICODETEXT"};
+
+class ExporterCommand : public ExporterHostTest {};
+
+TEST_F(ExporterCommand, KeywordsInAnyCaseSelectTheirWriter) {
+    view.data = "abc";
+    const std::pair<const char*, const char*> cases[] = {{"html", "<!DOCTYPE"},  {"Rtf2k", "{\\rtf1"},
+                                                         {"rtfxp", "{\\rtf1"},   {"plaintext", "0000: "},
+                                                         {"UnicodeText", "\xFF\xFE"}};
+    for (const auto& [keyword, head] : cases) {
+        ASSERT_EQ(Export(keyword, "/out/x"), srDone) << keyword;
+        EXPECT_EQ(Output("/out/x").rfind(head, 0), 0u) << keyword;
+    }
+}
+
+TEST_F(ExporterCommand, FewerThanFiveParametersOrAnUnknownKeywordAreNotOurs) {
+    view.data = "abc";
+    host.SetParameters({"HTML", view.sourceName, "/out/x", "0"});
+    EXPECT_EQ(script(), srNotHandled);
+    EXPECT_EQ(Export("XML", "/out/x"), srNotHandled);
+    EXPECT_TRUE(host.CallsTo("OpenStream").empty());
+
+    host.SetParameters({"PLAINTEXT", view.sourceName, "/out/x", "0", "-1", "ignored"});
+    EXPECT_EQ(script(), srDone);
+}
+
+TEST_F(ExporterCommand, ANonNumericStartOrCountRaisesBeforeTheKeywordIsLookedAt) {
+    host.SetParameters({"NOFORMAT", view.sourceName, "/out/x", "zero", "1"});
+    EXPECT_THROW(script(), wcl::EConvertError);
+    host.SetParameters({"HTML", view.sourceName, "/out/x", "0", "all"});
+    EXPECT_THROW(script(), wcl::EConvertError);
+    EXPECT_TRUE(host.CallsTo("OpenStream").empty());
+}
+
+TEST_F(ExporterCommand, CountMinusOneExportsTheWholeDocumentWhateverTheStart) {
+    view.data = std::string(40, 'x');
+    ASSERT_EQ(Export("PLAINTEXT", "/out/x", 25, -1), srDone);
+    EXPECT_EQ(Calls("GetViewRowTexts"),
+              (std::vector<std::string>{"1,0", "1,39", "1,16", "1,32"}));  // the first row asks the label width
+}
+
+TEST_F(ExporterCommand, RowsBeginAtStartAndTheCaretRowStillDividesByBytesPerRow) {
+    view.data = std::string(64, 'x');
+    view.intProperties["Row"] = 2 + 1;  // the grid row of offsets 16 to 31
+    ASSERT_EQ(Export("HTML", "/out/x", 13, 20), srDone);
+    const std::string& page = Output("/out/x");
+    EXPECT_NE(page.find("<td class=\"ofs\">000D</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"curofs\">001D</td>"), std::string::npos);
+}
+
+TEST_F(ExporterCommand, OffsetsBeyondFourGibibytesKeepAllTheirBits) {
+    constexpr std::int64_t kFar = (std::int64_t{5} << 30) + 3;
+    view.size = kFar + 100;
+    view.rowTexts = [](std::int64_t position) { return hostapi::testing::FakeViewRow{std::to_string(position), "41", u"A"}; };
+    ASSERT_EQ(Export("RTF2K", "/out/x", kFar, 1), srDone);
+    const std::string far = std::to_string(kFar);
+    for (const auto& call : Calls("GetViewRowTexts")) EXPECT_EQ(call, "1," + far);
+    EXPECT_EQ(Calls("GetViewCellColors").front(), "1," + far + "," + far + ",0");
+}
+
+TEST_F(ExporterCommand, InUnicodeCharacterModeACellStandsForTwoBytes) {
+    view.data = std::string("A\0B\0C\0D\0E\0F\0G", 13);
+    view.intProperties["BytesPerRow"] = 8;
+    view.intProperties["BytesPerColumn"] = 2;
+    view.intProperties["UnicodeChars"] = 1;
+    ASSERT_EQ(Export("PLAINTEXT", "/out/x"), srDone);
+    // The last cell begins inside the range but the view has no character for half a unit.
+    EXPECT_EQ(Output("/out/x"), "0000: 4100 4200 4300 4400 - ABCD\r\n"
+                                "0008: 4500 4600 47        - EF  \r\n");
+
+    host.calls.clear();
+    ASSERT_EQ(Export("HTML", "/out/x"), srDone);
+    std::vector<std::string> charColours;
+    for (const auto& call : Calls("GetViewCellColors"))
+        if (call.substr(call.size() - 3) == ",-1") charColours.push_back(call);
+    EXPECT_EQ(charColours, (std::vector<std::string>{"1,1,0,-1", "1,3,0,-1", "1,5,0,-1", "1,7,0,-1", "1,9,0,-1",
+                                                     "1,11,0,-1", "1,13,0,-1", "1,15,0,-1"}));
+}
+
+// ---- refused values -------------------------------------------------------------
+
+struct Refused {
+    const char* what;
+    std::function<void(FakeView&)> arrange;
+    std::int64_t start;
+    std::int64_t count;
+};
+
+class RefusedExport : public ExporterHostTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedExport, GivesAClearErrorAndCreatesNothing) {
+    view.data = std::string(64, 'x');
+    GetParam().arrange(view);
+    for (const char* keyword : kKeywords) {
+        host.calls.clear();
+        try {
+            Export(keyword, "/out/x", GetParam().start, GetParam().count);
+            ADD_FAILURE() << keyword << ": no error";
+        } catch (const wcl::Exception& e) {
+            EXPECT_FALSE(e.Message().empty());
+        }
+        EXPECT_TRUE(view.destinations.empty()) << keyword;
+        EXPECT_TRUE(host.CallsTo("WriteStream").empty()) << keyword;
+        EXPECT_TRUE(host.CallsTo("GetViewRowTexts").empty()) << keyword;
+        EXPECT_EQ(percents.back(), 100) << keyword;
+    }
+}
+
+void Set(FakeView& view, const char* name, std::int64_t value) { view.intProperties[name] = value; }
+
+const Refused kRefused[] = {
+    {"NoRowBytes", [](FakeView& v) { Set(v, "BytesPerRow", 0); }, 0, 16},
+    {"NegativeRowBytes", [](FakeView& v) { Set(v, "BytesPerRow", -1); }, 0, 16},
+    {"RowBytesBeyond256", [](FakeView& v) { Set(v, "BytesPerRow", 257); }, 0, 16},
+    {"RowBytesUnanswered", [](FakeView& v) { v.intProperties.erase("BytesPerRow"); }, 0, 16},
+    {"NoColumnBytes", [](FakeView& v) { Set(v, "BytesPerColumn", 0); }, 0, 16},
+    {"NegativeColumnBytes", [](FakeView& v) { Set(v, "BytesPerColumn", -4); }, 0, 16},
+    {"SourceRefused", [](FakeView& v) { v.refuse = [](std::string_view name) { return name == "::view.bin"; }; }, 0, 16},
+    {"DestinationRefused", [](FakeView& v) { v.refuse = [](std::string_view name) { return name == "/out/x"; }; }, 0, 16},
+    {"NegativeStart", [](FakeView&) {}, -1, 16},
+    {"CountZero", [](FakeView&) {}, 0, 0},
+    {"CountBelowMinusOne", [](FakeView&) {}, 0, -2},
+    {"CountBeyondTheDocument", [](FakeView&) {}, 60, 5},
+    {"StartBeyondTheDocument", [](FakeView&) {}, 65, 1},
+    {"CountOverflowingTheRange", [](FakeView&) {}, 1, INT64_MAX},
+    {"WholeEmptyDocument", [](FakeView& v) { v.data.clear(); }, 0, -1},
+    {"SizeUnknown", [](FakeView& v) { v.sizeKnown = false; }, 0, 16},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostileViewValues, RefusedExport, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ExporterCommand, TheLastByteOfTheDocumentCanBeExported) {
+    view.data = std::string(64, 'x');
+    EXPECT_EQ(Export("PLAINTEXT", "/out/x", 63, 1), srDone);
+    EXPECT_EQ(Export("PLAINTEXT", "/out/x", 0, 64), srDone);
+}
+
+// ---- progress and cancel ------------------------------------------------------------
+
+TEST_F(ExporterCommand, ProgressReportsEachPercentOnceFromZeroAndEndsWithHundred) {
+    view.data = std::string(1000, 'x');
+    view.intProperties["BytesPerRow"] = 1;
+    ASSERT_EQ(Export("PLAINTEXT", "/out/x"), srDone);
+    std::vector<std::int32_t> expected;
+    for (int p = 0; p < 100; ++p) expected.push_back(p);
+    expected.push_back(100);
+    EXPECT_EQ(percents, expected);
+}
+
+TEST_F(ExporterCommand, TheRtfPassesShareOneScaleOfProgress) {
+    view.data = std::string(64, 'x');
+    ASSERT_EQ(Export("RTF2K", "/out/x"), srDone);
+    EXPECT_EQ(percents, (std::vector<std::int32_t>{0, 12, 25, 37, 50, 62, 75, 87, 100}));
+}
+
+struct CancelCase {
+    const char* keyword;
+    std::size_t atReport;
+    bool destinationCreated;
+    std::string writtenEndsWith;  // the last bytes that stand in the destination
+};
+
+class CancelledExport : public ExporterHostTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelledExport, StopsAtOnceKeepsWhatWasWrittenAndClosesEverything) {
+    const CancelCase& c = GetParam();
+    MakeSmallView(view);
+    cancelAtReport = c.atReport;
+    ASSERT_EQ(Export(c.keyword, "::clipboard", 0, 14), srCancelled);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_EQ(percents.size(), c.atReport + 1);
+    ASSERT_EQ(view.destinations.count("::clipboard"), c.destinationCreated ? 1u : 0u);
+    if (!c.destinationCreated) return;
+    const std::string& out = Output("::clipboard");
+    EXPECT_TRUE(view.destinations.at("::clipboard").closed);
+    ASSERT_GE(out.size(), c.writtenEndsWith.size());
+    EXPECT_EQ(out.substr(out.size() - c.writtenEndsWith.size()), c.writtenEndsWith) << out;
+}
+
+const CancelCase kCancels[] = {
+    {"HTML", 1, true, "<td class=\"ruler\">&nbsp;</td></tr>\r\n"},  // the head and the ruler row
+    {"HTML", 2, true, "<td class=\"end\">&nbsp;</td></tr>\r\n"},    // and the first row, no page end
+    {"RTF2K", 1, false, ""},                         // pass 1: nothing is created
+    {"RTF2K", 3, true, "\\fs20 {\\cf0\\chcbpat1 \\~\\~\\~\\~\\~\\~0001\\~}{\\cf2\\chcbpat3 02}{\\cf0\\chcbpat1 "
+                       "03\\~\\~0405\\~0607\\~\\~0123\\~4567\\~}\\par\r\n"},  // pass 2 at its first row
+    {"PLAINTEXT", 1, true, "--\r\n"},
+    {"UNICODETEXT", 2, true, std::string("\xAC\x20\r\0\n\0", 6)},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachPass, CancelledExport, ::testing::ValuesIn(kCancels), [](const auto& info) {
+    return std::string(info.param.keyword) + "_report" + std::to_string(info.param.atReport);
+});
+
+TEST_F(ExporterCommand, ACancelledClipboardPageKeepsZerosForItsEnd) {
+    MakeSmallView(view);
+    cancelAtReport = 2;
+    ASSERT_EQ(Export("HTML", "::clipboard", 0, 14), srCancelled);
+    const std::string& out = Output("::clipboard");
+    EXPECT_EQ(out.substr(0, 105).find("EndHTML:0000000000\r\n"), 43u - 8u);
+    EXPECT_NE(out.substr(0, 105).find("EndFragment:0000000000\r\n"), std::string::npos);
+    EXPECT_EQ(out.substr(0, 105).find("StartFragment:0000000000"), std::string::npos);
+}
+
+// ---- writes -----------------------------------------------------------------------------
+
+TEST_F(ExporterCommand, WritesAreGatheredIntoFewHostCalls) {
+    view.data = std::string(16384, 'x');
+    ASSERT_EQ(Export("HTML", "/out/x"), srDone);
+    const auto writes = host.CallsTo("WriteStream");
+    EXPECT_GT(Output("/out/x").size(), 4 * ExportOutput::BufferSize);
+    EXPECT_LE(writes.size(), Output("/out/x").size() / ExportOutput::BufferSize + 1);
+}
+
+TEST_F(ExporterCommand, AShortWriteRaisesAndClosesBothStreams) {
+    view.data = std::string(4096, 'x');
+    for (const char* keyword : kKeywords) {
+        view.writeLimit = 1000;
+        try {
+            Export(keyword, "/out/x");
+            ADD_FAILURE() << keyword << ": no error";
+        } catch (const wcl::EInOutError& e) {
+            EXPECT_NE(e.Message().find("1000 of"), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(Output("/out/x").size(), 1000u) << keyword;
+        EXPECT_TRUE(view.destinations.at("/out/x").closed) << keyword;
+        EXPECT_EQ(percents.back(), 100) << keyword;
+        view.writeLimit = -1;
+        view.destinations.clear();
+    }
+}
+
+TEST_F(ExporterCommand, AFailureAfterTheHeadStillHandsOverWhatWasWritten) {
+    MakeSmallView(view);
+    view.rowTexts = [&](std::int64_t position) {
+        if (position == 0) throw wcl::Exception("view gone");
+        return view.DefaultRow(position);
+    };
+    EXPECT_THROW(Export("PLAINTEXT", "/out/x", 0, 14), wcl::Exception);
+    // The ruler and the dash line were buffered when the row failed.
+    EXPECT_EQ(Output("/out/x").substr(0, 6), "      ");
+    EXPECT_TRUE(view.destinations.at("/out/x").closed);
+}
+
+}  // namespace
+}  // namespace exporter::testing
