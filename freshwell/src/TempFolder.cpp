@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "ProgramFile.h"
+
 namespace freshwell {
 namespace {
 
@@ -79,6 +81,7 @@ struct TTempChild {
 };
 
 std::optional<TTempChild> FindTempChild(std::string_view dir) {
+  if (HasControlByte(dir)) return std::nullopt;
   const auto names = PathNames(dir);
   if (!names || names->empty()) return std::nullopt;
   const std::string parent = JoinedPath(*names, names->size() - 1);
@@ -94,8 +97,9 @@ std::optional<TTempChild> FindTempChild(std::string_view dir) {
                    names->back()};
   if (child.Parent.Get() < 0) return std::nullopt;
   struct stat info {};
+  // Another user's folder is never ours to empty, whatever its name.
   if (fstatat(child.Parent.Get(), child.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISDIR(info.st_mode)) {
+      !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
     return std::nullopt;
   }
   return child;
