@@ -42,6 +42,14 @@ bool HasControlByte(std::string_view text) {
   });
 }
 
+std::string PrintablePath(std::string_view path) {
+  std::string shown(path);
+  for (char& c : shown) {
+    if (HasControlByte(std::string_view(&c, 1))) c = '?';
+  }
+  return shown;
+}
+
 bool FileExists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);

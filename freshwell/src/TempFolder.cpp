@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -133,9 +134,21 @@ std::string ExpandEnvPath(std::string_view text) {
 
 std::string TempFolderPath() {
   const char* value = std::getenv("TMPDIR");
-  std::string path = value != nullptr && *value != '\0' ? value : "/tmp";
+  std::string path = value != nullptr && *value != '\0' && !HasControlByte(value) ? value : "/tmp";
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+void ResolveTempFolder() {
+  const std::string temp = TempFolderPath();
+  if (PathNames(temp)) return;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(temp, error);
+  if (error) return;
+  // The folder may not exist yet: what exists is resolved, the rest made plain.
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  if (error || HasControlByte(resolved.native())) return;
+  setenv("TMPDIR", resolved.c_str(), 1);
 }
 
 bool IsTempSubdir(std::string_view dir) { return FindTempChild(dir).has_value(); }
