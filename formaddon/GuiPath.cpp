@@ -35,9 +35,9 @@ std::vector<std::string> SplitGuiPath(std::string_view path) {
         parts.push_back(std::move(part));
         while (i < path.size() && Skippable(path[i])) ++i;
         if (i < path.size() && path[i] == '.') {
-            ++i;
+            // "dlg." names an empty element; "dlg. " with blanks after the dot does not.
+            if (++i == path.size()) parts.emplace_back();
             while (i < path.size() && Skippable(path[i])) ++i;
-            if (i == path.size()) parts.emplace_back();  // "dlg." names an empty element
         }
     }
     return parts;

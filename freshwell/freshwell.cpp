@@ -18,7 +18,9 @@
 
 #include "Form1Snapshots.h"
 #include "FreshwellSettings.h"
+#include "ProgramFile.h"
 #include "RelayStartSwitch.h"
+#include "TempFolder.h"
 #include "TerminalScreen.h"
 #include "upd1.h"
 
@@ -55,12 +57,14 @@ std::string CurrentDirectory() {
 
 // The leading options "--answers FILE" and "--snapshots DIR" of a start, taken
 // off the arguments. They go into the environment (as absolute paths), where
-// every later stage of the start finds them. False for an option without its value.
-bool TakeWindowOptions(std::vector<std::string>& args) {
+// every later stage of the start finds them. The error text for an option
+// without its value or with a path that holds a control byte; empty when none.
+std::string TakeWindowOptions(std::vector<std::string>& args) {
   std::size_t used = 0;
   while (used < args.size() && (args[used] == "--answers" || args[used] == "--snapshots")) {
-    if (used + 1 >= args.size() || args[used + 1].empty()) return false;
+    if (used + 1 >= args.size() || args[used + 1].empty()) return "--answers and --snapshots need a value";
     std::string value = args[used + 1];
+    if (HasControlByte(value)) return args[used] + " " + PrintablePath(value) + ": the path holds a control character";
     if (value.front() != '/') value = CurrentDirectory() + "/" + value;
     if (args[used] == "--answers") {
       setenv(kAnswersVariable, value.c_str(), 1);
@@ -72,7 +76,7 @@ bool TakeWindowOptions(std::vector<std::string>& args) {
     used += 2;
   }
   args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(used));
-  return true;
+  return {};
 }
 
 std::string Variable(const char* name) {
@@ -118,8 +122,9 @@ int RunUpdateWindow(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   TraceStart(args);
-  if (!TakeWindowOptions(args)) {
-    std::fputs("freshwell: --answers and --snapshots need a value\n", stderr);
+  ResolveTempFolder();
+  if (const std::string error = TakeWindowOptions(args); !error.empty()) {
+    std::fprintf(stderr, "freshwell: %s\n", error.c_str());
     return kExitUnknownSwitch;
   }
   if (const auto exitCode = RelayStartSwitch(args)) return *exitCode;

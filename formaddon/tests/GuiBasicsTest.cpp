@@ -24,6 +24,12 @@ TEST(GuiPath, PartsAreReadAsDelimitedText) {
         {" dlg . ok ", {"dlg", "ok"}},
         {"a b", {"a", "b"}},
         {"dlg.", {"dlg", ""}},
+        // Only a "." that ends the path adds an empty part; blanks after it do not.
+        {"dlg. ", {"dlg"}},
+        {"dlg.\t", {"dlg"}},
+        {"dlg.ok. \r\n", {"dlg", "ok"}},
+        {"dlg . ", {"dlg"}},
+        {"dlg .", {"dlg", ""}},
         {"a..b", {"a", "", "b"}},
         {".a", {"", "a"}},
         {"\"a.b\".c", {"a.b", "c"}},
@@ -47,6 +53,7 @@ TEST(GuiPath, OneTwoOrManyPartsNameRootParentAndElement) {
         {"dlg.panel.ok", "dlg", "panel", "ok"},
         {"dlg.x.panel.ok", "dlg", "panel", "ok"},
         {"dlg.", "dlg", "", ""},
+        {"dlg. ", "", "", "dlg"},
     };
     for (const auto& c : cases) {
         GuiPathNames names = GuiPathParts(c.path);

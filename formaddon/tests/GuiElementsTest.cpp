@@ -317,6 +317,13 @@ TEST_F(GuiElements, AZeroByteEndsThePath) {
     EXPECT_EQ(Gui("GUIEXISTS", {std::string_view("\0Dlg", 4)}).Integer(), 0);
 }
 
+TEST_F(GuiElements, BlanksAfterAFinalDotNameNoEmptyElement) {
+    MakeForm("F", {{"BUTTON", "ok"}});
+    const std::int64_t form = Gui("GUIEXISTS", {"F"}).Integer();
+    for (const char* path : {"F. ", "F.\t", " F .  "}) EXPECT_EQ(Gui("GUIEXISTS", {path}).Integer(), form) << path;
+    EXPECT_EQ(Gui("GUIEXISTS", {"F.ok. "}).Integer(), Gui("GUIEXISTS", {"F.ok"}).Integer());
+}
+
 TEST_F(GuiElements, NoBlockForTheResultFailsTheCall) {
     MakeForm("Dlg", {{"LISTBOX", "list"}});
     ASSERT_EQ(Gui("GUIADDITEM", {"Dlg.list", "item"}).status, sfOk);

@@ -80,6 +80,9 @@ std::string TFreshwellSettings::DefaultPath() {
 }
 
 void TFreshwellSettings::Load(const std::string& path) {
+  if (HasControlByte(path)) {
+    throw Exception("Cannot read the settings file " + PrintablePath(path) + " (its name holds a control character).");
+  }
   int error = 0;
   const auto text = ReadWholeFile(path, kMaxSettingsFile, error);
   if (!text) {

@@ -18,6 +18,16 @@ std::string ChangeFileExt(std::string_view path, std::string_view extension);
 // The path up to and including its last "/"; empty when it has none.
 std::string ExtractFilePath(std::string_view path);
 
+// True when Text holds a NUL or another control byte (below 0x20, or 0x7F). The
+// system reads a name only up to its first NUL, so a path checked as a whole
+// could lead elsewhere when it is used; and no name that the updater makes or
+// hands on holds a control byte. Paths from outside are refused with one.
+bool HasControlByte(std::string_view text);
+
+// Path for a message: each control byte shown as "?", so that a refused name
+// cannot move the cursor or end the line of the message that names it.
+std::string PrintablePath(std::string_view path);
+
 // True when Path names an existing file that is not a directory.
 bool FileExists(const std::string& path);
 

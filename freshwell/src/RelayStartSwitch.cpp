@@ -12,6 +12,7 @@
 
 #include "Exception.h"
 #include "FreshwellSettings.h"
+#include "HandOffList.h"
 #include "ProgramFile.h"
 #include "SignedFile.h"
 #include "StartProcess.h"
@@ -54,31 +55,26 @@ constexpr std::array<TSwitch, 15> kSwitches = {{
     {"/3U", 5, TStage::Window, "", 7, 0},
 }};
 
-constexpr std::size_t kHandOffLines = 7;
-// The eighth line: the signature block of the updater setup.
-constexpr std::size_t kHandOffSignatureLine = 7;
 // A hand-off list is seven short lines; anything much larger is no list of ours.
 constexpr std::size_t kMaxHandOffList = 256 * 1024;
 
-// The lines of a hand-off list, split at CR, LF or CR LF. Nothing when the file
-// cannot be read: the stages treat that like a missing list.
+// The lines of a hand-off list. Nothing when the file cannot be read or holds a
+// path that cannot be used: the stages treat that like a missing list.
 std::optional<std::vector<std::string>> ReadHandOffList(const std::string& path) {
   int error = 0;
   if (!FileExists(path)) return std::nullopt;
   const auto read = ReadWholeFile(path, kMaxHandOffList, error);
   if (!read) return std::nullopt;
-  const std::string& text = *read;
+  return ParseHandOffList(*read);
+}
 
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
-  }
-  return lines;
+// The arguments that name paths: the hand-off list of the "/x" and "/c" chains,
+// the product's folder of the "/u" and "/U" chains. One with a NUL or another
+// control byte is refused before it is used or handed on.
+bool PathArgumentsUsable(const TSwitch& stage, std::span<const std::string> args) {
+  if (stage.Args == 2) return !HasControlByte(args[1]);
+  if (stage.Args == 5) return !HasControlByte(args[4]);
+  return true;
 }
 
 // Starts the program's own file with Next and Args, not waiting.
@@ -101,6 +97,7 @@ int Relay(const TSwitch& stage, std::span<const std::string> args) {
       dir.resize(dir.size() * 2);
     }
     dir.resize(dir.find('\0'));
+    if (HasControlByte(dir)) return stage.Failure;
     passed.push_back(std::move(dir));
   }
   return StartNextStage(stage.Next, passed) ? 0 : stage.Failure;
@@ -167,6 +164,10 @@ std::optional<int> RelayStartSwitch(std::span<const std::string> args) {
   }
   if (stage == nullptr) return kExitUnknownSwitch;
   if (args.size() != stage->Args) return stage->WrongCount;
+  if (!PathArgumentsUsable(*stage, args)) {
+    if (stage->NoList != 0) return stage->NoList;
+    return stage->Stage == TStage::Window ? stage->WrongCount : stage->Failure;
+  }
 
   switch (stage->Stage) {
     case TStage::Relay:

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "ProgramFile.h"
 
 namespace freshwell {
 namespace {
@@ -79,6 +82,7 @@ struct TTempChild {
 };
 
 std::optional<TTempChild> FindTempChild(std::string_view dir) {
+  if (HasControlByte(dir)) return std::nullopt;
   const auto names = PathNames(dir);
   if (!names || names->empty()) return std::nullopt;
   const std::string parent = JoinedPath(*names, names->size() - 1);
@@ -94,8 +98,9 @@ std::optional<TTempChild> FindTempChild(std::string_view dir) {
                    names->back()};
   if (child.Parent.Get() < 0) return std::nullopt;
   struct stat info {};
+  // Another user's folder is never ours to empty, whatever its name.
   if (fstatat(child.Parent.Get(), child.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISDIR(info.st_mode)) {
+      !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
     return std::nullopt;
   }
   return child;
@@ -129,9 +134,21 @@ std::string ExpandEnvPath(std::string_view text) {
 
 std::string TempFolderPath() {
   const char* value = std::getenv("TMPDIR");
-  std::string path = value != nullptr && *value != '\0' ? value : "/tmp";
+  std::string path = value != nullptr && *value != '\0' && !HasControlByte(value) ? value : "/tmp";
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+void ResolveTempFolder() {
+  const std::string temp = TempFolderPath();
+  if (PathNames(temp)) return;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(temp, error);
+  if (error) return;
+  // The folder may not exist yet: what exists is resolved, the rest made plain.
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  if (error || HasControlByte(resolved.native())) return;
+  setenv("TMPDIR", resolved.c_str(), 1);
 }
 
 bool IsTempSubdir(std::string_view dir) { return FindTempChild(dir).has_value(); }

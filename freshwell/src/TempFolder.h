@@ -10,9 +10,15 @@ namespace freshwell {
 // variables; a reference to an unset variable stays as it is.
 std::string ExpandEnvPath(std::string_view text);
 
-// The user's temporary folder: $TMPDIR when set and not empty, else /tmp (as
-// given, without a trailing "/").
+// The user's temporary folder: $TMPDIR when set, not empty and free of control
+// bytes, else /tmp (as given, without a trailing "/").
 std::string TempFolderPath();
+
+// Called once at the start of the program: a relative $TMPDIR, or one with "."
+// or ".." in it, is replaced by its canonical absolute path, so that the folders
+// made in it pass IsTempSubdir and are removed again, and so that every stage
+// started later finds the same folder whatever its current directory.
+void ResolveTempFolder();
 
 // True when Dir (a trailing "/" is allowed) is an absolute path, with no "." or
 // ".." in it, of a directory (not a link to one) that lies directly in the

@@ -215,6 +215,54 @@ TEST_F(RelayTest, CleanupLeavesAFolderOutsideTheTempFolderAlone) {
   EXPECT_TRUE(testing::PathExists(temp + "/1A2B3C4D/setup.bin"));
 }
 
+// The system reads a path only up to a NUL: a list line "T/..\0" would name the
+// parent of the temporary folder once it is opened. A list with a NUL or another
+// control byte in any of its paths is refused as a whole, like a list that
+// cannot be read: nothing is removed, nothing started.
+TEST_F(RelayTest, ListsWithControlBytesInPathsAreRefused) {
+  using namespace std::string_literals;
+  const std::string folder = temp + "/1A2B3C4D";
+  struct Case {
+    std::string stage;
+    std::size_t line;  // from 0
+    std::string value;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {"/2c", 2, temp + "/..\0"s, 25},
+      {"/2c", 2, temp + "/.\0x"s, 25},
+      {"/2c", 2, folder + "/\0"s, 25},
+      {"/2c", 2, folder + "\x01/"s, 25},
+      {"/2c", 6, product + "\0/x"s, 25},
+      {"/3x", 0, kProbe + "\0"s, 15},
+      {"/3x", 1, kFreshwell + "\x1b"s, 15},
+  };
+  testing::WriteFile(scratch / "canary", "parent of the temporary folder");
+  testing::WriteFile(temp + "/canary", "temporary folder");
+  for (const Case& c : cases) {
+    const std::string shown = c.stage + " " + ::testing::PrintToString(c.value);
+    const std::string list = MakeHandOff(kProbe, kFreshwell);
+    std::string text = testing::ReadFile(list);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < c.line; ++i) start = text.find("\r\n", start) + 2;
+    text.replace(start, text.find("\r\n", start) - start, c.value);
+    testing::WriteFile(list, text);
+    EXPECT_EQ(Run({c.stage, list}), c.exitCode) << shown;
+    for (const std::string& canary : {scratch / "canary", temp + "/canary", folder + "/setup.bin", list}) {
+      EXPECT_TRUE(testing::PathExists(canary)) << canary << " after " << shown;
+    }
+  }
+  // Command-line arguments that name paths: the list, the product's folder.
+  EXPECT_EQ(Run({"/c", MakeHandOff(kProbe, kFreshwell) + "\t"}), 19);
+  EXPECT_EQ(Run({"/x", MakeHandOff(kProbe, kFreshwell) + "\x1b"}), 9);
+  EXPECT_EQ(Run({"/2U", "P", "V", "M", product + "\x7f"}), 6);
+  EXPECT_EQ(Run({"--answers", scratch / "answers\x01", "/3u", "P", "V", "M", product}), 100);
+  EXPECT_NE(output.find("--answers " + scratch / "answers?: "), std::string::npos) << output;
+  EXPECT_TRUE(testing::ReadRecords(scratch / "probe").empty()) << "no setup ran";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), cases.size() + 4) << "no stage started another";
+}
+
 // A stage whose next start fails ends with its failure code. The stages run from a
 // copy of the program that is deleted while they pause, so that their own file is gone.
 TEST_F(RelayTest, FailedStartsGiveEachStagesFailureCode) {

@@ -107,6 +107,15 @@ TEST(SettingsTest, UnreadableFileAndItsPath) {
   EXPECT_THROW(settings.Load(dir.Path()), Exception);
   testing::WriteFile(dir / "big.ini", std::string(70 * 1024, ';'));
   EXPECT_THROW(settings.Load(dir / "big.ini"), Exception);
+  // A name with a NUL would open the file before it; one with a control byte
+  // is no settings file of ours: both are refused, and nothing is read.
+  const std::string other = "[Freshwell]\nUpdateServer=http://elsewhere.example/\n";
+  testing::WriteFile(dir / "freshwell.ini", other);
+  testing::WriteFile(dir / "fresh\x01well.ini", other);
+  for (const std::string& path : {dir / std::string("freshwell.ini\0.bak", 18), dir / "fresh\x01well.ini"}) {
+    EXPECT_THROW(settings.Load(path), Exception) << ::testing::PrintToString(path);
+  }
+  EXPECT_EQ(settings.UpdateServer(), TFreshwellSettings().UpdateServer());
   {
     testing::TScopedEnv path("FRESHWELL_SETTINGS", dir / "elsewhere.ini");
     EXPECT_EQ(TFreshwellSettings::DefaultPath(), dir / "elsewhere.ini");

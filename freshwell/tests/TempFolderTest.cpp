@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "TestSupport.h"
@@ -127,6 +128,43 @@ TEST_F(TempFolderTest, PathsThroughDotsOrLinksRemoveNothing) {
     EXPECT_TRUE(PathExists(outside + "/canary")) << dir;
     EXPECT_TRUE(PathExists(temp + "/link")) << dir;
   }
+}
+
+// The system reads a name only up to a NUL, so a name that is checked as a
+// whole and then opened may lead somewhere else: "T/..\0" to the parent of the
+// temporary folder, "T/.\0x" to the temporary folder itself.
+TEST_F(TempFolderTest, NamesWithNulOrControlBytesQualifyForNothing) {
+  using namespace std::string_literals;
+  const std::string sub = MakeDir(temp + "/upd");
+  WriteFile(sub + "/canary", "sub");
+  WriteFile(scratch / "canary", "parent of temp");
+  const std::string odd = MakeDir(temp + "/up\x01d");
+  WriteFile(odd + "/canary", "odd");
+  const std::vector<std::string> dirs = {
+      temp + "/..\0"s, temp + "/.\0x"s, sub + "\0"s, sub + "\0/../.."s, temp + "/\0upd"s, odd,
+      temp + "/up\nd"s, sub + "\x7F"s,
+  };
+  for (const std::string& dir : dirs) {
+    const std::string shown = ::testing::PrintToString(dir);
+    EXPECT_FALSE(IsTempSubdir(dir)) << shown;
+    RemoveTempDir(dir);
+    for (const std::string& canary : {scratch / "canary", temp + "/canary", sub + "/canary", odd + "/canary",
+                                      outside + "/canary"}) {
+      EXPECT_TRUE(PathExists(canary)) << canary << " after " << shown;
+    }
+  }
+}
+
+TEST_F(TempFolderTest, OnlyTheUsersOwnFoldersQualify) {
+  const std::string sub = MakeDir(temp + "/upd");
+  WriteFile(sub + "/canary", "sub");
+  EXPECT_TRUE(IsTempSubdir(sub));
+  // Another user's folder: only root can make one here, so the test needs it.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  ASSERT_EQ(chown(sub.c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(IsTempSubdir(sub));
+  RemoveTempDir(sub);
+  EXPECT_TRUE(PathExists(sub + "/canary"));
 }
 
 }  // namespace

@@ -415,6 +415,23 @@ TEST_F(UpdateRunTest, FailingInstallerIsReportedAndCleanedUp) {
   ExpectTempEmpty();
 }
 
+// A relative TMPDIR, or one that climbs with "..", names the same folder for the
+// whole run: the run's own folder and the installer in it are removed at its end.
+TEST_F(UpdateRunTest, RelativeTempFolderIsCleanedUpLikeAnyOther) {
+  installer = InstallerScript(scratch / "installer.rec", 1);
+  server.SetFile("setup.sh", installer);
+  server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
+  for (const std::string& tmpdir : {std::string("../temp"), product + "/../temp/.", std::string("./../temp/")}) {
+    testing::TScopedEnv relative("TMPDIR", tmpdir);
+    auto run = StartWindow({"--answers", Answers("Yes\n")});
+    EXPECT_EQ(run->Finish(), 0) << tmpdir;
+    const auto installs = Installs();
+    ASSERT_FALSE(installs.empty()) << tmpdir << "\n" << run->Output();
+    EXPECT_EQ(installs.back()[1].rfind(temp + "/freshwell-", 0), 0u) << installs.back()[1];
+    ExpectTempEmpty();
+  }
+}
+
 TEST_F(UpdateRunTest, CancelDuringASlowDownload) {
   // About 160 pieces of 256 bytes, 20 ms apart.
   installer = InstallerScript(scratch / "installer.rec", 0, 40000);

@@ -222,6 +222,13 @@ void TCustomRadioGroup::FontChanged() {
     ArrangeButtons();
 }
 
+void TCustomRadioGroup::BoundsChanged(bool sizeChanged) {
+    TCustomGroupBox::BoundsChanged(sizeChanged);
+    // A size set before the window exists sends no WM_SIZE, yet the buttons
+    // must follow it: scripts and layouts often give the items first.
+    if (sizeChanged && !HandleAllocated()) ArrangeButtons();
+}
+
 void TCustomRadioGroup::WndProc(TMessage& message) {
     switch (message.Msg) {
         case CM_PICKITEM: {

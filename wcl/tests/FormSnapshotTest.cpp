@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <wcl/Buttons.h>
@@ -413,4 +414,53 @@ TEST(FormSnapshot, CommonControlsRender) {
     auto* memo = FindComponentAs<TMemo>(*form, "mmNotes");
     EXPECT_EQ(memo->ClientWidth(), memo->Width() - 4 - GetSystemMetrics(SM_CXVSCROLL));
     form->Hide();
+}
+
+namespace {
+
+// A two-column radio group on a form of its own, its items set before or
+// after its size (the order of a script's pairs decides which).
+TComponentPtr<TForm> RadioGroupForm(bool itemsFirst) {
+    auto form = MakeComponent<TForm>();
+    form->SetBounds(0, 0, 340, 160);
+    auto* group = Create<TRadioGroup>(*form);
+    group->SetParent(form.get());
+    group->SetCaption("Unit");
+    group->SetColumns(2);
+    const auto setItems = [&] { group->Items()->SetCommaText("Bytes,Words,\"Double words\",\"Quad words\",Bits"); };
+    if (itemsFirst) setItems();
+    group->SetBounds(8, 8, 300, 70);
+    if (!itemsFirst) setItems();
+    return form;
+}
+
+}  // namespace
+
+TEST(FormSnapshot, RadioGroupArrangesItsButtonsWhenItsSizeIsSetAfterItsItems) {
+    auto form = RadioGroupForm(true);
+    auto* group = static_cast<TRadioGroup*>(form->Components(0));
+    ASSERT_EQ(group->ButtonCount(), 5);
+    // Three rows in two columns, all inside the frame, the second column from the middle on.
+    const TRect client = group->ClientRect();
+    for (int i = 0; i < group->ButtonCount(); ++i) {
+        TRadioButton* button = group->Buttons(i);
+        EXPECT_LE(button->Left() + button->Width(), client.Right) << i;
+        EXPECT_LE(button->Top() + button->Height(), client.Bottom - 2) << i;
+        EXPECT_EQ(button->Left() >= client.Width() / 2, i >= 3) << i;
+    }
+
+    const TBitmap itemsFirst = RenderForm(*form);
+    const TBitmap sizeFirst = RenderForm(*RadioGroupForm(false));
+    ASSERT_EQ(itemsFirst.Width(), sizeFirst.Width());
+    ASSERT_EQ(itemsFirst.Height(), sizeFirst.Height());
+    EXPECT_TRUE(std::equal(itemsFirst.Pixels().begin(), itemsFirst.Pixels().end(), sizeFirst.Pixels().begin()))
+        << "the order of items and size changes the picture";
+    // The labels of the second column are drawn whole, right of the middle.
+    TPoint origin = form->ClientToScreen({group->Left(), group->Top()});
+    origin = {origin.X - form->Left(), origin.Y - form->Top()};
+    EXPECT_GT(DarkPixels(itemsFirst, {origin.X + 170, origin.Y + 14, origin.X + 296, origin.Y + 66}), 60);
+
+    std::filesystem::path dir = std::filesystem::path(ZQ_BIN_DIR).parent_path() / "snapshots";
+    std::filesystem::create_directories(dir);
+    itemsFirst.SaveToPngFile((dir / "radio_group_items_first.png").string());
 }

@@ -75,6 +75,7 @@ public:
 
 protected:
     void FontChanged() override;
+    void BoundsChanged(bool sizeChanged) override;
 
 private:
     friend class TGroupButton;
