@@ -379,6 +379,8 @@ TEST(GridLayout, UniformRowsGiveTheAnswersOfRowsAskedOneByOne) {
                         ASSERT_EQ(a.Vert.FullEnd, b.Vert.FullEnd);
                         for (int y = -30; y < extent + 60; y += 3)
                             ASSERT_EQ(closed->CellAtPoint(10, y, a), walked->CellAtPoint(10, y, b)) << "y " << y;
+                        for (std::int64_t row = count; row < count + 3; ++row)
+                            ASSERT_EQ(closed->MaxTopLeft({1, row}, a), walked->MaxTopLeft({1, row}, b)) << row;
                         for (std::int64_t row = 0; row < count; ++row) {
                             ASSERT_EQ(closed->MaxTopLeft({1, row}, a), walked->MaxTopLeft({1, row}, b)) << row;
                             ASSERT_EQ(closed->CellRect(1, row), walked->CellRect(1, row)) << row;
