@@ -409,6 +409,7 @@ TEST(GridLayout, SixGibibyteRowsLayOutAndMapAtBothEnds) {
     TGridLayout layout = grid->ComputeLayout();
     const std::int64_t lastPage = grid->MaxTopLeft({1, rows - 1}, layout).Y;
     EXPECT_EQ(lastPage, rows - 8) << "8 rows of 16 below the fixed 32 pixels";
+    EXPECT_EQ(grid->MaxTopLeft({1, rows + 3}, layout).Y, lastPage) << "rows beyond the count have no size";
     grid->SetTopRow(lastPage);
     layout = grid->ComputeLayout();
     EXPECT_EQ(layout.Vert.LastFullCell, rows - 1);
