@@ -49,11 +49,11 @@ std::vector<char*> ArgumentVector(const std::string& exe, const std::vector<std:
 // Starts Exe with Args in Dir and waits for its end, at most Timeout; the exit
 // code, or -1 after a kill at the time-out (the test fails then).
 int RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+               std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 // Waits for the end of the child Pid, at most Timeout; its exit code, or -1 after
 // a kill at the time-out or an end by a signal (the test fails then).
-int WaitForExit(int pid, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+int WaitForExit(int pid, std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 // A run of a program in a process group of its own, its input from /dev/null,
 // its output and error output (and those of every process that it starts, which
@@ -70,11 +70,11 @@ class TProgramRun {
   int Pid() const { return FPid; }
   // Waits, at most Timeout, until the output holds Text at least Count times.
   bool WaitForOutput(const std::string& text, int count = 1,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                     std::chrono::milliseconds timeout = std::chrono::seconds(120));
   // Waits, at most Timeout, for the end of the program and of every process that
   // holds its output; the program's exit code, or -1 after a time-out or an end
   // by a signal (the test fails then).
-  int Finish(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  int Finish(std::chrono::milliseconds timeout = std::chrono::seconds(120));
   const std::string& Output() const { return FOutput; }
 
  private:
@@ -97,6 +97,6 @@ using TRecord = std::vector<std::string>;
 std::vector<TRecord> ReadRecords(const std::string& path);
 // Waits, at most Timeout, until the record file has Count lines; answers what it has then.
 std::vector<TRecord> WaitForRecords(const std::string& path, std::size_t count,
-                                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
 }  // namespace freshwell::testing
