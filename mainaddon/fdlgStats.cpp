@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include <hostapi/HostCalls.h>
@@ -123,7 +124,10 @@ wcl::TModalResult TdlgStats::ExecuteStatistics(const std::string& fileName, bool
     std::string caption = wcl::Format(Caption(), {fileName});
     if (isSelection) caption = wcl::Format(hostapi::ResourceString("sStatsSelection"), {caption});
     SetCaption(caption);
-    return ShowModal();
+    FReportError = nullptr;
+    wcl::TModalResult result = ShowModal();
+    if (FReportError) std::rethrow_exception(FReportError);
+    return result;
 }
 
 void TdlgStats::FormShow(wcl::TObject*) {
@@ -140,8 +144,16 @@ void TdlgStats::FormShow(wcl::TObject*) {
         }
     }
     if (!FReportFile.empty()) {
-        DrawChart();
-        WriteReport(FReportFile);
+        try {
+            DrawChart();
+            WriteReport(FReportFile);
+        } catch (...) {
+            // The script that asked for the report learns of the failure:
+            // the dialog closes and ExecuteStatistics raises it again.
+            FReportError = std::current_exception();
+            wcl::PostMessage(Handle(), wcl::WM_CLOSE);
+            return;
+        }
         if (FCloseAfter) wcl::PostMessage(Handle(), wcl::WM_CLOSE);
     }
 }

@@ -6,6 +6,7 @@
 // offsets, and writes all of it as an RTF report.
 
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 
@@ -31,7 +32,9 @@ public:
     explicit TdlgStats(wcl::TComponent* owner);
 
     // Fills the fields and shows the dialog modally. data holds the count
-    // bytes that lie at offset start of the document named fileName.
+    // bytes that lie at offset start of the document named fileName. A
+    // report file given is written when the dialog shows; when that fails
+    // the dialog closes and the error is raised here.
     wcl::TModalResult ExecuteStatistics(const std::string& fileName, bool isSelection, const std::uint8_t* data,
                                         std::int64_t start, std::int64_t count, const std::string& reportFile,
                                         bool closeAfter);
@@ -88,6 +91,7 @@ private:
     bool FCloseAfter = false;
     bool FLoading = true;
     TStatResults FResults;
+    std::exception_ptr FReportError;
 };
 
 // The feature's hooks and menu callbacks.
