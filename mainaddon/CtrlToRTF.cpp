@@ -20,9 +20,6 @@ namespace mainaddon {
 
 namespace {
 
-// Separates a font's upper-cased name from its table entry in the font list.
-constexpr char kNameEnd = '\x01';
-
 std::int64_t RoundHalfEven(double value) { return static_cast<std::int64_t>(std::nearbyint(value)); }
 
 std::string AlignCode(std::uint8_t alignment) {

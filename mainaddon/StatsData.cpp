@@ -75,23 +75,34 @@ struct Reader {
     Extended operator()(std::int64_t i) const { return ElementValue(data + i * size, type); }
 };
 
-// The natural logarithm, from a table for the types with few values; the
-// table holds the same values the function gives.
+// The natural logarithm of the integers below count, made once: the types
+// of one and two bytes read them from here, with the values the function gives.
+const std::vector<Extended>& LogTable(std::size_t count) {
+    auto make = [](std::size_t n) {
+        std::vector<Extended> table(n);
+        for (std::size_t i = 0; i < n; ++i) table[i] = std::log(static_cast<Extended>(i));
+        return table;
+    };
+    static const std::vector<Extended> bytes = make(256);
+    if (count <= bytes.size()) return bytes;
+    static const std::vector<Extended> words = make(65536);
+    return words;
+}
+
 class Logarithm {
 public:
     explicit Logarithm(std::int32_t type) {
-        std::size_t values = type == dtByte || type == dtShortInt ? 256 : type == dtWord || type == dtSmallInt ? 65536 : 0;
-        table_.resize(values);
-        for (std::size_t i = 0; i < values; ++i) table_[i] = std::log(static_cast<Extended>(i));
+        if (type == dtByte || type == dtShortInt) table_ = &LogTable(256);
+        if (type == dtWord || type == dtSmallInt) table_ = &LogTable(65536);
     }
     // For v > 0.
     Extended operator()(Extended v) const {
-        if (!table_.empty()) return table_[static_cast<std::size_t>(v)];
+        if (table_) return (*table_)[static_cast<std::size_t>(v)];
         return std::log(v);
     }
 
 private:
-    std::vector<Extended> table_;
+    const std::vector<Extended>* table_ = nullptr;
 };
 
 }  // namespace
