@@ -28,13 +28,6 @@ namespace {
 
 constexpr std::string_view kSection = "dlgStats";
 
-template <class T>
-T* Component(const wcl::TComponent& form, std::string_view name) {
-    auto* component = dynamic_cast<T*>(form.FindComponent(name));
-    if (!component) throw wcl::EComponentError("Component " + std::string(name) + " is missing from the layout");
-    return component;
-}
-
 // Shows the hourglass while it lives.
 class HourGlass {
 public:
@@ -87,21 +80,21 @@ TdlgStats::TdlgStats(wcl::TComponent* owner) : TKZQForm(owner) { CreateFromLayou
 void TdlgStats::Loaded() {
     // The handlers that run while the layout is read (a resize) must do nothing yet.
     FLoading = true;
-    pnTop = Component<wcl::TPanel>(*this, "pnTop");
-    lbByteUsage = Component<wcl::TLabel>(*this, "lbByteUsage");
-    lvBytes = Component<wcl::TListView>(*this, "lvBytes");
-    btnClose = Component<wcl::TBitBtn>(*this, "btnClose");
-    btnExport = Component<wcl::TBitBtn>(*this, "btnExport");
-    btnHelp = Component<wcl::TBitBtn>(*this, "btnHelp");
-    lbStats = Component<wcl::TLabel>(*this, "lbStats");
-    edAM = Component<wcl::TLabeledEdit>(*this, "edAM");
-    edGM = Component<wcl::TLabeledEdit>(*this, "edGM");
-    edSD = Component<wcl::TLabeledEdit>(*this, "edSD");
-    Label1 = Component<wcl::TLabel>(*this, "Label1");
-    cbDataType = Component<wcl::TComboBox>(*this, "cbDataType");
-    cbUsedRange = Component<wcl::TCheckBox>(*this, "cbUsedRange");
-    lbErr = Component<wcl::TLabel>(*this, "lbErr");
-    MathImage1 = Component<wcl::TMathImageControl>(*this, "MathImage1");
+    pnTop = &LayoutComponent<wcl::TPanel>("pnTop");
+    lbByteUsage = &LayoutComponent<wcl::TLabel>("lbByteUsage");
+    lvBytes = &LayoutComponent<wcl::TListView>("lvBytes");
+    btnClose = &LayoutComponent<wcl::TBitBtn>("btnClose");
+    btnExport = &LayoutComponent<wcl::TBitBtn>("btnExport");
+    btnHelp = &LayoutComponent<wcl::TBitBtn>("btnHelp");
+    lbStats = &LayoutComponent<wcl::TLabel>("lbStats");
+    edAM = &LayoutComponent<wcl::TLabeledEdit>("edAM");
+    edGM = &LayoutComponent<wcl::TLabeledEdit>("edGM");
+    edSD = &LayoutComponent<wcl::TLabeledEdit>("edSD");
+    Label1 = &LayoutComponent<wcl::TLabel>("Label1");
+    cbDataType = &LayoutComponent<wcl::TComboBox>("cbDataType");
+    cbUsedRange = &LayoutComponent<wcl::TCheckBox>("cbUsedRange");
+    lbErr = &LayoutComponent<wcl::TLabel>("lbErr");
+    MathImage1 = &LayoutComponent<wcl::TMathImageControl>("MathImage1");
     TKZQForm::Loaded();
 }
 

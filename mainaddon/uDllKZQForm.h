@@ -4,7 +4,12 @@
 // host's help and gives the standard buttons their captions and the host's
 // images, so that each dialog's layout only has to name them.
 
+#include <string>
+#include <string_view>
+
+#include <wcl/Exception.h>
 #include <wcl/Forms.h>
+#include <wcl/SysUtils.h>
 
 namespace mainaddon {
 
@@ -21,6 +26,16 @@ public:
     void SetupStandardButtons();
     // Shows the host's help under the dialog's class name.
     void btnHelpClick(wcl::TObject* sender);
+
+protected:
+    // A component of the layout that the dialog's code works with. A layout
+    // that lacks it (one that a language module replaced) cannot make the
+    // dialog: EReadError.
+    template <class T>
+    T& LayoutComponent(std::string_view name) const {
+        if (T* component = wcl::FindComponentAs<T>(*this, name)) return *component;
+        throw wcl::EReadError(wcl::Format("The layout of %s has no %s", {ClassName(), name}));
+    }
 };
 
 }  // namespace mainaddon

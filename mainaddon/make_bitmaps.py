@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Draws the 16 x 16 menu pictures of export and import.
+
+Writes resources/FILE_EXPORT.bmp, FILE_IMPORT.bmp, FILE_IMPORT_CUR.bmp,
+FILE_IMPORT_CB.bmp and FILE_IMPORT_CB_CUR.bmp in the format and palette of
+the file groups plug-in's pictures (its bmp_8bit is used as it stands):
+magenta is the transparent background. Run it again after changing a
+picture; the build embeds whatever lies in resources/.
+"""
+
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "bundleaddon"))
+from make_bitmaps import bmp_8bit  # noqa: E402
+
+# A sheet with an arrow leaving it to the right.
+EXPORT = [
+    "................",
+    ".KKKKKKK........",
+    ".KWWWWWKK.......",
+    ".KWGGGWKWK......",
+    ".KWWWWWKKKK.....",
+    ".KWGGGGWWWK.....",
+    ".KWWWWWWWWK.B...",
+    ".KWGGGGBBBBBBB..",
+    ".KWWWWWBBBBBBBB.",
+    ".KWGGGGBBBBBBB..",
+    ".KWWWWWWWWK.B...",
+    ".KWGGGGGGWK.....",
+    ".KWWWWWWWWK.....",
+    ".KKKKKKKKKK.....",
+    "................",
+    "................",
+]
+
+# An arrow coming into a sheet from the left.
+IMPORT = [
+    "................",
+    ".....KKKKKKK....",
+    ".....KWWWWWKK...",
+    ".....KWGGGWKWK..",
+    ".....KWWWWWKKKK.",
+    ".....KWGGGGWWWK.",
+    "...B.KWWWWWWWWK.",
+    "BBBBBBBGGGGGGWK.",
+    "BBBBBBBBWWWWWWK.",
+    "BBBBBBBGGGGGGWK.",
+    "...B.KWWWWWWWWK.",
+    ".....KWGGGGGGWK.",
+    ".....KWWWWWWWWK.",
+    ".....KKKKKKKKKK.",
+    "................",
+    "................",
+]
+
+# The same into an open document: the sheet has a folder-coloured band.
+IMPORT_CURRENT = [
+    "................",
+    ".....KKKKKKK....",
+    ".....KYYYYYKK...",
+    ".....KYYYYYKYK..",
+    ".....KWWWWWKKKK.",
+    ".....KWGGGGWWWK.",
+    "...B.KWWWWWWWWK.",
+    "BBBBBBBGGGGGGWK.",
+    "BBBBBBBBWWWWWWK.",
+    "BBBBBBBGGGGGGWK.",
+    "...B.KWWWWWWWWK.",
+    ".....KWGGGGGGWK.",
+    ".....KWWWWWWWWK.",
+    ".....KKKKKKKKKK.",
+    "................",
+    "................",
+]
+
+# A clipboard with its clip, and the arrow into it.
+IMPORT_CLIPBOARD = [
+    "................",
+    ".........SSS....",
+    ".....KKKKSKSKK..",
+    ".....KDDDSSSDK..",
+    ".....KDWWWWWDK..",
+    ".....KDWGGGWDK..",
+    "...B.KDWWWWWDK..",
+    "BBBBBBBWGGGWDK..",
+    "BBBBBBBBWWWWDK..",
+    "BBBBBBBWGGGWDK..",
+    "...B.KDWWWWWDK..",
+    ".....KDDDDDDDK..",
+    ".....KKKKKKKKK..",
+    "................",
+    "................",
+    "................",
+]
+
+# The clipboard into an open document: the arrow leaves the clipboard for the sheet.
+IMPORT_CLIPBOARD_CURRENT = [
+    "...SSS..........",
+    "KKKSKSKK........",
+    "KDDSSSDK........",
+    "KDWWWWDKKKKKK...",
+    "KDWGGWDKYYYYKK..",
+    "KDWWWWDKYYYYKWK.",
+    "KDDDDDDKWWWWKKKK",
+    "KKKKKKKKWGGGGWWK",
+    "...B...KWWWWWWWK",
+    "..BBBBBBBBGGGGWK",
+    "...B...KWWWWWWWK",
+    ".......KWGGGGGWK",
+    ".......KWWWWWWWK",
+    ".......KKKKKKKKK",
+    "................",
+    "................",
+]
+
+
+def main():
+    out = Path(__file__).resolve().parent / "resources"
+    for name, rows in [("FILE_EXPORT", EXPORT), ("FILE_IMPORT", IMPORT), ("FILE_IMPORT_CUR", IMPORT_CURRENT),
+                       ("FILE_IMPORT_CB", IMPORT_CLIPBOARD), ("FILE_IMPORT_CB_CUR", IMPORT_CLIPBOARD_CURRENT)]:
+        (out / (name + ".bmp")).write_bytes(bmp_8bit(rows))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,114 @@
+// File/Import in zqhost with the real plug-in and the example import script:
+// a hex dump comes back as the bytes it was made of.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ZqHostRun.h"
+
+using namespace zqhost::testing;
+
+namespace {
+
+// Every byte value, twice over in a different order, so that the dump's last row is partly blank.
+std::string Original() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    for (int i = 0; i < 100; ++i) bytes += static_cast<char>((i * 37 + 11) % 256);
+    return bytes;
+}
+
+// A dump in the form of the exporter's plain text: a ruler over a line of
+// dashes, then rows of 16 bytes with an offset label, the hex cells in pairs,
+// " - " and the characters.
+std::string Dump(const std::string& bytes) {
+    auto hex = [](unsigned value, int digits) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
+        return std::string(buffer);
+    };
+    std::string ruler = "      ";
+    for (int i = 0; i < 16; ++i) ruler += hex(static_cast<unsigned>(i), 2) + (i % 2 ? " " : "");
+    ruler += "- 0123456789ABCDEF";
+    std::string text = ruler + "\r\n" + std::string(ruler.size(), '-') + "\r\n";
+    for (std::size_t row = 0; row < bytes.size(); row += 16) {
+        text += hex(static_cast<unsigned>(row), 4) + ": ";
+        std::string chars;
+        for (std::size_t i = row; i < row + 16; ++i) {
+            if (i < bytes.size()) {
+                auto b = static_cast<unsigned char>(bytes[i]);
+                text += hex(b, 2);
+                chars += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
+            } else {
+                text += "  ";
+                chars += ' ';
+            }
+            if (i % 2) text += " ";
+        }
+        text += "- " + chars + "\r\n";
+    }
+    return text;
+}
+
+std::string Lua(const std::string& path) { return "[==[" + path + "]==]"; }
+
+class Import : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string original = Original();
+    std::string dump = dir.Write("dump.hex", Dump(original)).string();
+    std::string saved = (dir / "saved.bin").string();
+    std::string script = std::string(ZQ_BIN_DIR) + "/scripts/import/hexdump.kxs";
+};
+
+TEST_F(Import, FromTheMenuMakesANewDocumentWithTheDumpedBytes) {
+    // The open dialog, the script list (the script for ".hex" is chosen already), then Save As.
+    auto answers = dir.Write("answers.txt", dump + "\nclick btnOK_1\n" + saved + "\n");
+    auto save = dir.Write("save.kxs", "assert(FILE_COUNT() == 1)\nCMD.FILESAVEAS()\n");
+    auto run = RunZqHost(dir, {"--answers", answers.string(), "--command", "FileImport", "--", "--run", save.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("form dlgExportImportSelectScript: click btnOK_1"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(saved), original);
+}
+
+TEST_F(Import, IntoTheCurrentDocumentAndFromTheClipboard) {
+    auto base = dir.Write("base.bin", "[]").string();
+    auto lua = dir.Write("import.kxs", "SETCURSOR(1)\n"
+                                       "assert(MENU(\"FileImportCurrent\", " + Lua(dump) + ", " + Lua(script) + "))\n"
+                                       "SETCLIPBOARD(\"4869 210A\")\n"
+                                       "assert(MENU(\"FileImportCurrentFromClipboard\", " + Lua(script) + "))\n"
+                                       "CMD.FILESAVEAS()\n");
+    auto answers = dir.Write("answers.txt", saved + "\n");
+    auto run = RunZqHost(dir, {"--answers", answers.string(), "--open", base, "--run", lua.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // Each import leaves the cursor behind what it brought in.
+    EXPECT_EQ(ReadFile(saved), "[" + original + "Hi!\n]");
+}
+
+TEST_F(Import, ADoubleQuoteInTheSourceNameIsRefused) {
+    auto lua = dir.Write("import.kxs", "MENU(\"FileImport\", [[a\"b.hex]], " + Lua(script) + ")\n");
+    auto run = RunZqHost(dir, {"--run", lua.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE((run.out + run.err).find("contains a double quote"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(run.out.find("hexdump.kxs with"), std::string::npos) << "the script did not run";
+}
+
+TEST(ImportMenu, TheFileMenuHoldsImportAndExportAfterSaveSelection) {
+    TempDir dir;
+    auto run = RunZqHost(dir, {"--menus"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto at = run.out.find("[FileSaveSelection]");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    std::vector<std::string> order{"id 203", "[_FileImport]", "[FileImport]", "[FileImportCurrent]",
+                                   "[FileImportFromClipboard]", "[FileImportCurrentFromClipboard]", "[FileExport]"};
+    for (const auto& name : order) {
+        auto next = run.out.find(name, at);
+        ASSERT_NE(next, std::string::npos) << name << "\n" << run.out;
+        at = next;
+    }
+}
+
+}  // namespace
