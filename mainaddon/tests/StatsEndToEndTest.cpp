@@ -69,6 +69,16 @@ TEST_F(StatsEndToEnd, MenuHasTheItemAfterPrintBehindASeparator) {
         << run.out;
 }
 
+TEST_F(StatsEndToEnd, TheExampleScriptPrintsWhatItsReportHolds) {
+    auto run = RunZqHost(dir, {"--run", std::string(ZQ_SOURCE_DIR) + "/examples/statistics.kxs"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 6u) << run.out;
+    EXPECT_EQ(lines[0], "statistics: true");
+    EXPECT_EQ(lines[2], "Arithmetic Mean: 84.3333333333333");
+    EXPECT_EQ(lines[5], "0x31 (49) | 1 | 1.852%");
+}
+
 // The report as LibreOffice reads it: its text holds the statistics and every
 // row of the table, and it prints to a PDF with the chart on its first page
 // (kept beside the build for a person to look at).
