@@ -86,6 +86,18 @@ BENCHMARK_CAPTURE(Naive, random, &RandomBytes)->Name("naive/random/256MiB")->Uni
 BENCHMARK_CAPTURE(Histogram, repeated, &RepeatedBytes)->Name("histogram/repeated/256MiB")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Naive, repeated, &RepeatedBytes)->Name("naive/repeated/256MiB")->Unit(benchmark::kMillisecond);
 
+// The means and deviation alone (both passes), as the command runs them on bytes.
+void Statistics(benchmark::State& state) {
+    const auto& data = RandomBytes();
+    for (auto _ : state) {
+        mainaddon::TStatResults results;
+        mainaddon::ComputeStatistics(data, mainaddon::dtByte, {}, results);
+        benchmark::DoNotOptimize(results);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(Statistics)->Name("means and deviation/bytes/256MiB")->Unit(benchmark::kMillisecond);
+
 // ---- the command through zqhost ----------------------------------------------
 
 namespace fs = std::filesystem;
@@ -155,7 +167,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.skipped && run.real_accumulated_time > 0)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.real_accumulated_time > 0)
                 rate_[run.benchmark_name()] = static_cast<double>(run.iterations) * kSize / run.real_accumulated_time;
         ConsoleReporter::ReportRuns(runs);
     }
@@ -167,10 +179,15 @@ public:
             {"histogram/random/256MiB", "naive/random/256MiB", 1.0},
             {"histogram/repeated/256MiB", "naive/repeated/256MiB", 1.0},
             {"statistics command through zqhost/256MiB", "histogram/random/256MiB", 0},
+            {"means and deviation/bytes/256MiB", "histogram/random/256MiB", 0},
         };
         std::printf("\n%-44s %-26s %8s %8s %8s %s\n", "ours", "reference", "GB/s", "GB/s", "ratio", "goal");
         for (const Row& row : rows) {
-            auto a = rate_.find(row.ours), b = rate_.find(row.reference);
+            auto find = [&](const char* name) {
+                auto it = rate_.lower_bound(name);
+                return it != rate_.end() && it->first.starts_with(name) ? it : rate_.end();
+            };
+            auto a = find(row.ours), b = find(row.reference);
             if (a == rate_.end() || b == rate_.end()) continue;
             const double ratio = a->second / b->second;
             std::printf("%-44s %-26s %8.2f %8.2f %8.3f %s\n", row.ours, row.reference, a->second / 1e9,

@@ -52,28 +52,21 @@ private:
 
 enum class PassEnd { Completed, Stopped, Cancelled };
 
-// Runs body(i) for every element with the pass's progress from base; body
-// answers false to end the pass early.
-template <class Body>
-PassEnd RunPass(std::int64_t n, std::int32_t base, ProgressReporter& reporter, Body&& body) {
+// Runs the pass over the elements in stretches of one whole percent:
+// stretch(from, to) answers false to end the pass early.
+template <class Stretch>
+PassEnd RunPass(std::int64_t n, std::int32_t base, ProgressReporter& reporter, Stretch&& stretch) {
     PassProgress progress{n};
     std::int64_t i = 0;
     while (i < n) {
         std::int32_t percent = progress.Percent(i);
         if (!reporter.Report(base + percent)) return PassEnd::Cancelled;
         std::int64_t next = progress.NextChange(percent);
-        for (; i < next; ++i)
-            if (!body(i)) return PassEnd::Stopped;
+        if (!stretch(i, next)) return PassEnd::Stopped;
+        i = next;
     }
     return PassEnd::Completed;
 }
-
-struct Reader {
-    const std::uint8_t* data;
-    std::int32_t type;
-    std::int32_t size;
-    Extended operator()(std::int64_t i) const { return ElementValue(data + i * size, type); }
-};
 
 // The natural logarithm of the integers below count, made once: the types
 // of one and two bytes read them from here, with the values the function gives.
@@ -89,21 +82,83 @@ const std::vector<Extended>& LogTable(std::size_t count) {
     return words;
 }
 
-class Logarithm {
-public:
-    explicit Logarithm(std::int32_t type) {
-        if (type == dtByte || type == dtShortInt) table_ = &LogTable(256);
-        if (type == dtWord || type == dtSmallInt) table_ = &LogTable(65536);
-    }
-    // For v > 0.
-    Extended operator()(Extended v) const {
-        if (table_) return (*table_)[static_cast<std::size_t>(v)];
-        return std::log(v);
-    }
-
-private:
-    const std::vector<Extended>* table_ = nullptr;
+// The natural logarithm for v > 0: from the table for the types with few values.
+struct TableLogarithm {
+    const Extended* table;
+    Extended operator()(Extended v) const { return table[static_cast<std::size_t>(v)]; }
 };
+struct Logarithm {
+    Extended operator()(Extended v) const { return std::log(v); }
+};
+
+// The elements of one type, read where they lie.
+template <std::int32_t Type>
+struct Elements {
+    const std::uint8_t* data;
+    static constexpr std::int32_t kSize = Type == dtByte || Type == dtShortInt ? 1
+                                          : Type == dtWord || Type == dtSmallInt ? 2
+                                          : Type == dtExtended ? 10
+                                          : Type == dtInt64 || Type == dtDouble || Type == dtComp ? 8 : 4;
+    Extended operator[](std::int64_t i) const { return ElementValue(data + i * kSize, Type); }
+};
+
+struct Sums {
+    TStatValue arith, geo, dev;
+};
+
+// Both passes for one type. A step whose result is not finite failed as the
+// arithmetic would trap (an overflow, a division by zero, an operation on a
+// value that is not a number). A sum that is not finite stays so whatever is
+// added, so the sums are checked once a stretch.
+template <std::int32_t Type, class Ln>
+Sums ComputePasses(const std::uint8_t* data, std::int64_t n, Ln ln, ProgressReporter& reporter) {
+    const Elements<Type> element{data};
+    Extended arithSum = 0, geoSum = 0;
+    bool arithValid = true, geoValid = true;
+    PassEnd first = RunPass(n, 0, reporter, [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i) {
+            Extended v = element[i];
+            if (geoValid) {
+                if (v > 0)
+                    geoSum += ln(v);
+                else
+                    geoValid = false;  // no logarithm, and "not a number" compares false too
+            }
+            arithSum += v;
+        }
+        geoValid = geoValid && std::isfinite(geoSum);
+        arithValid = arithValid && std::isfinite(arithSum);
+        return arithValid || geoValid;
+    });
+    if (first == PassEnd::Cancelled) throw ECancelled();
+
+    Sums sums;
+    const Extended count = static_cast<Extended>(n);
+    if (geoValid) {
+        sums.geo.Value = std::exp(geoSum / count);
+        sums.geo.Valid = std::isfinite(sums.geo.Value);
+    }
+    if (arithValid) {
+        sums.arith.Value = arithSum / count;
+        sums.arith.Valid = std::isfinite(sums.arith.Value);
+    }
+    if (sums.arith.Valid && n >= 2) {
+        const Extended mean = sums.arith.Value;
+        Extended squares = 0;
+        PassEnd second = RunPass(n, 50, reporter, [&](std::int64_t from, std::int64_t to) {
+            for (std::int64_t i = from; i < to; ++i) {
+                Extended d = element[i] - mean;
+                squares += d * d;
+            }
+            return static_cast<bool>(std::isfinite(squares));
+        });
+        if (second == PassEnd::Completed) {
+            sums.dev.Value = std::sqrt(squares / (count - 1));
+            sums.dev.Valid = std::isfinite(sums.dev.Value);
+        }
+    }
+    return sums;
+}
 
 }  // namespace
 
@@ -221,62 +276,27 @@ void ComputeStatistics(std::span<const std::uint8_t> data, std::int32_t type, co
     results = {};
     const std::int32_t size = DataTypes()[static_cast<std::size_t>(type)].Size;
     const std::int64_t n = static_cast<std::int64_t>(data.size()) / size;
-    const Reader element{data.data(), type, size};
-    const Logarithm ln(type);
     ProgressReporter reporter(progress);
-
-    // A step whose result is not finite failed as the arithmetic would trap:
-    // an overflow, a division by zero, or an operation on a value that is
-    // not a number.
-    Extended arithSum = 0, geoSum = 0;
-    bool arithValid = true, geoValid = true;
-    PassEnd first = RunPass(n, 0, reporter, [&](std::int64_t i) {
-        Extended v = element(i);
-        if (geoValid) {
-            if (v > 0) {
-                geoSum += ln(v);
-                geoValid = std::isfinite(geoSum);
-            } else {
-                geoValid = false;  // no logarithm, and "not a number" compares false too
-            }
-        }
-        if (arithValid) {
-            arithSum += v;
-            arithValid = std::isfinite(arithSum);
-        }
-        return arithValid || geoValid;
-    });
-    if (first == PassEnd::Cancelled) throw ECancelled();
-
-    const Extended count = static_cast<Extended>(n);
-    TStatValue arith, geo;
-    if (geoValid) {
-        geo.Value = std::exp(geoSum / count);
-        geo.Valid = std::isfinite(geo.Value);
+    const std::uint8_t* p = data.data();
+    const TableLogarithm bytes{LogTable(256).data()};
+    const TableLogarithm words{LogTable(65536).data()};
+    Sums sums;
+    switch (type) {
+        case dtByte: sums = ComputePasses<dtByte>(p, n, bytes, reporter); break;
+        case dtShortInt: sums = ComputePasses<dtShortInt>(p, n, bytes, reporter); break;
+        case dtWord: sums = ComputePasses<dtWord>(p, n, words, reporter); break;
+        case dtSmallInt: sums = ComputePasses<dtSmallInt>(p, n, words, reporter); break;
+        case dtDWord: sums = ComputePasses<dtDWord>(p, n, Logarithm{}, reporter); break;
+        case dtLongInt: sums = ComputePasses<dtLongInt>(p, n, Logarithm{}, reporter); break;
+        case dtSingle: sums = ComputePasses<dtSingle>(p, n, Logarithm{}, reporter); break;
+        case dtInt64: sums = ComputePasses<dtInt64>(p, n, Logarithm{}, reporter); break;
+        case dtDouble: sums = ComputePasses<dtDouble>(p, n, Logarithm{}, reporter); break;
+        case dtComp: sums = ComputePasses<dtComp>(p, n, Logarithm{}, reporter); break;
+        default: sums = ComputePasses<dtExtended>(p, n, Logarithm{}, reporter); break;
     }
-    if (arithValid) {
-        arith.Value = arithSum / count;
-        arith.Valid = std::isfinite(arith.Value);
-    }
-
-    TStatValue dev;
-    if (arith.Valid && n >= 2) {
-        Extended squares = 0;
-        bool valid = true;
-        PassEnd second = RunPass(n, 50, reporter, [&](std::int64_t i) {
-            Extended d = element(i) - arith.Value;
-            squares += d * d;
-            valid = std::isfinite(squares);
-            return valid;
-        });
-        if (second == PassEnd::Completed && valid) {
-            dev.Value = std::sqrt(squares / (count - 1));
-            dev.Valid = std::isfinite(dev.Value);
-        }
-    }
-    results.ArithMean = arith;
-    results.GeoMean = geo;
-    results.StdDev = dev;
+    results.ArithMean = sums.arith;
+    results.GeoMean = sums.geo;
+    results.StdDev = sums.dev;
 }
 
 std::string StatValueText(const TStatValue& value) {
