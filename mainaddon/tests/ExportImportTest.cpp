@@ -566,7 +566,10 @@ TEST_F(ExportImport, PictureOfTheDialog) {
         dialog->SourceExt = "hex";
         dialog->cbSelection->SetChecked(true);
         dialog->FormShow(dialog.get());
-        if (isExport) dialog->lbFormat->SetItemIndex(0);
+        if (isExport) {
+            dialog->lbFormat->SetItemIndex(0);
+            dialog->lbFormatClick(dialog->lbFormat);
+        }
         wcl::TBitmap picture = wcl::RenderForm(*dialog);
         const std::string file = (dir / (isExport ? "export_select_script.png" : "import_select_script.png")).string();
         wcl::SaveFormSnapshot(*dialog, file);
