@@ -146,19 +146,27 @@ Computed Compute(const std::vector<std::uint8_t>& data, std::int32_t type, int c
     return c;
 }
 
-TEST(Statistics, OneTwoThreeFour) {
-    for (std::int32_t type : {dtByte, dtSmallInt, dtDouble, dtExtended}) {
-        std::vector<std::uint8_t> data;
-        switch (type) {
-            case dtByte: data = Bytes({1, 2, 3, 4}); break;
-            case dtSmallInt: data = Elements<std::int16_t>({1, 2, 3, 4}); break;
-            case dtDouble: data = Elements<double>({1, 2, 3, 4}); break;
-            default: data = ExtendedElements({1, 2, 3, 4}); break;
-        }
-        Computed c = Compute(data, type);
-        EXPECT_EQ(StatValueText(c.results.ArithMean), "2.5") << type;
-        EXPECT_EQ(StatValueText(c.results.GeoMean), "2.21336383940064") << type;
-        EXPECT_EQ(StatValueText(c.results.StdDev), "1.29099444873581") << type;
+TEST(Statistics, OneTwoThreeFourInEveryType) {
+    const std::vector<std::uint8_t> data[DataTypeCount] = {
+        Bytes({1, 2, 3, 4}),
+        Bytes({1, 2, 3, 4}),
+        Elements<std::uint16_t>({1, 2, 3, 4}),
+        Elements<std::int16_t>({1, 2, 3, 4}),
+        Elements<std::uint32_t>({1, 2, 3, 4}),
+        Elements<std::int32_t>({1, 2, 3, 4}),
+        Elements<float>({1, 2, 3, 4}),
+        Elements<std::int64_t>({1, 2, 3, 4}),
+        Elements<double>({1, 2, 3, 4}),
+        Elements<std::int64_t>({1, 2, 3, 4}),
+        ExtendedElements({1, 2, 3, 4}),
+    };
+    for (std::int32_t type = 0; type < DataTypeCount; ++type) {
+        std::vector<std::uint8_t> bytes = data[type];
+        if (DataTypes()[type].Size > 1) bytes.push_back(0x7F);  // a partial element at the end is left out
+        Computed c = Compute(bytes, type);
+        EXPECT_EQ(StatValueText(c.results.ArithMean), "2.5") << DataTypes()[type].Text;
+        EXPECT_EQ(StatValueText(c.results.GeoMean), "2.21336383940064") << DataTypes()[type].Text;
+        EXPECT_EQ(StatValueText(c.results.StdDev), "1.29099444873581") << DataTypes()[type].Text;
     }
 }
 
