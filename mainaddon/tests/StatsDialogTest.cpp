@@ -50,8 +50,10 @@ struct StatsDialog : ::testing::Test {
     void SetUp() override {
         hostapi::testing::ResetPluginState();
         ASSERT_EQ(init(nullptr, 5, nullptr, "", host.Services()), ZQ_TRUE);
-        wcl::TBitmap image(16, 16);
-        image.Fill(wcl::clGreen);
+        wcl::TBitmap image(16, 16);  // a green square on the transparent ground
+        image.Fill(wcl::clFuchsia);
+        for (int y = 3; y < 13; ++y)
+            for (int x = 3; x < 13; ++x) image.SetPixel(x, y, wcl::clGreen);
         hostImages.Add(image);
         host.getCommonImage = [this](std::int32_t, TImageListHandle* list, std::int32_t* i1, std::int32_t* i2) {
             *list = hostImages.Handle();
@@ -132,6 +134,8 @@ TEST_F(StatsDialog, ShowsTheWholeDocument) {
         EXPECT_EQ(d.edSD->Text(), "32.2903494354996");
         EXPECT_EQ(d.lbErr->Caption(), "");
         EXPECT_GT(NonWhitePixels(d), 0);
+        EXPECT_TRUE(d.btnExport->Glyph()) << "the host's export image";
+        EXPECT_EQ(d.btnClose->Caption(), "C&lose");
     });
     driver.Click("btnClose");
     EXPECT_EQ(Run(), ZQ_TRUE);
