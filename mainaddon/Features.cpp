@@ -1,5 +1,6 @@
 #include "Features.h"
 
+#include "fdlgStats.h"
 #include "uExportImport.h"
 
 namespace mainaddon {
@@ -35,10 +36,6 @@ bool ToolsInit() { return true; }
 bool ToolsDone() { return true; }
 bool ToolsLoadConfig() { return true; }
 bool ToolsSaveConfig() { return true; }
-bool StatisticsInit() { return true; }
-bool StatisticsDone() { return true; }
-bool StatisticsLoadConfig() { return true; }
-bool StatisticsSaveConfig() { return true; }
 bool MRUInit(std::uint8_t*) { return true; }
 bool MRUDone() { return true; }
 bool MRULoadConfig() { return true; }

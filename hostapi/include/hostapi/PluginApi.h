@@ -49,6 +49,33 @@ typedef struct THostMemoryManager {
 /* Filled by the host; nonzero means Mgr was filled. */
 typedef int32_t (*TGetMemMgr)(THostMemoryManager* mgr);
 
+/* ---- the host program's version resource (host export getversioninfo) -- */
+
+/* The fixed part of a version resource (52 bytes). */
+typedef struct TVSFixedFileInfo {
+    uint32_t dwSignature; /* 0xFEEF04BD */
+    uint32_t dwStrucVersion;
+    uint32_t dwFileVersionMS; /* a.b of a.b.c.d, a in the high 16 bits */
+    uint32_t dwFileVersionLS; /* c.d */
+    uint32_t dwProductVersionMS;
+    uint32_t dwProductVersionLS;
+    uint32_t dwFileFlagsMask;
+    uint32_t dwFileFlags;
+    uint32_t dwFileOS;
+    uint32_t dwFileType;
+    uint32_t dwFileSubtype;
+    uint32_t dwFileDateMS;
+    uint32_t dwFileDateLS;
+} TVSFixedFileInfo;
+
+/* A value of the program's version resource, addressed as the window
+ * system's VerQueryValue does (backslashes as they stand): \ gives the
+ * fixed part, \StringFileInfo\040904E4\LegalCopyright a zero-terminated
+ * text of the block of that language and code page. Null when there is no
+ * such value; *len is its length in bytes (a text's terminator included).
+ * The value is the host's and lasts as long as the program. */
+typedef const void* (*TGetVersionInfo)(const char* subBlock, uint32_t* len);
+
 /* ---- script values and argument blocks -------------------------------- */
 
 enum TValueKind { vkText = 1, vkInteger = 2, vkPointer = 3 };
@@ -248,6 +275,7 @@ typedef ZqBool (*TPluginAddFunction)(int32_t index, char* nameBuf, int32_t nameB
 #ifdef __cplusplus
 }  /* extern "C" */
 
+static_assert(sizeof(TVSFixedFileInfo) == 52);
 static_assert(sizeof(TScriptValue) == 16);
 static_assert(offsetof(TScriptValue, Kind) == 0);
 static_assert(offsetof(TScriptValue, TextLen) == 4);

@@ -1,0 +1,120 @@
+// File/Statistics... in zqhost with the real plug-in, run from Lua scripts,
+// and its report read back by a word processor.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZqHostRun.h"
+
+using namespace zqhost::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A script with @NAME@ placeholders replaced by paths (as Lua long strings).
+std::string Script(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
+    for (const auto& [placeholder, path] : names)
+        for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
+            text.replace(at, placeholder.size(), "[==[" + path + "]==]");
+    return text;
+}
+
+std::string Sample() {
+    std::string data;
+    for (int i = 0; i < 2048; ++i) data += static_cast<char>((i * 37 / 16) & 0xFF);
+    data += std::string(100, 'A');  // 'A' is the most frequent byte
+    return data;
+}
+
+class StatsEndToEnd : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string data = dir.Write("sample.bin", Sample()).string();
+    std::string report = (dir / "report.rtf").string();
+
+    ProcessResult RunReport(const std::string& closeAfter) {
+        auto script = dir.Write("stats.kxs", Script(R"(
+CMD.FILEOPEN(@DATA@)
+print("statistics: " .. tostring(MENU("FileStatistics", @REPORT@, @CLOSE@)))
+)",
+                                                     {{"@DATA@", data}, {"@REPORT@", report}, {"@CLOSE@", closeAfter}}));
+        return RunZqHost(dir, {"--run", script.string()});
+    }
+};
+
+TEST_F(StatsEndToEnd, FromAScriptTheReportIsWrittenAndTheDialogClosesItself) {
+    auto run = RunReport("1");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("statistics: true"), std::string::npos) << run.out;
+    std::string rtf = ReadFile(report);
+    EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0")) << rtf.substr(0, 100);
+    EXPECT_NE(rtf.find("Statistics for " + data), std::string::npos);
+    EXPECT_NE(rtf.find("\\ql 0x41 (65)\\cell \\qr 108\\cell \\qr 5.028%\\cell "), std::string::npos);
+    EXPECT_NE(rtf.find("Report created using korvat zamt quorl 1.6.2.0 Copyright (C) 2026 korvat on "),
+              std::string::npos)
+        << "the host's own version resource";
+}
+
+TEST_F(StatsEndToEnd, MenuHasTheItemAfterPrintBehindASeparator) {
+    auto run = RunZqHost(dir, {"--open", data, "--menus"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[FilePrint]\n  -----  id 102 of plug-in 5\n"
+                           "  Statistics...  [FileStatistics]  id 101 of plug-in 5  bitmap FILE_STATS 16x16\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(StatsEndToEnd, TheExampleScriptPrintsWhatItsReportHolds) {
+    auto run = RunZqHost(dir, {"--run", std::string(ZQ_SOURCE_DIR) + "/examples/statistics.kxs"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 6u) << run.out;
+    EXPECT_EQ(lines[0], "statistics: true");
+    EXPECT_EQ(lines[2], "Arithmetic Mean: 84.3333333333333");
+    EXPECT_EQ(lines[5], "0x31 (49) | 1 | 1.852%");
+}
+
+// The report as LibreOffice reads it: its text holds the statistics and every
+// row of the table, and it prints to a PDF with the chart on its first page
+// (kept beside the build for a person to look at).
+TEST_F(StatsEndToEnd, LibreOfficeReadsTheReport) {
+    ASSERT_TRUE(fs::exists("/usr/bin/soffice")) << "scripts/setup installs LibreOffice";
+    ASSERT_EQ(RunReport("1").exitCode, 0);
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
+    auto convert = [&](const std::string& format) {
+        return RunProcess({"/usr/bin/soffice", profile, "--headless", "--norestore", "--convert-to", format,
+                           "--outdir", dir.Path().string(), report},
+                          {}, std::chrono::seconds(180));
+    };
+    auto text = convert("txt:Text");
+    ASSERT_EQ(text.exitCode, 0) << text.out << text.err;
+    std::string plain = ReadFile(dir / "report.txt");
+    EXPECT_NE(plain.find("Statistics for " + data), std::string::npos) << plain.substr(0, 400);
+    EXPECT_NE(plain.find("Statistical Data:(Byte (8 Bit, unsigned))"), std::string::npos);
+    EXPECT_NE(plain.find("Arithmetic Mean: 122.9217"), std::string::npos) << plain.substr(0, 600);
+    EXPECT_NE(plain.find("Standard Deviation: "), std::string::npos);
+    EXPECT_NE(plain.find("Byte Usage:"), std::string::npos);
+    for (const char* row : {"Value", "Occurrence", "Percentage", "0x00 (0)", "0x41 (65)", "108", "5.028%",
+                            "0xFF (255)"})
+        EXPECT_NE(plain.find(row), std::string::npos) << row;
+    EXPECT_NE(plain.find("Report created using korvat zamt quorl"), std::string::npos);
+
+    auto pdf = convert("pdf");
+    ASSERT_EQ(pdf.exitCode, 0) << pdf.out << pdf.err;
+    ASSERT_GT(fs::file_size(dir / "report.pdf"), 5000u);
+    fs::path keep = fs::path(ZQ_BIN_DIR) / ".." / "snapshots";
+    fs::create_directories(keep);
+    fs::copy_file(dir / "report.pdf", keep / "stats-report.pdf", fs::copy_options::overwrite_existing);
+    if (fs::exists("/usr/bin/pdftoppm")) {
+        auto page = RunProcess({"/usr/bin/pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
+                                (keep / "stats-report.pdf").string(), (keep / "stats-report-page1").string()});
+        EXPECT_EQ(page.exitCode, 0) << page.err;
+    }
+}
+
+}  // namespace
