@@ -52,6 +52,12 @@ inline std::int32_t RowHeight(const kxcontrol::TCustomKXHexEditor& editor, std::
     return editor.CellExtent(kxcontrol::TGridAxis::Vert, row);
 }
 
+// Moves the current cell as a user's click would.
+inline void MoveTo(kxcontrol::TCustomKXHexEditor& editor, const kxcontrol::TCellCoord& cell) {
+    editor.SetRow(cell.Y);
+    editor.SetCol(cell.X);
+}
+
 // The message of the EKXHexEditor that fn raises; empty when it raises none.
 template <class F>
 std::string MessageOf(F&& fn) {
