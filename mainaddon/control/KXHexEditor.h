@@ -369,6 +369,8 @@ protected:
     void UpdateCaretPos();
     void SetCaretPosition(std::int32_t x, std::int32_t y, std::int32_t col);
 
+    std::array<TKXHBookmark, 10> bookmarks_{};
+
 private:
     friend class TKXHColors;
     // The unit of a format that follows the row, column or ruler unit.
@@ -404,7 +406,6 @@ private:
     bool activeFieldIsChar_ = true;
     std::string fileName_ = "---";
     std::vector<bool> changeMarks_;
-    std::array<TKXHBookmark, 10> bookmarks_{};
     std::int64_t selBeginPosition_ = -1;
     std::int64_t selStart_ = -1;
     std::int64_t selEndPosition_ = -1;
