@@ -410,18 +410,12 @@ private:
     std::int64_t selStart_ = -1;
     std::int64_t selEndPosition_ = -1;
     std::int64_t selAnchor_ = -1;
-    std::int32_t mouseDownX_ = 0;
-    std::int32_t mouseDownY_ = 0;
     TKXHOffsetFormat offsetFormat_;
-    bool checkCellMove_ = true;
     std::array<char, 16> hexDigits_{};
     std::int32_t selChangeCount_ = 0;
     bool inOffsetTextEvent_ = false;
     std::int32_t rulerUnit_ = 1;
     bool extendSelection_ = false;
-    bool mouseDown_ = false;
-    std::array<std::uint64_t, 4> maskedChars_{0xFFFFFFFFu, 0, 0, 0};  // characters 0..31
-    std::uint8_t growFillByte_ = 0;
     std::string hexRuler_;
     std::string charRuler_;
     bool sizeChanging_ = false;

@@ -309,7 +309,9 @@ TEST_F(Properties, ACaretRebuiltByAPropertyIsPlacedOnTheCurrentCell) {
     auto* hex = wcl::Create<TKXHexEditor>(*form);
     hex->SetParent(form.get());
     hex->SetBounds(0, 0, 680, 380);
+    EXPECT_EQ(hex->FileName(), "---");
     form->Show();
+    EXPECT_EQ(hex->FileName(), "Untitled");  // the new window gave it empty data
     hex->DataStorage().SetSize(64);
     hex->UpdateRowCount();
     MoveTo(*hex, hex->CellAtPosition(20, true));
