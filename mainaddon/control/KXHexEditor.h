@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -369,6 +370,7 @@ protected:
     void UpdateCaretPos();
     void SetCaretPosition(std::int32_t x, std::int32_t y, std::int32_t col);
 
+    // Bookmarks 0 to 9, set by the bookmark operations.
     std::array<TKXHBookmark, 10> bookmarks_{};
 
 private:

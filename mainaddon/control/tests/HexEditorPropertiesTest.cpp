@@ -343,6 +343,25 @@ TEST_F(Properties, ACaretRebuiltByAPropertyIsPlacedOnTheCurrentCell) {
     wcl::DestroyCaret();
 }
 
+TEST_F(Properties, ABurstOfChangesIsAnnouncedOnce) {
+    auto form = wcl::MakeComponent<wcl::TForm>();
+    auto* hex = wcl::Create<TKXHexEditor>(*form);
+    hex->SetParent(form.get());
+    form->Show();
+    int announced = 0, changed = 0;
+    hex->OnSelectionChanged = [&](wcl::TObject*) { ++announced; };
+    hex->OnChange = [&](wcl::TObject*) { ++changed; };
+    hex->NewData("a");
+    hex->NewData("b");
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(announced, 0);  // posted, not yet handled
+    wcl::Application->ProcessMessages();
+    EXPECT_EQ(announced, 1);
+    hex->NewData("c");
+    wcl::Application->ProcessMessages();
+    EXPECT_EQ(announced, 2);
+}
+
 // ---- layouts and the legacy mask character
 
 // Records what an object defines to stream, and writes through it.
