@@ -198,8 +198,32 @@ std::int32_t TkxCustomGrid::CellExtent(TGridAxis axis, std::int64_t index) const
 
 // ---- axis arithmetic
 //
-// Cells at and beyond UniformFrom all have the default size; every sum and
-// search over them is computed in closed form, the others are asked one by one.
+// The cells of an axis fall into three runs: those below UniformFrom, asked
+// one by one; the rows from there to the count, all of the default height;
+// and those beyond the count, which have no size. Sums and searches over the
+// last two are computed in closed form.
+
+namespace {
+
+// The first of n cells of one size whose end passes limit, counted from 0,
+// or n when none does; edge moves on to the start of that cell.
+std::int64_t FirstExceedingInRun(std::int64_t n, std::int64_t size, std::int64_t& edge, std::int64_t limit) {
+    if (n <= 0) return n;
+    if (size > 0) {
+        std::int64_t within = limit < edge ? 0 : (limit - edge) / size;
+        if (within < n) {
+            edge = SatAdd(edge, SatMul(within, size));
+            return within;
+        }
+    } else if (SatAdd(edge, size) > limit) {
+        // Cells of no or negative size only lower the edge: the first one decides.
+        return 0;
+    }
+    edge = SatAdd(edge, SatMul(n, size));
+    return n;
+}
+
+}  // namespace
 
 std::int64_t TkxCustomGrid::UniformFrom(TGridAxis axis) const {
     if (axis == TGridAxis::Horz) return colCount_;
@@ -207,46 +231,42 @@ std::int64_t TkxCustomGrid::UniformFrom(TGridAxis axis) const {
 }
 
 std::int64_t TkxCustomGrid::SumExtents(TGridAxis axis, std::int64_t from, std::int64_t to) const {
+    const std::int64_t uniform = UniformFrom(axis);
+    const std::int64_t count = axis == TGridAxis::Horz ? colCount_ : rowCount_;
     std::int64_t sum = 0;
-    std::int64_t uniform = UniformFrom(axis);
     std::int64_t i = from;
     for (; i < to && i < uniform; ++i) sum = SatAdd(sum, CellExtent(axis, i));
-    if (i < to) sum = SatAdd(sum, SatMul(to - i, defaultRowHeight_));
+    std::int64_t end = std::min(to, count);
+    if (i < end) sum = SatAdd(sum, SatMul(end - i, defaultRowHeight_));
     return sum;
 }
 
 std::int64_t TkxCustomGrid::FirstExceeding(TGridAxis axis, std::int64_t from, std::int64_t to, std::int64_t start,
                                            std::int64_t limit, std::int64_t* edgeBefore) const {
+    const std::int64_t uniform = UniformFrom(axis);
+    const std::int64_t count = axis == TGridAxis::Horz ? colCount_ : rowCount_;
     std::int64_t edge = start;
-    std::int64_t uniform = UniformFrom(axis);
     std::int64_t i = from;
+    std::int64_t found = to;
     for (; i < to && i < uniform; ++i) {
         std::int64_t next = SatAdd(edge, CellExtent(axis, i));
         if (next > limit) {
-            if (edgeBefore) *edgeBefore = edge;
-            return i;
+            found = i;
+            break;
         }
         edge = next;
     }
-    if (i < to) {
-        std::int64_t n = to - i;
-        std::int64_t h = defaultRowHeight_;
-        if (h > 0) {
-            // The j-th uniform cell (from 1) ends at edge + j * h.
-            std::int64_t j = limit < edge ? 1 : (limit - edge) / h + 1;
-            if (j <= n) {
-                if (edgeBefore) *edgeBefore = SatAdd(edge, SatMul(j - 1, h));
-                return i + j - 1;
-            }
-        } else if (SatAdd(edge, h) > limit) {
-            // Cells of no or negative size only lower the edge: the first one decides.
-            if (edgeBefore) *edgeBefore = edge;
-            return i;
-        }
-        edge = SatAdd(edge, SatMul(n, h));
-    }
+    // The run of cells from i up to end, all of one size; true when one passes the limit.
+    auto run = [&](std::int64_t end, std::int64_t size) {
+        if (found != to || i >= end) return;
+        std::int64_t k = FirstExceedingInRun(end - i, size, edge, limit);
+        if (k < end - i) found = i + k;
+        i = end;
+    };
+    run(std::min(to, count), defaultRowHeight_);
+    run(to, 0);
     if (edgeBefore) *edgeBefore = edge;
-    return to;
+    return found;
 }
 
 bool TkxCustomGrid::SpanExceeds(TGridAxis axis, std::int64_t from, std::int64_t to, std::int64_t limit,
@@ -381,34 +401,37 @@ TRect TkxCustomGrid::BoxRect(std::int32_t left, std::int64_t top, std::int32_t r
 std::int64_t TkxCustomGrid::AxisMaxFirst(std::int64_t s, const TGridAxisLayout& a) const {
     if (s < a.FixedCount) return s;
     const std::int64_t sizeOfS = CellExtent(a.Axis, s);
+    const std::int64_t uniform = UniformFrom(a.Axis);
+    const std::int64_t count = a.CellCount;
     std::int64_t room = a.Extent;
     std::int64_t result = s;
-    std::int64_t i = s;
-    // The uniform cells above UniformFrom, in one step.
-    std::int64_t uniform = UniformFrom(a.Axis);
-    std::int64_t low = std::max(uniform, a.FixedCount);
-    if (i >= low) {
-        std::int64_t n = i - low + 1;
-        std::int64_t h = defaultRowHeight_;
-        if (h > 0) {
-            std::int64_t fit = room < a.FixedEnd ? 0 : (room - a.FixedEnd) / h;
-            if (fit < n) return fit > 0 ? s - fit + 1 : result;
-            room -= n * h;
-        } else if (room < a.FixedEnd) {
-            return s;
+    // Cells from top down to bottom, all of one size; true when the scan stops
+    // there because a cell no longer fits. Cells of size 0 or less fit as
+    // long as the room does.
+    auto run = [&](std::int64_t top, std::int64_t bottom, std::int64_t size) {
+        if (top < bottom) return false;
+        const std::int64_t n = top - bottom + 1;
+        std::int64_t fit = n;
+        if (size > 0)
+            fit = room < a.FixedEnd ? 0 : (room - a.FixedEnd) / size;
+        else if (room < a.FixedEnd)
+            fit = 0;
+        if (fit < n) {
+            if (fit > 0)
+                result = top - fit + 1;
+            else if (result == s && sizeOfS <= 0)
+                result = top;
+            return true;
         }
-        result = low;
-        i = low - 1;
-    }
-    for (; i >= a.FixedCount; --i) {
-        std::int32_t size = CellExtent(a.Axis, i);
-        if (size > 0) room -= size;
-        if (room < a.FixedEnd) {
-            if (result == s && sizeOfS <= 0) result = i;
-            break;
-        }
-        result = i;
-    }
+        if (size > 0) room = SatAdd(room, -SatMul(n, size));
+        result = bottom;
+        return false;
+    };
+    const std::int64_t low = a.FixedCount;
+    if (run(s, std::max(count, low), 0)) return result;
+    if (run(std::min(s, count - 1), std::max(uniform, low), defaultRowHeight_)) return result;
+    for (std::int64_t i = std::min({s, count - 1, uniform - 1}); i >= low; --i)
+        if (run(i, i, CellExtent(a.Axis, i))) break;
     return result;
 }
 

@@ -455,6 +455,10 @@ TEST_F(GridWindow, SixGibibyteRowsScaleTheVerticalBar) {
     SendBar(*grid, wcl::SB_VERT, wcl::SB_TOP, 0);
     EXPECT_EQ(grid->TopRow(), 2);
 
+    grid->SetTopRow(rows * 2);  // taken as it is, far beyond the rows
+    SendBar(*grid, wcl::SB_VERT, wcl::SB_PAGEUP, 0);
+    EXPECT_EQ(grid->TopRow(), lastPage);
+
     grid->SetRow(rows - 1);
     EXPECT_EQ(grid->TopRow(), lastPage) << "the current cell scrolled into view";
 }

@@ -379,6 +379,8 @@ TEST(GridLayout, UniformRowsGiveTheAnswersOfRowsAskedOneByOne) {
                         ASSERT_EQ(a.Vert.FullEnd, b.Vert.FullEnd);
                         for (int y = -30; y < extent + 60; y += 3)
                             ASSERT_EQ(closed->CellAtPoint(10, y, a), walked->CellAtPoint(10, y, b)) << "y " << y;
+                        for (std::int64_t row = count; row < count + 3; ++row)
+                            ASSERT_EQ(closed->MaxTopLeft({1, row}, a), walked->MaxTopLeft({1, row}, b)) << row;
                         for (std::int64_t row = 0; row < count; ++row) {
                             ASSERT_EQ(closed->MaxTopLeft({1, row}, a), walked->MaxTopLeft({1, row}, b)) << row;
                             ASSERT_EQ(closed->CellRect(1, row), walked->CellRect(1, row)) << row;
@@ -407,6 +409,7 @@ TEST(GridLayout, SixGibibyteRowsLayOutAndMapAtBothEnds) {
     TGridLayout layout = grid->ComputeLayout();
     const std::int64_t lastPage = grid->MaxTopLeft({1, rows - 1}, layout).Y;
     EXPECT_EQ(lastPage, rows - 8) << "8 rows of 16 below the fixed 32 pixels";
+    EXPECT_EQ(grid->MaxTopLeft({1, rows + 3}, layout).Y, lastPage) << "rows beyond the count have no size";
     grid->SetTopRow(lastPage);
     layout = grid->ComputeLayout();
     EXPECT_EQ(layout.Vert.LastFullCell, rows - 1);
