@@ -371,9 +371,52 @@ private:
             ReadStringList(*strings);
             return;
         }
+        if (ReadDefinedValue(*target, rest)) return;
         const TPropInfo* p = target->ClassInfo().FindProperty(rest);
         if (!p) throw EPropertyError(Format("Property %s does not exist", {rest}));
         ReadValue(*target, *p, where);
+    }
+
+    // Finds the read procedure of a defined value of that name, if the object defines one.
+    class DefinedValueFinder : public TFiler {
+    public:
+        explicit DefinedValueFinder(std::string_view name) : name_(name) {}
+        void DefineProperty(std::string_view name, ReadProc read, WriteProc, bool) override {
+            if (!found_ && read && SameText(name, name_)) {
+                read_ = std::move(read);
+                found_ = true;
+            }
+        }
+        bool Found() const { return found_; }
+        const ReadProc& Read() const { return read_; }
+
+    private:
+        std::string_view name_;
+        ReadProc read_;
+        bool found_ = false;
+    };
+
+    bool ReadDefinedValue(TObject& instance, std::string_view name) {
+        auto* persistent = dynamic_cast<TPersistent*>(&instance);
+        if (!persistent) return false;
+        DefinedValueFinder finder(name);
+        persistent->DefineProperties(finder);
+        if (!finder.Found()) return false;
+        const Token& t = lexer_.Current();
+        TValue value;
+        if (t.kind == Tok::Integer) {
+            value = t.integer;
+            lexer_.Next();
+        } else if (t.kind == Tok::Float) {
+            value = t.real;
+            lexer_.Next();
+        } else if (t.kind == Tok::String) {
+            value = lexer_.ExpectString();
+        } else {
+            InvalidValue();
+        }
+        finder.Read()(value);
+        return true;
     }
 
     [[noreturn]] void InvalidValue() { throw EPropertyError("Invalid property value"); }
@@ -560,6 +603,8 @@ private:
     std::vector<Reference> references_;
     int depth_ = 0;
 };
+
+TFiler::~TFiler() = default;
 
 void ReadComponentFromText(std::string_view text, TComponent& root) {
     TReader reader(text, root);

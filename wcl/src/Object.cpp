@@ -28,6 +28,8 @@ WCL_CLASS_INFO_OF(TPersistent)
 
 void TPersistent::Assign(const TPersistent& source) { source.AssignTo(*this); }
 
+void TPersistent::DefineProperties(TFiler&) {}
+
 void TPersistent::AssignTo(TPersistent& dest) const {
     throw EConvertError(Format("Cannot assign a %s to a %s", {ClassName(), dest.ClassName()}));
 }

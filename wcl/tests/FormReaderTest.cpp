@@ -352,3 +352,64 @@ TEST(FormReader, ConvertsValuesToEveryPropertyKind) {
     EXPECT_EQ(GetSetProp(*k, "Anchors"), "[akLeft,akBottom]");
     UnRegisterClass(TAllKinds::StaticClassInfo());
 }
+
+namespace {
+
+// A component that once published "Old" as a text and now keeps the value
+// under a published integer of the same name, read through a defined value.
+class TLegacyValues : public TComponent {
+    WCL_CLASS
+public:
+    explicit TLegacyValues(TComponent* owner) : TComponent(owner) {}
+    void DefineProperties(TFiler& filer) override {
+        TComponent::DefineProperties(filer);
+        filer.DefineProperty(
+            "Old",
+            [this](const TValue& v) {
+                auto* text = std::get_if<std::string>(&v);
+                seen.push_back(text ? "text " + *text : "other");
+            },
+            nullptr, false);
+        filer.DefineProperty(
+            "Extra",
+            [this](const TValue& v) {
+                auto* number = std::get_if<std::int64_t>(&v);
+                seen.push_back(number ? "number " + std::to_string(*number) : "other");
+            },
+            [] { return TValue{std::int64_t{0}}; }, true);
+    }
+    int old = 0;
+    std::vector<std::string> seen;
+};
+
+const TClassInfo& TLegacyValues::StaticClassInfo() {
+    static const TClassInfo info(
+        TClassDef<TLegacyValues>("TLegacyValues", TComponent::StaticClassInfo())
+            .Property("Old", [](const TLegacyValues& c) { return c.old; }, [](TLegacyValues& c, int v) { c.old = v; })
+            .Creatable());
+    return info;
+}
+WCL_CLASS_INFO_OF(TLegacyValues)
+
+}  // namespace
+
+TEST(FormReader, DefinedValuesAreReadByTheObjectBeforePublishedProperties) {
+    RegisterClass(TLegacyValues::StaticClassInfo());
+    auto form = MakeComponent<TForm>();
+    form->ReadLayout("object Form1: TForm\n  object v: TLegacyValues\n    old = 'ab' + 'c'\n    EXTRA = 42\n"
+                     "    Extra = 2.5\n  end\nend\n");
+    auto* v = FindComponentAs<TLegacyValues>(*form, "v");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->old, 0);
+    EXPECT_EQ(v->seen, (std::vector<std::string>{"text abc", "number 42", "other"}));
+
+    // A value that is no scalar is refused like any property value.
+    auto other = MakeComponent<TForm>();
+    try {
+        other->ReadLayout("object Form1: TForm\n  object v: TLegacyValues\n    Extra = [a]\n  end\nend\n");
+        FAIL() << "read a set as a defined value";
+    } catch (const EReadError& e) {
+        EXPECT_NE(std::string(e.Message()).find("Invalid property value"), std::string::npos) << e.Message();
+    }
+    UnRegisterClass(TLegacyValues::StaticClassInfo());
+}

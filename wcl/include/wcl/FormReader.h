@@ -26,13 +26,34 @@
 // registry, owned by the root; sets every property through the published
 // properties; binds events by method name to the root's published methods;
 // resolves component references at the end; then calls Loaded on every
-// component read (the root first). Errors raise EReadError.
+// component read (the root first). A name that the object defines through
+// DefineProperties is read by the object itself, before a published property
+// of that name is looked for. Errors raise EReadError.
 
+#include <functional>
 #include <string_view>
 
 #include <wcl/Component.h>
+#include <wcl/TypInfo.h>
 
 namespace wcl {
+
+// What an object's DefineProperties talks to: the reader of a layout (or any
+// other party that reads or writes the object's streamed values) is told each
+// defined value's name, how to take it in and how to give it out.
+class WCL_API TFiler {
+public:
+    // Takes a value as the layout holds it: an integer as int64, a text as
+    // std::string, a float as double.
+    using ReadProc = std::function<void(const TValue& value)>;
+    // Gives the value to be written.
+    using WriteProc = std::function<TValue()>;
+
+    virtual ~TFiler();
+    // read null: the value is never read; write null: never written. hasData:
+    // the object has something to write under this name now.
+    virtual void DefineProperty(std::string_view name, ReadProc read, WriteProc write, bool hasData) = 0;
+};
 
 // Reads a layout into root (typically a form under construction).
 WCL_API void ReadComponentFromText(std::string_view text, TComponent& root);

@@ -9,6 +9,7 @@ namespace wcl {
 
 class TClassInfo;
 class TComponent;
+class TFiler;
 
 // Declares the class information of a class of the library's hierarchy. Put it
 // first in the class body; it leaves the access at public. The definition
@@ -48,6 +49,11 @@ public:
     // Copies source; raises EConvertError "Cannot assign a %s to a %s" when
     // neither side knows how.
     virtual void Assign(const TPersistent& source);
+    // Names the values that the object streams besides its published
+    // properties (TFiler, FormReader.h): a value that older layouts hold under
+    // a name the class no longer publishes, or publishes with another meaning.
+    // The base defines none.
+    virtual void DefineProperties(TFiler& filer);
 
 protected:
     virtual void AssignTo(TPersistent& dest) const;

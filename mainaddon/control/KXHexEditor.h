@@ -1,0 +1,487 @@
+#pragma once
+
+// The hex view and edit control: a grid that shows a byte buffer as rows of
+// hexadecimal digits with the same bytes as characters beside them, an offset
+// gutter on the left and an optional ruler on top.
+//
+// Positions, sizes and row numbers are 64-bit throughout: a document of
+// several GiB lays out and maps like a small one, and nothing here walks the
+// data to do it.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <wcl/Bitmap.h>
+#include <wcl/Color.h>
+#include <wcl/Events.h>
+#include <wcl/Exception.h>
+#include <wcl/FormReader.h>
+#include <wcl/TypInfo.h>
+
+#include "kxCustomGrid.h"
+
+namespace kxcontrol {
+
+// Every check of the control raises this, with a message for the user.
+class EKXHexEditor : public wcl::Exception {
+public:
+    using wcl::Exception::Exception;
+    ~EKXHexEditor() override;
+};
+
+enum TKXHCaretKind : std::uint8_t { ckFull, ckLeft, ckBottom, ckAuto };
+enum TKXHTranslationKind : std::uint8_t { tkAsIs, tkDos8, tkASCII, tkMac, tkBCD, tkCustom };
+enum TKXHProgressKind : std::uint8_t { pkLoad, pkSave, pkFind };
+
+class TCustomKXHexEditor;
+
+// (Sender, ProgressType, aName, Percent, var Cancel)
+using TKXHProgressEvent = wcl::TEvent<wcl::TObject*, TKXHProgressKind, const std::string&, std::uint8_t, bool&>;
+// (Sender, Number, var OffsetText)
+using TKXHGetOffsetTextEvent = wcl::TEvent<wcl::TObject*, std::int64_t, std::string&>;
+// (Sender, var Fore, var Back)
+using TKXHGetColorEvent = wcl::TEvent<TCustomKXHexEditor*, wcl::TColor&, wcl::TColor&>;
+
+// ---- offset format
+
+enum : std::uint8_t {
+    ofAutoDigits = 1,  // MinDigits follows the widest offset shown
+    ofUnitRow = 2,     // UnitSize follows BytesPerRow
+    ofUnitColumn = 4,  // UnitSize follows BytesPerColumn
+    ofUnitRuler = 8,   // UnitSize follows the effective ruler unit
+};
+
+// The parsed OffsetFormat text.
+struct TKXHOffsetFormat {
+    std::string FormatText;  // as last accepted; empty: no format
+    std::string Prefix;
+    std::string Suffix;
+    std::int32_t MinDigits = 0;
+    std::uint8_t Flags = 0;
+    std::uint8_t Radix = 16;
+    // Wider than a byte: a unit that follows 256 bytes per row stays 256
+    // instead of wrapping to 0.
+    std::int32_t UnitSize = 1;
+};
+
+// What a format's unit may follow, as the editor has it now.
+struct TKXHUnitSizes {
+    std::int32_t BytesPerRow = 16;
+    std::int32_t BytesPerColumn = 2;
+    std::int32_t RulerUnit = 1;
+};
+
+// The largest minimum digit count a format may ask for: a 64-bit offset in
+// base 2 has 64 digits, so more than a byte's worth pads nothing useful and
+// would only make every offset text huge.
+inline constexpr std::int32_t kMaxOffsetDigits = 0xFF;
+
+// Parses text into a new record; current gives what an empty text keeps.
+// Raises EKXHexEditor for a text it refuses.
+TKXHOffsetFormat ParseOffsetFormatText(std::string_view text, const TKXHOffsetFormat& current,
+                                       const TKXHUnitSizes& units);
+// The offset text of a position under a format (empty format: empty text).
+std::string FormatOffsetText(const TKXHOffsetFormat& format, std::uint64_t position, bool lowerCase);
+// Value in base radix (2..16), upper-case digits, zero-padded to digits.
+std::string IntToRadix(std::uint64_t value, std::uint8_t radix, std::uint8_t digits = 0);
+// A text of digits in base radix; 32-bit arithmetic that wraps. Raises
+// EKXHexEditor for a character that is no digit of the radix.
+std::int32_t RadixToInt(std::string_view text, std::uint8_t radix);
+
+// ---- data
+
+// The data bytes. The memory is reserved from the system as one range that
+// grows in place where it can; pages never written take no memory, so a
+// large size costs address space rather than RAM, and growing never copies
+// the bytes in user space.
+class TKXHMemoryStream {
+public:
+    TKXHMemoryStream() = default;
+    TKXHMemoryStream(const TKXHMemoryStream&) = delete;
+    TKXHMemoryStream& operator=(const TKXHMemoryStream&) = delete;
+    ~TKXHMemoryStream();
+
+    std::int64_t Size() const { return size_; }
+    // Bytes that a larger size adds are 0; a smaller size gives the dropped
+    // pages back. Raises std::bad_alloc when the system refuses the memory.
+    void SetSize(std::int64_t size);
+    void Clear() { SetSize(0); }
+    std::int64_t Position() const { return position_; }
+    void SetPosition(std::int64_t position) { position_ = position < 0 ? 0 : position; }
+    // Reads up to count bytes at Position; answers the bytes read.
+    std::int64_t Read(void* buffer, std::int64_t count);
+    // Writes at Position, growing the stream as needed.
+    std::int64_t Write(const void* buffer, std::int64_t count);
+    std::uint8_t* Memory() { return memory_; }
+    const std::uint8_t* Memory() const { return memory_; }
+
+    // Raises EKXHexEditor "Data position/length out of data bounds" unless
+    // 0 <= value <= Size.
+    void CheckDataBounds(std::int64_t value) const;
+    // Moves count bytes from fromPos to toPos; the ranges may overlap. The
+    // caller keeps both inside the buffer.
+    void MoveBytes(std::int64_t toPos, std::int64_t fromPos, std::int64_t count);
+    // The address of the byte at position; the caller keeps it inside.
+    std::uint8_t* PositionPointer(std::int64_t position) { return memory_ + position; }
+
+private:
+    std::uint8_t* memory_ = nullptr;
+    std::int64_t size_ = 0;
+    std::int64_t capacity_ = 0;  // bytes mapped, a multiple of the page size
+    std::int64_t position_ = 0;
+};
+
+struct TKXHBookmark {
+    std::int64_t Position = -1;  // -1: not set
+    bool InCharField = false;
+};
+
+// ---- colours
+
+// The 13 colours of the control. A set may stand alone (built to be assigned
+// through the editor's Colors) or belong to an editor, which it repaints.
+class TKXHColors : public wcl::TPersistent {
+    WCL_CLASS
+public:
+    explicit TKXHColors(TCustomKXHexEditor* parent = nullptr);
+
+    wcl::TColor Offset() const { return offset_; }
+    wcl::TColor OddColumn() const { return oddColumn_; }
+    wcl::TColor EvenColumn() const { return evenColumn_; }
+    wcl::TColor CursorFrame() const { return cursorFrame_; }
+    wcl::TColor NonFocusCursorFrame() const { return nonFocusCursorFrame_; }
+    wcl::TColor Background() const { return background_; }
+    wcl::TColor ChangedText() const { return changedText_; }
+    wcl::TColor ChangedBackground() const { return changedBackground_; }
+    wcl::TColor CurrentOffsetBackground() const { return currentOffsetBackground_; }
+    wcl::TColor OffsetBackGround() const { return offsetBackGround_; }
+    wcl::TColor ActiveFieldBackground() const { return activeFieldBackground_; }
+    wcl::TColor CurrentOffset() const { return currentOffset_; }
+    wcl::TColor Grid() const { return grid_; }
+
+    void SetOffset(wcl::TColor value) { Store(offset_, value); }
+    void SetOddColumn(wcl::TColor value) { Store(oddColumn_, value); }
+    void SetEvenColumn(wcl::TColor value) { Store(evenColumn_, value); }
+    void SetCursorFrame(wcl::TColor value) { Store(cursorFrame_, value); }
+    void SetNonFocusCursorFrame(wcl::TColor value) { Store(nonFocusCursorFrame_, value); }
+    void SetBackground(wcl::TColor value);
+    void SetChangedText(wcl::TColor value) { Store(changedText_, value); }
+    void SetChangedBackground(wcl::TColor value) { Store(changedBackground_, value); }
+    void SetCurrentOffsetBackground(wcl::TColor value) { Store(currentOffsetBackground_, value); }
+    void SetOffsetBackGround(wcl::TColor value) { Store(offsetBackGround_, value); }
+    void SetActiveFieldBackground(wcl::TColor value) { Store(activeFieldBackground_, value); }
+    void SetCurrentOffset(wcl::TColor value) { Store(currentOffset_, value); }
+    void SetGrid(wcl::TColor value) { Store(grid_, value); }
+
+    // Takes every colour of another set through the setters; any other
+    // source is ignored.
+    void Assign(const wcl::TPersistent& source) override;
+
+private:
+    void Store(wcl::TColor& field, wcl::TColor value);
+
+    TCustomKXHexEditor* parent_;
+    wcl::TColor offset_;
+    wcl::TColor oddColumn_;
+    wcl::TColor evenColumn_;
+    wcl::TColor cursorFrame_;
+    wcl::TColor nonFocusCursorFrame_;
+    wcl::TColor background_;
+    wcl::TColor changedText_;
+    wcl::TColor changedBackground_;
+    wcl::TColor currentOffsetBackground_;
+    wcl::TColor offsetBackGround_;
+    wcl::TColor activeFieldBackground_;
+    wcl::TColor currentOffset_;
+    wcl::TColor grid_;
+};
+
+// ---- the control
+
+class TCustomKXHexEditor : public TkxCustomGrid {
+    WCL_CLASS
+public:
+    explicit TCustomKXHexEditor(wcl::TComponent* owner);
+    ~TCustomKXHexEditor() override;
+
+    // Empties the data and resets the editing state; an empty name becomes "Untitled".
+    void NewData(const std::string& fileName);
+    std::int64_t GetDataSize() const { return dataStorage_.Size(); }
+    TKXHMemoryStream& DataStorage() { return dataStorage_; }
+    const TKXHMemoryStream& DataStorage() const { return dataStorage_; }
+    const std::string& FileName() const { return fileName_; }
+    bool Modified() const { return modified_; }
+    const TKXHBookmark& Bookmark(int index) const { return bookmarks_.at(static_cast<std::size_t>(index)); }
+
+    // Row and column counts from the data size, then AdjustMetrics.
+    void UpdateRowCount();
+    // Measures the font and sets every column width and the row height.
+    void AdjustMetrics();
+
+    // The data position of a cell; also notes whether the cell lies in the character field.
+    std::int64_t PositionAtCell(std::int32_t col, std::int64_t row);
+    std::int64_t RowAtPosition(std::int64_t position) const { return position / bytesPerRow_ + 2; }
+    // The cell of a position: the first nibble column in the hex field, or
+    // the character column.
+    TCellCoord CellAtPosition(std::int64_t position, bool inCharField) const;
+    // The column of the same byte in the other field.
+    std::int32_t OtherFieldColumn(std::int32_t col) const;
+    // As OtherFieldColumn, and notes the field of col.
+    std::int32_t FieldSwapColumn(std::int32_t col);
+    std::int32_t LayoutColCount() const;
+    std::int32_t LastColumn() const { return ColCount() - 1; }
+    // The cell last mapped lies in the character field.
+    bool InCharField() const { return inCharField_; }
+
+    bool IsFileSizeFixed() const { return noSizeChange_ && !sizeChanging_; }
+    bool InsertModeAllowed() const { return !IsFileSizeFixed() && allowInsertMode_ && !readOnlyView_; }
+    // Empties the undo records (true) or the data (false).
+    void ClearStorage(bool undo);
+    // Raises wcl::EFOpenError "Cannot save readonly file %s." while the data has no writable file.
+    virtual void CheckWritableFile();
+
+    // Offsets.
+    void ParseOffsetFormat(std::string_view text);
+    const TKXHOffsetFormat& OffsetFormatRecord() const { return offsetFormat_; }
+    virtual void GetOffsetText(std::int64_t position, std::string& text);
+    virtual void GetAnyOffsetText(std::int64_t position, std::string& text);
+    // Measures the widest offset text and sets the gutter's width.
+    void CalcGutterWidth();
+    // OnGetOffsetText is being asked for the widest offset.
+    bool MeasuringOffsetText() const { return measuringOffsetText_; }
+    std::int32_t GutterChars() const { return gutterChars_; }
+    std::int32_t CharWidth() const { return charWidth_; }
+    std::int32_t CharHeight() const { return charHeight_; }
+    // The effective ruler unit: RulerBytesPerUnit, or BytesPerUnit while that is -1.
+    std::int32_t RulerUnit() const { return rulerUnit_; }
+    const std::array<char, 16>& HexDigits() const { return hexDigits_; }
+
+    // Selection: the first and last selected positions, -1 without one.
+    std::int64_t SelBeginPosition() const { return selBeginPosition_; }
+    std::int64_t SelEndPosition() const { return selEndPosition_; }
+    // Drops the selection; repaints when asked.
+    void ResetSelection(bool repaint);
+
+    // ---- properties
+    std::int32_t BytesPerRow() const { return bytesPerRow_; }
+    void SetBytesPerRow(std::int32_t value);
+    std::int32_t BytesPerColumn() const { return bytesPerColumn_; }
+    void SetBytesPerColumn(std::int32_t value);
+    TKXHTranslationKind Translation() const { return translation_; }
+    void SetTranslation(TKXHTranslationKind value);
+    std::string OffsetFormat() const { return offsetFormat_.FormatText; }
+    void SetOffsetFormat(const std::string& value);
+    TKXHCaretKind CaretKind() const { return caretKind_; }
+    void SetCaretKind(TKXHCaretKind value);
+    TKXHColors* Colors() const { return colors_.get(); }
+    void SetColors(TKXHColors* value);
+    bool FocusFrame() const { return focusFrame_; }
+    void SetFocusFrame(bool value);
+    bool SwapNibbles() const { return swapNibbles_ != 0; }
+    void SetSwapNibbles(bool value);
+    char MaskChar() const { return maskChar_; }
+    void SetMaskChar(char value);
+    bool NoSizeChange() const { return noSizeChange_; }
+    void SetNoSizeChange(bool value);
+    bool AllowInsertMode() const { return allowInsertMode_; }
+    void SetAllowInsertMode(bool value);
+    bool DrawGridLines() const { return drawGridLines_; }
+    void SetDrawGridLines(bool value);
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool value) { wantTabs_ = value; }
+    bool ReadOnlyView() const { return readOnlyView_; }
+    void SetReadOnlyView(bool value);
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool value);
+    bool GraySelectionIfNotFocused() const { return graySelectionIfNotFocused_; }
+    void SetGraySelectionIfNotFocused(bool value);
+    std::int32_t GutterWidth() const { return gutterWidth_; }
+    void SetGutterWidth(std::int32_t value);
+    std::int32_t MaxUndo() const { return maxUndo_; }
+    void SetMaxUndo(std::int32_t value) { maxUndo_ = value; }
+    // Asked for and allowed.
+    bool InsertMode() const { return insertMode_ && InsertModeAllowed(); }
+    void SetInsertMode(bool value);
+    bool HexLowerCase() const { return hexLowerCase_; }
+    void SetHexLowerCase(bool value);
+    bool DrawGutter3D() const { return drawGutter3D_; }
+    void SetDrawGutter3D(bool value);
+    bool ShowRuler() const { return showRuler_; }
+    void SetShowRuler(bool value);
+    std::int32_t BytesPerUnit() const { return bytesPerUnit_; }
+    void SetBytesPerUnit(std::int32_t value);
+    std::int32_t RulerBytesPerUnit() const { return rulerBytesPerUnit_; }
+    void SetRulerBytesPerUnit(std::int32_t value);
+    bool ShowPositionIfNotFocused() const { return showPositionIfNotFocused_; }
+    void SetShowPositionIfNotFocused(bool value);
+    bool UnicodeChars() const { return unicodeChars_; }
+    void SetUnicodeChars(bool value);
+    bool UnicodeBigEndian() const { return unicodeBigEndian_; }
+    void SetUnicodeBigEndian(bool value);
+    std::int32_t BytesPerBlock() const { return bytesPerBlock_; }
+    void SetBytesPerBlock(std::int32_t value);
+    bool SeparateBlocksInCharField() const { return separateBlocksInCharField_; }
+    void SetSeparateBlocksInCharField(bool value);
+    bool FindProgress() const { return findProgress_; }
+    void SetFindProgress(bool value) { findProgress_ = value; }
+    std::uint8_t RulerNumberBase() const { return rulerNumberBase_; }
+    void SetRulerNumberBase(std::uint8_t value);
+
+    TKXHProgressEvent OnProgress;
+    wcl::TNotifyEvent OnInvalidKey;
+    wcl::TNotifyEvent OnTopLeftChanged;
+    wcl::TNotifyEvent OnChange;
+    wcl::TNotifyEvent OnSelectionChanged;
+    TKXHGetColorEvent OnGetColor;
+    wcl::TNotifyEvent OnBookmarkChanged;
+    TKXHGetOffsetTextEvent OnGetOffsetText;
+
+    // The legacy mask character: read from "MaskChar" texts of older
+    // layouts, kept as "MaskChar_AsInteger".
+    void DefineProperties(wcl::TFiler& filer) override;
+    void Loaded() override;
+    void WndProc(wcl::TMessage& message) override;
+
+protected:
+    // Announces a change of the selection (once per burst of changes).
+    virtual void SelectionChanged();
+    // The data changed: OnChange, then the selection notification.
+    virtual void Changed();
+    // A bookmark was set or unset.
+    virtual void BookmarkChanged();
+
+    void CreateWnd() override;
+
+    void SetColWidth(std::int32_t col, std::int32_t width) override;
+    std::int32_t GetColWidth(std::int32_t col) const override;
+    void SetRowHeight(std::int64_t row, std::int32_t height) override;
+    std::int32_t GetRowHeight(std::int64_t row) const override;
+    // Only the ruler row and the fixed row below it differ in height.
+    std::int64_t UniformRowsFrom() const override { return 2; }
+
+    // The caret's shape from CaretKind, insert mode and ReadOnlyView; made
+    // only while the control has the focus.
+    void CreateCaretBitmap();
+    // Puts the caret on the current cell, or outside the window while that is not shown.
+    void UpdateCaretPos();
+    void SetCaretPosition(std::int32_t x, std::int32_t y, std::int32_t col);
+
+    // Bookmarks 0 to 9, set by the bookmark operations.
+    std::array<TKXHBookmark, 10> bookmarks_{};
+
+private:
+    friend class TKXHColors;
+    // The unit of a format that follows the row, column or ruler unit.
+    void FollowOffsetUnit(std::uint8_t flag, std::int32_t value);
+    TKXHUnitSizes UnitSizes() const;
+    // Rebuilds the caret after a property change while focused, on the current cell.
+    void RebuildCaret();
+    // The effective insert mode was 'was' before a change of its inputs: the
+    // row for the append position, the caret and the change marks follow.
+    void InsertModeChanged(bool was);
+    // Moves the current cell (anchor too) and shows it.
+    void MoveTo(const TCellCoord& cell) { MoveCurrent(cell.X, cell.Y, true, true); }
+    void BuildRulerStrings();
+    void RepaintIfNotFocusedWithSelection();
+    std::string Untitled() const;
+
+    std::vector<std::int32_t> colWidths_;
+    std::int32_t lastHexCol_ = 33;
+    bool measuringOffsetText_ = false;
+    std::int32_t charWidth_ = -1;
+    std::int32_t charHeight_ = 0;
+    bool insertMode_ = false;
+    wcl::TBitmap caretBitmap_;
+    std::unique_ptr<TKXHColors> colors_;
+    std::int32_t gutterChars_ = -1;
+    std::int32_t hexColumnCount_ = 32;
+    TKXHMemoryStream dataStorage_;
+    TKXHMemoryStream undoStorage_;  // undo records
+    std::int32_t swapNibbles_ = 0;
+    bool fileReadOnly_ = true;
+    std::int32_t nibblesPerColumn_ = 4;
+    bool inCharField_ = false;
+    bool activeFieldIsChar_ = true;
+    std::string fileName_ = "---";
+    std::vector<bool> changeMarks_;
+    std::int64_t selBeginPosition_ = -1;
+    std::int64_t selStart_ = -1;
+    std::int64_t selEndPosition_ = -1;
+    std::int64_t selAnchor_ = -1;
+    TKXHOffsetFormat offsetFormat_;
+    std::array<char, 16> hexDigits_{};
+    std::int32_t selChangeCount_ = 0;
+    bool inOffsetTextEvent_ = false;
+    std::int32_t rulerUnit_ = 1;
+    bool extendSelection_ = false;
+    bool sizeChanging_ = false;
+    bool modified_ = false;
+
+    // Published values.
+    std::int32_t bytesPerRow_ = 16;
+    std::int32_t bytesPerColumn_ = 2;
+    TKXHTranslationKind translation_ = tkAsIs;
+    TKXHCaretKind caretKind_ = ckAuto;
+    bool focusFrame_ = true;
+    char maskChar_ = '.';
+    bool noSizeChange_ = false;
+    bool allowInsertMode_ = true;
+    bool drawGridLines_ = false;
+    bool wantTabs_ = true;
+    bool readOnlyView_ = false;
+    bool hideSelection_ = false;
+    bool graySelectionIfNotFocused_ = false;
+    std::int32_t gutterWidth_ = -1;
+    std::int32_t maxUndo_ = 1048576;
+    bool hexLowerCase_ = false;
+    bool drawGutter3D_ = true;
+    bool showRuler_ = false;
+    std::int32_t bytesPerUnit_ = 1;
+    std::int32_t rulerBytesPerUnit_ = -1;
+    bool showPositionIfNotFocused_ = false;
+    bool unicodeChars_ = false;
+    bool unicodeBigEndian_ = false;
+    std::int32_t bytesPerBlock_ = -1;
+    bool separateBlocksInCharField_ = true;
+    bool findProgress_ = false;
+    std::uint8_t rulerNumberBase_ = 16;
+
+public:
+    // Data position of the cell being painted; -1 for ruler and gutter cells.
+    std::int64_t PaintPosition = 0;
+};
+
+// Publishes the properties and events; adds no behaviour.
+class TKXHexEditor : public TCustomKXHexEditor {
+    WCL_CLASS
+public:
+    using TCustomKXHexEditor::TCustomKXHexEditor;
+};
+
+// Makes TKXHexEditor and TKXHColors known to the class registry, so that
+// layouts create the control by its class name. Harmless when repeated.
+void RegisterHexEditorClasses();
+
+// Posted to itself once per burst of selection changes.
+inline constexpr wcl::UINT HXM_SELECTIONCHANGED = 0xB101;
+
+}  // namespace kxcontrol
+
+namespace wcl {
+template <>
+const TTypeInfo& TypeInfo<kxcontrol::TKXHCaretKind>();
+template <>
+const TTypeInfo& TypeInfo<kxcontrol::TKXHTranslationKind>();
+template <>
+const TTypeInfo& TypeInfo<kxcontrol::TKXHProgressKind>();
+template <>
+const TTypeInfo& TypeInfo<kxcontrol::TKXHProgressEvent>();
+template <>
+const TTypeInfo& TypeInfo<kxcontrol::TKXHGetOffsetTextEvent>();
+template <>
+const TTypeInfo& TypeInfo<kxcontrol::TKXHGetColorEvent>();
+}  // namespace wcl
