@@ -199,6 +199,14 @@ std::optional<std::string> Settings::Read(std::string_view section, std::string_
     return std::nullopt;
 }
 
+std::vector<std::pair<std::string, std::string>> Settings::Keys() const {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (std::size_t i = 1; i < sections_.size(); ++i)
+        for (const auto& line : sections_[i].lines)
+            if (line.isEntry) keys.emplace_back(sections_[i].name, line.name);
+    return keys;
+}
+
 std::string Settings::Refusal(std::string_view section, std::string_view name) {
     for (unsigned char c : section)
         if (IsControl(c)) return "The setting section \"" + std::string(section) + "\" holds a control character";
@@ -284,7 +292,13 @@ std::string Settings::Text() const {
     std::string text(kMarker);
     text += "\n";
     auto put = [&](const Line& line) {
-        std::string content = line.isEntry && line.text.empty() ? line.name + "=" + EncodeValue(line.value) : line.text;
+        std::string content = line.text;
+        if (line.isEntry && line.text.empty()) {
+            content = line.name + "=" + EncodeValue(line.value);
+            // A name read from the file may begin with "[": quoted, its value
+            // cannot end the line with "]" and make it a section header.
+            if (IsHeader(content)) content = line.name + "=" + EncodeValue(line.value, true);
+        }
         // A line that was last in the file without an end gets one when
         // something follows it now; CR LF keeps a CR at its end in the line.
         std::string end = line.end;
@@ -308,8 +322,8 @@ void Settings::Commit() {
     pending_ = false;
 }
 
-std::string Settings::EncodeValue(std::string_view raw) {
-    bool quote = !raw.empty() && (raw.front() == '"' || raw.front() == ' ' || raw.back() == ' ');
+std::string Settings::EncodeValue(std::string_view raw, bool quote) {
+    quote = quote || (!raw.empty() && (raw.front() == '"' || raw.front() == ' ' || raw.back() == ' '));
     for (unsigned char c : raw) quote = quote || IsControl(c);
     if (!quote) return std::string(raw);
     std::string out = "\"";

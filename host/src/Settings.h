@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zqhost {
@@ -50,6 +51,10 @@ public:
     void Commit();
     bool Pending() const { return pending_; }
 
+    // The section and name of every entry, in file order (some may be
+    // hidden behind an earlier entry of the same name).
+    std::vector<std::pair<std::string, std::string>> Keys() const;
+
     const std::string& Path() const { return path_; }
     // The file as Commit would write it.
     std::string Text() const;
@@ -60,7 +65,7 @@ public:
     static std::string Refusal(std::string_view section, std::string_view name);
 
     // A value as it stands after "=" in the file, and back.
-    static std::string EncodeValue(std::string_view raw);
+    static std::string EncodeValue(std::string_view raw, bool quote = false);
     static std::string DecodeValue(std::string_view stored);
 
 private:
