@@ -90,6 +90,19 @@ TEST_F(Services, SettingsLiveInThePluginsAreaAndAbsoluteSections) {
     EXPECT_EQ(ini.find("[probe\\Sub]"), std::string::npos) << "deleted with its section";
 }
 
+TEST_F(Services, TheSettingsOfOnePluginCallAreSavedOnce) {
+    // The probe writes four settings and deletes a section in one script call.
+    ::setenv("ZQHOST_TEST_SAVE_PAUSE_MS", "0", 1);
+    auto run = Run("local v = Var('') PROBE_SETTINGS(v) print(v.value)\n");
+    ::unsetenv("ZQHOST_TEST_SAVE_PAUSE_MS");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::size_t saves = 0;
+    for (auto at = run.out.find("zqhost: saving settings"); at != std::string::npos;
+         at = run.out.find("zqhost: saving settings", at + 1))
+        ++saves;
+    EXPECT_EQ(saves, 1u) << run.out;
+}
+
 TEST_F(Services, HostFunctionsCommandsAndDialogAnswers) {
     auto a = dir.Write("a.bin", "A");
     auto b = dir.Write("b.bin", "BB");
