@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
 namespace mainaddon {
@@ -43,10 +43,6 @@ private:
     int fd_;
 };
 
-[[noreturn]] void CannotOpen(const std::string& path, std::string_view reason) {
-    throw wcl::EFOpenError("Cannot open file \"" + path + "\". " + std::string(reason));
-}
-
 }  // namespace
 
 std::vector<std::string> ParseScriptHeaderLines(std::string_view text, std::size_t count) {
@@ -65,12 +61,11 @@ std::vector<std::string> ParseScriptHeaderLines(std::string_view text, std::size
 }
 
 std::vector<std::string> ReadScriptHeaderLines(const std::string& path, std::size_t count) {
-    if (path.find('\0') != std::string::npos) CannotOpen(path, "The name holds a NUL character");
-    // Opened without blocking, so that a FIFO is refused instead of waited for.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) CannotOpen(path, std::strerror(errno));
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) CannotOpen(path, "Not a regular file");
+    // Only the first lines are read, so the file is not read whole; a FIFO or
+    // device in the scripts folder is refused instead of waited for.
+    std::string error;
+    FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
+    if (fd.get() < 0) throw wcl::EFOpenError(error);
 
     std::string text;
     char buffer[4096];
