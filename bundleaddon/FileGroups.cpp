@@ -197,8 +197,14 @@ bool SaveFileGroup() {
     std::string list = ListDocumentsWithFile();
     if (list.empty()) return false;
     if (!SkipSelection()) {
-        list = EndEveryLineWithCrLf(hostapi::CallHostFunction(
-            "SelectEditorFile", {Text(sSaveDialogTitle), Text(sSelectPrompt), list, true, -1}));
+        std::string chosen;
+        try {
+            chosen = hostapi::CallHostFunction(
+                "SelectEditorFile", {Text(sSaveDialogTitle), Text(sSelectPrompt), list, true, -1});
+        } catch (const wcl::Exception&) {
+            return false;  // the host reports a cancelled dialog by raising: the command is not done
+        }
+        list = EndEveryLineWithCrLf(chosen);
         if (list.empty()) return false;
     }
     std::string name;

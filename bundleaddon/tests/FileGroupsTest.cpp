@@ -421,9 +421,11 @@ TEST_F(FileGroupCommands, SaveEndsWithoutWritingWhenNothingIsChosenOrADialogIsCa
     EXPECT_EQ(Click(SaveGroupId), ZQ_FALSE);
     EXPECT_EQ(FunctionsCalled().back(), "SelectEditorFile") << "no file dialog after an empty choice";
 
+    // The host's cancel of the selection (it raises) ends the command as not done, without the file dialog.
     desk.selection.reset();
     desk.cancelSelection = true;
-    EXPECT_THROW(Click(SaveGroupId), wcl::EAbort) << "the host's cancel of the selection reaches the host";
+    EXPECT_EQ(Click(SaveGroupId), ZQ_FALSE);
+    EXPECT_EQ(FunctionsCalled().back(), "SelectEditorFile");
 
     desk.cancelSelection = false;
     desk.saveAnswer.reset();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +102,46 @@ TEST_F(GroupFiles, TheItemsStandBelowReloadAndSaveNeedsADocumentWithAFile) {
               "  -----  id 4 of plug-in 1\n"
               "  ");
     EXPECT_NE(fileMenu({"--open", a}).find("[FileSaveGroup]  id 2 of plug-in 1  bitmap SAVEGROUPBMP 16x16\n"), std::string::npos);
+}
+
+TEST_F(GroupFiles, ACancelledSelectionEndsSaveGroupAsNotDoneWithoutAnError) {
+    // No answer is left when the host asks which documents go into the group.
+    auto run = RunZqHost(dir, {"--open", a, "--command", "FileSaveGroup", "--"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    Find(run, "select documents (Save file group): no answer, cancelled");
+    Find(run, "FileSaveGroup: not done");
+    EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("save file name"), std::string::npos) << "no file dialog after the cancel";
+}
+
+TEST_F(GroupFiles, AFifoOrADeviceAsGroupFileIsRefusedAtOnce) {
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        auto script = dir.Write("open.kxs", Script("MENU(\"FileOpenGroup\", @GROUP@)\n", {{"@GROUP@", path}}));
+        auto run = RunZqHost(dir, {"--run", script.string()});
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_NE(run.err.find("Cannot open file \"" + path + "\". Not a regular file"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("CMD.FILEOPEN"), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(GroupFiles, DocumentsCannotTakeTheReservedStreamNames) {
+    // "::clipboard", "::current" and "::new" name other streams: a document
+    // of such a name would be written into a group it does not belong to, or
+    // break the save.
+    auto script = dir.Write("names.kxs", Script(R"(
+for _, name in ipairs({"clipboard", "Current", "NEW", "CLIPBOARD"}) do print(pcall(NEWDOC, name)) end
+NEWDOC("current.txt")
+CMD.FILEOPEN(@A@)
+assert(MENU("FileSaveGroup", @GROUP@, 1), "saved")
+)",
+                                                 {{"@GROUP@", group}, {"@A@", a}}));
+    auto run = RunZqHost(dir, {"--run", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* name : {"clipboard", "Current", "NEW", "CLIPBOARD"})
+        Find(run, std::string("false\tA document cannot be named \"") + name + "\": the name is reserved\n");
+    EXPECT_EQ(ReadFile(group), a + "\r\n");
 }
 
 TEST(GroupExample, TheDemoScriptRunsAndCleansUp) {

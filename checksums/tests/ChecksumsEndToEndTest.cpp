@@ -82,15 +82,21 @@ TEST(ChecksumsThroughZqHost, FailuresStoreNothingAndSayWhy) {
                          "print(pcall(FILE4CRC32, Var(0), Var(0), Var(1), Var('')))\n",  // the name not a text
                          {"--open", data.string()});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{
-                                        "false " + NotHandled + "FILE4CRC32 with these parameters kept",
-                                        "false " + NotHandled + "FILE4CRC32 with these parameters kept",
-                                        "false " + NotHandled + "FILE4CRC16 with these parameters kept",
-                                        "false Invalid variant type conversion 7",
-                                        "false " + NotHandled + "FILE4MD5 with these parameters kept",
-                                        "false\t" + NotHandled + "FILE4CRC32 with these parameters",
-                                        "false\tInvalid variant type conversion",
-                                    }));
+    // The message names the call with its parameters and says what the host refused.
+    EXPECT_EQ(ScriptLines(run.out),
+              (std::vector<std::string>{
+                  "false " + NotHandled + "FILE4CRC32(\"::CURRENT\", 0, 10, \"kept\"): The range read from "
+                      "\"::CURRENT\" lies outside it: 10 bytes at 0, the stream has 9 kept",
+                  "false " + NotHandled + "FILE4CRC32(\"" + missing.string() + "\", -1, -1, \"kept\"): The stream \"" +
+                      missing.string() + "\" could not be opened: Cannot open file \"" + missing.string() +
+                      "\". No such file or directory kept",
+                  "false " + NotHandled + "FILE4CRC16(\"::CURRENT\", -2, 3, \"kept\") with these parameters kept",
+                  "false Invalid variant type conversion 7",
+                  "false " + NotHandled + "FILE4MD5(\"::no such document\", -1, -1, \"kept\"): The stream "
+                      "\"::no such document\" could not be opened: no such document is open kept",
+                  "false\t" + NotHandled + "FILE4CRC32(\"::CURRENT\", 0, 1) with these parameters",
+                  "false\tInvalid variant type conversion",
+              }));
 }
 
 TEST(ChecksumsThroughZqHost, ACancelAbortsTheCallAndStoresNothing) {
@@ -133,7 +139,11 @@ TEST(ChecksumsThroughZqHost, OffsetsBeyondTwoAndFourGiBInASparseFile) {
                                         "true true CBF43926",
                                         "true true 900150983CD24FB0D6963F7D28E17F72",
                                         "true true 19255",
-                                        "false " + NotHandled + "FILE4CRC32 with these parameters kept",
+                                        "false " + NotHandled + "FILE4CRC32(\"" + big.string() + "\", " +
+                                            std::to_string(size - 9) + ", 10, \"kept\"): The range read from \"" +
+                                            big.string() + "\" lies outside it: 10 bytes at " +
+                                            std::to_string(size - 9) + ", the stream has " + std::to_string(size) +
+                                            " kept",
                                     }));
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <wcl/RegularFile.h>
+
 namespace freshwell {
 
 std::string OwnFilePath() {
@@ -41,7 +43,9 @@ bool FileExists(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes, int& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or a device named here must never block or flood the read.
+  std::string refused;
+  const int fd = wcl::OpenRegularFile(path, O_RDONLY, refused);
   if (fd < 0) {
     error = errno;
     return std::nullopt;

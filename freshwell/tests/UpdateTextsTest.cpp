@@ -162,6 +162,14 @@ TEST(ReadWholeFileTest, LimitsAndErrors) {
   EXPECT_EQ(error, ENOENT);
   testing::WriteFile(dir / "empty", "");
   EXPECT_EQ(ReadWholeFile(dir / "empty", 0, error), "");
+  // A FIFO with no writer would block the open for ever, /dev/zero would
+  // fill the limit: both are refused before any read.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  for (const std::string& path : {dir / "fifo", std::string("/dev/zero")}) {
+    error = 0;
+    EXPECT_EQ(ReadWholeFile(path, 10, error), std::nullopt) << path;
+    EXPECT_EQ(error, EINVAL) << path;
+  }
 }
 
 }  // namespace

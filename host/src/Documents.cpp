@@ -9,17 +9,18 @@
 #include <cstring>
 
 #include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
 
 #include "FileUtil.h"
 
 namespace zqhost {
 
 std::unique_ptr<Document> Document::Open(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) throw wcl::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    std::string error;
+    FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
+    if (!fd) throw wcl::EFOpenError(error);
     struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw wcl::EFOpenError("Cannot open file \"" + path + "\". Not a regular file");
+    if (fstat(fd.get(), &info) != 0) throw wcl::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
     auto document = std::make_unique<Document>();
     document->name_ = AbsolutePath(path);
     document->path_ = document->name_;

@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
 
 namespace zqhost {
 
@@ -21,49 +20,88 @@ std::string AbsolutePath(const std::string& path) {
     return ec ? path : absolute.lexically_normal().string();
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string temp = path + ".tmp-XXXXXX";
-    FileDescriptor fd(mkstemp(temp.data()));
-    if (!fd) throw wcl::EInOutError("Cannot write file \"" + path + "\". " + std::strerror(errno));
-    auto fail = [&](int error) {
-        ::unlink(temp.c_str());
-        throw wcl::EInOutError("Cannot write file \"" + path + "\". " + std::strerror(error));
-    };
-    // Keep the permissions of the file that is replaced; a new file gets the usual ones.
+ReplacementFile::ReplacementFile(const std::string& path) {
+    // A link is followed so that the file it points to gets the new content.
+    std::error_code ec;
+    auto real = std::filesystem::canonical(path, ec);
+    target_ = ec ? path : real.string();
     struct stat old {};
     mode_t mode;
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
+    if (::stat(target_.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode))
+            throw wcl::EFCreateError("Cannot create file \"" + path + "\". Not a regular file");
+        mode = old.st_mode & 07777;  // the replaced file's permissions stay
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd.get(), mode) != 0) fail(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(errno);
-        done += static_cast<std::size_t>(n);
+    temp_ = target_ + ".tmp-XXXXXX";
+    fd_ = FileDescriptor(::mkostemp(temp_.data(), O_CLOEXEC));
+    if (!fd_) throw wcl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+    if (::fchmod(fd_.get(), mode) != 0) {
+        int error = errno;
+        Discard();
+        throw wcl::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(error));
     }
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+std::int64_t ReplacementFile::WriteAt(std::int64_t position, const void* bytes, std::int64_t count) {
+    std::int64_t done = 0;
+    while (fd_ && done < count) {
+        ssize_t n = ::pwrite(fd_.get(), static_cast<const char*>(bytes) + done,
+                             static_cast<std::size_t>(count - done), position + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+void ReplacementFile::Fail(int error) {
+    Discard();
+    throw wcl::EInOutError("Cannot write file \"" + target_ + "\". " + std::strerror(error));
+}
+
+void ReplacementFile::Commit() {
+    if (!fd_) Fail(EBADF);
+    if (error_ != 0) Fail(error_);
+    if (::fsync(fd_.get()) != 0) Fail(errno);
+    if (::close(fd_.get()) != 0) {
+        int error = errno;
+        fd_.Release();
+        Fail(error);
+    }
+    fd_.Release();
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+    temp_.clear();
+}
+
+void ReplacementFile::Discard() {
+    fd_.Reset();
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    ReplacementFile file(path);
+    if (file.WriteAt(0, bytes.data(), static_cast<std::int64_t>(bytes.size())) !=
+        static_cast<std::int64_t>(bytes.size()))
+        file.Commit();  // raises with the write's error
     // Lets a test stop the host with the new file written but not yet in place.
     if (const char* pause = std::getenv("ZQHOST_TEST_SAVE_PAUSE_MS")) {
         std::fputs("zqhost: saving settings\n", stdout);
         std::fflush(stdout);
         ::usleep(static_cast<useconds_t>(std::atoi(pause)) * 1000);
     }
-    if (::fsync(fd.get()) != 0) fail(errno);
-    fd.Reset();
-    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+    file.Commit();
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw wcl::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadWholeFile(const std::string& path) { return wcl::ReadRegularFile(path); }
 
 }  // namespace zqhost

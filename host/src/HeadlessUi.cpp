@@ -47,6 +47,20 @@ wcl::TControl* FindControl(wcl::TComponent& owner, const std::string& name) {
 
 }  // namespace
 
+std::deque<std::string> ParseAnswers(std::string_view text) {
+    std::deque<std::string> answers;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        answers.emplace_back(line);
+        pos = end + 1;
+    }
+    return answers;
+}
+
 HeadlessUi::HeadlessUi(std::function<std::optional<std::string>()> next,
                        std::function<void(wcl::TCustomForm&)> snapshot)
     : next_(std::move(next)), snapshot_(std::move(snapshot)) {

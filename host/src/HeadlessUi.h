@@ -1,8 +1,10 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <wcl/Forms.h>
 
@@ -22,6 +24,10 @@ namespace zqhost {
 //   result N           sets the form's ModalResult to N
 //   close              closes the form (ModalResult cancel)
 // No line left, or a line that is no action, ends the loop as cancelled.
+// The answers file as a queue: one answer a line, a CR before the line break
+// dropped; a last line without a line break counts.
+std::deque<std::string> ParseAnswers(std::string_view text);
+
 class HeadlessUi : private wcl::TModalDriver {
 public:
     // next gives the next answer, or none; snapshot (may be empty) is called

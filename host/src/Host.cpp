@@ -185,6 +185,7 @@ void Host::CollectScriptFunctions(PluginLibrary& plugin) {
         std::uint8_t flag = 0;
         void* reserved = nullptr;
         ZqBool more = 0;
+        PluginCall call(*this);
         plugin.Guarded("addfunction", [&] {
             more = addfunction(index, name.data(), static_cast<std::int32_t>(name.size()), &function.minArgs,
                                &function.maxArgs, &flag, &function.proc, &reserved, &function.resultKind);
@@ -209,22 +210,31 @@ void Host::StartPlugins() {
         std::string description = plugin->Info();
         LogInfo("loaded " + plugin->FileName() + " (handle " + std::to_string(plugin->Handle()) + ", version " +
                 std::to_string(plugin->Version()) + "): " + description);
-        bool ok = plugin->Init(MainWindow(), options_.languageExt, services_);
+        bool ok = false;
+        {
+            PluginCall call(*this);
+            ok = plugin->Init(MainWindow(), options_.languageExt, services_);
+        }
         LogInfo("init " + plugin->FileName() + ": " + (ok ? "ok" : "refused") +
                 (ok ? ", description \"" + plugin->Info() + "\"" : std::string()));
         if (ok) CollectScriptFunctions(*plugin);
     }
     for (const auto& plugin : plugins_)
-        if (plugin->Initialised())
+        if (plugin->Initialised()) {
+            PluginCall call(*this);
             LogInfo("loadcfg " + plugin->FileName() + ": " + (plugin->LoadConfig() ? "true" : "false"));
+        }
 }
 
 void Host::StopPlugins() {
     for (const auto& plugin : plugins_)
-        if (plugin->Initialised())
+        if (plugin->Initialised()) {
+            PluginCall call(*this);
             LogInfo("savecfg " + plugin->FileName() + ": " + (plugin->SaveConfig() ? "true" : "false"));
+        }
     for (const auto& plugin : plugins_)
         if (plugin->Initialised()) {
+            PluginCall call(*this);
             LogInfo("done " + plugin->FileName() + ": " + (plugin->Done() ? "true" : "false"));
             menus_.RemovePlugin(plugin->Handle());
         }
@@ -250,14 +260,11 @@ int Host::Run() {
         return 1;
     }
     if (!options_.answersFile.empty()) {
-        std::ifstream in(options_.answersFile);
-        if (!in) {
-            LogError("cannot read the answers file " + options_.answersFile);
+        try {
+            answers_ = ParseAnswers(ReadWholeFile(options_.answersFile));
+        } catch (const std::exception& e) {
+            LogError("cannot read the answers file: " + std::string(e.what()));
             return 1;
-        }
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            answers_.push_back(line);
         }
     }
     StartPlugins();
@@ -302,6 +309,11 @@ Document& Host::OpenDocument(const std::string& path) {
 }
 
 Document& Host::NewDocument(std::string name) {
+    // "::" + a document's name opens it as a stream; these names open other
+    // streams, so a document that took one could never be reached.
+    for (const char* reserved : {"current", "clipboard", "new"})
+        if (wcl::SameText(name, reserved))
+            throw wcl::Exception("A document cannot be named \"" + name + "\": the name is reserved");
     if (name.empty()) name = "Untitled" + std::to_string(++untitled_);
     documents_.push_back(Document::New(std::move(name)));
     current_ = documents_.back().get();
@@ -311,6 +323,7 @@ Document& Host::NewDocument(std::string name) {
 
 void Host::CloseDocument(Document& document) {
     LogInfo("closed " + document.Name());
+    streams_.DropDocument(document);
     std::erase_if(documents_, [&](const auto& d) { return d.get() == &document; });
     if (current_ == &document) current_ = documents_.empty() ? nullptr : documents_.back().get();
 }
@@ -352,7 +365,7 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         });
     } else if (wcl::SameText(name, "::current")) {
         if (!current_) {
-            LogWarning("stream ::CURRENT refused: no document is open");
+            NoteRefusal("The stream \"" + std::string(name) + "\" could not be opened: no document is open");
             return 0;
         }
         stream = MakeDocumentStream(*current_, create);
@@ -361,7 +374,7 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
     } else if (name.size() > 2 && name.substr(0, 2) == "::") {
         Document* document = FindDocument(name.substr(2));
         if (!document) {
-            LogWarning("stream " + std::string(name) + " refused: no such document");
+            NoteRefusal("The stream \"" + std::string(name) + "\" could not be opened: no such document is open");
             return 0;
         }
         stream = MakeDocumentStream(*document, create);
@@ -369,11 +382,19 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         std::string error;
         stream = MakeFileStream(std::string(name), create, error);
         if (!stream) {
-            LogWarning("stream " + std::string(name) + " refused: " + error);
+            NoteRefusal("The stream \"" + std::string(name) + "\" could not be opened: " + error);
             return 0;
         }
     }
+    stream->name = std::string(name);
     return streams_.Add(std::move(stream));
+}
+
+bool Host::CloseStream(std::int32_t handle) {
+    std::string error;
+    if (streams_.Close(handle, &error)) return true;
+    if (!error.empty()) LogWarning("stream " + std::to_string(handle) + " not saved: " + error);
+    return false;
 }
 
 std::int64_t Host::SeekStream(std::int32_t handle, std::int64_t offset, std::int32_t origin) {
@@ -389,6 +410,16 @@ std::int32_t Host::ReadStream(std::int32_t handle, void* buffer, std::int32_t co
     Stream* stream = streams_.Find(handle);
     if (!stream || !buffer || count <= 0) return 0;
     std::int64_t n = stream->Read(stream->position, buffer, count);
+    if (n < count && stream->position + count > stream->Size()) {
+        // Reading up to the end is common: this is said only when a call
+        // fails, and only of the first read that ran out.
+        std::string prefix = "The range read from \"" + stream->name + "\"";
+        if (std::none_of(refusals_.begin(), refusals_.end(),
+                         [&](const std::string& r) { return r.rfind(prefix, 0) == 0; }))
+            NoteRefusal(prefix + " lies outside it: " + std::to_string(count) + " bytes at " +
+                            std::to_string(stream->position) + ", the stream has " + std::to_string(stream->Size()),
+                        false);
+    }
     stream->position += n;
     return static_cast<std::int32_t>(n);
 }
@@ -460,10 +491,14 @@ std::string Host::SettingsArea(std::int32_t plugin) const {
 
 bool Host::MenuItemEnabled(const MenuItem& item) {
     if (item.IsHostItem() || !item.onUpdate) return true;
+    // The update may remove the item: it is read only before the call.
+    const TMenuCallback onUpdate = item.onUpdate;
+    const std::int32_t id = item.id;
     TEditorState state = EditorState();
     bool enabled = true;
+    PluginCall call(*this);
     if (PluginLibrary* plugin = FindPlugin(item.plugin))
-        plugin->Guarded("menu update", [&] { enabled = item.onUpdate(&state, item.id) != 0; });
+        plugin->Guarded("menu update", [&] { enabled = onUpdate(&state, id) != 0; });
     return enabled;
 }
 
@@ -472,20 +507,40 @@ bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameter
     if (!item) throw wcl::Exception("There is no menu item named \"" + std::string(name) + "\"");
     if (item->IsSeparator() || !item->children.empty())
         throw wcl::Exception("The menu item \"" + std::string(name) + "\" is no command");
+    // A plug-in's callbacks may remove this very item (a submenu rebuilt from
+    // its own click or update): what the run needs is taken now, and the item
+    // is not touched again once a callback ran.
+    const std::string itemName = item->name;
+    const bool hostItem = item->IsHostItem();
+    const std::function<bool()> hostAction = item->hostAction;
+    const TMenuCallback onClick = item->onClick;
+    const std::int32_t id = item->id;
     if (!MenuItemEnabled(*item)) throw wcl::Exception("The menu item \"" + std::string(name) + "\" is disabled");
-    LogInfo("run " + item->name + (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) +
-                                                                    " parameters"));
-    if (item->IsHostItem()) {
-        if (item->hostAction) return item->hostAction();
-        LogWarning("the host's item " + item->name + " does nothing here");
+    item = nullptr;
+    LogInfo("run " + itemName + (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) +
+                                                                   " parameters"));
+    if (hostItem) {
+        if (hostAction) return hostAction();
+        LogWarning("the host's item " + itemName + " does nothing here");
         return false;
     }
-    if (!item->onClick) return false;
+    if (!onClick) return false;
+    PluginCall call(*this);
     ParameterScope scope(*this, std::move(parameters));
     TEditorState state = EditorState();
-    bool done = item->onClick(&state, item->id) != 0;
-    LogInfo(item->name + ": " + (done ? "done" : "not done"));
+    bool done = onClick(&state, id) != 0;
+    LogInfo(itemName + ": " + (done ? "done" : "not done"));
     return done;
+}
+
+Host::PluginCall::~PluginCall() {
+    if (--host_.pluginCalls_ > 0 || !host_.settings_) return;
+    try {
+        host_.settings_->Commit();
+    } catch (const std::exception& e) {
+        // Kept pending: the next call's commit tries again.
+        LogError(std::string("the settings were not saved: ") + e.what());
+    }
 }
 
 // ---- parameters, variables --------------------------------------------------------
@@ -520,14 +575,24 @@ void Host::RunScript(const std::string& path, std::vector<std::string> parameter
     scripts_->RunFile(path, std::move(parameters));
 }
 
-std::uint8_t Host::CallScriptPlugins(std::vector<std::string> parameters) {
+std::uint8_t Host::CallScriptPlugins(std::vector<std::string> parameters, std::vector<std::string>* refusals) {
+    PluginCall call(*this);
     ParameterScope scope(*this, std::move(parameters));
+    std::vector<std::string> outer = std::exchange(refusals_, {});
+    std::uint8_t answer = srNotHandled;
     for (const auto& plugin : plugins_) {
         if (!plugin->IsScriptPlugin() || !plugin->Initialised()) continue;
-        std::uint8_t answer = plugin->Script();
-        if (answer != srNotHandled) return answer;
+        answer = plugin->Script();
+        if (answer != srNotHandled) break;
     }
-    return srNotHandled;
+    if (refusals) *refusals = std::move(refusals_);
+    refusals_ = std::move(outer);
+    return answer;
+}
+
+void Host::NoteRefusal(std::string text, bool log) {
+    if (log) LogWarning(text);
+    if (std::find(refusals_.begin(), refusals_.end(), text) == refusals_.end()) refusals_.push_back(std::move(text));
 }
 
 // ---- queries, progress, events, programs ---------------------------------------------
@@ -552,6 +617,7 @@ void Host::SendEvent(std::uint8_t code, const std::string& data, std::int32_t pa
     for (const auto& plugin : plugins_)
         if (plugin->Initialised() && code < 8 && (plugin->EventMask() & (1u << code))) {
             LogInfo("event " + std::to_string(code) + " to " + plugin->FileName());
+            PluginCall call(*this);
             plugin->Event(code, data, param);
         }
 }

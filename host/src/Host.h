@@ -67,6 +67,7 @@ public:
 
     // ---- documents
     Document& OpenDocument(const std::string& path);
+    // Raises for a reserved stream name ("current", "clipboard", "new" in any letter case).
     Document& NewDocument(std::string name);
     void CloseDocument(Document& document);
     Document* CurrentDocument() const;
@@ -78,7 +79,7 @@ public:
     // ---- streams
     std::int32_t OpenStream(std::string_view name, std::string_view mode);
     Stream* FindStream(std::int32_t handle) const { return streams_.Find(handle); }
-    bool CloseStream(std::int32_t handle) { return streams_.Close(handle); }
+    bool CloseStream(std::int32_t handle);
     std::int64_t SeekStream(std::int32_t handle, std::int64_t offset, std::int32_t origin);
     std::int32_t ReadStream(std::int32_t handle, void* buffer, std::int32_t count);
     std::int32_t WriteStream(std::int32_t handle, const void* buffer, std::int32_t count);
@@ -100,6 +101,19 @@ public:
     // Runs the item with parameters (a menu click has none). Raises when there
     // is no such item or it is disabled.
     bool RunMenuItem(std::string_view name, std::vector<std::string> parameters);
+
+    // Every call into a plug-in runs inside one of these: the settings that
+    // the call wrote are committed together when the outermost call ends.
+    class PluginCall {
+    public:
+        explicit PluginCall(Host& host) : host_(host) { ++host_.pluginCalls_; }
+        ~PluginCall();
+        PluginCall(const PluginCall&) = delete;
+        PluginCall& operator=(const PluginCall&) = delete;
+
+    private:
+        Host& host_;
+    };
 
     // ---- parameters of the running command or script call
     const std::vector<std::string>* CurrentParameters() const;
@@ -131,8 +145,11 @@ public:
     ScriptEngine& Scripts() { return *scripts_; }
     // Runs a .kxs script with its parameters; raises with the script's error.
     void RunScript(const std::string& path, std::vector<std::string> parameters);
-    // Offers the call to each script plug-in until one answers other than "not handled".
-    std::uint8_t CallScriptPlugins(std::vector<std::string> parameters);
+    // Offers the call to each script plug-in until one answers other than
+    // "not handled". refusals receives what the host refused the plug-ins
+    // during the call (a stream it could not open, a range outside a
+    // stream), so that a call nobody handled can say why.
+    std::uint8_t CallScriptPlugins(std::vector<std::string> parameters, std::vector<std::string>* refusals = nullptr);
     const ScriptFunction* FindScriptFunction(std::string_view name) const;
     void SetScriptError(std::string text) { scriptError_ = std::move(text); }
     std::string TakeScriptError() { return std::exchange(scriptError_, {}); }
@@ -152,6 +169,8 @@ private:
     void CollectScriptFunctions(PluginLibrary& plugin);
     void SnapshotForm(wcl::TCustomForm& form, int number);
     bool OpenDocumentsCommand(std::string_view text);
+    // Keeps what was refused to the running script plug-in call.
+    void NoteRefusal(std::string text, bool log = true);
     std::string ScriptsFolder() const;
 
     Options options_;
@@ -179,6 +198,8 @@ private:
     long progressCalls_ = 0;
     int lastPercent_ = -1;
     int updatesDisabled_ = 0;
+    int pluginCalls_ = 0;
+    std::vector<std::string> refusals_;
 };
 
 // The host of this process; null outside Host's lifetime.

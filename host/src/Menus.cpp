@@ -1,5 +1,7 @@
 #include "Menus.h"
 
+#include <map>
+
 #include <wcl/Bitmap.h>
 #include <wcl/SysUtils.h>
 
@@ -25,8 +27,21 @@ MenuItem* FindIf(MenuItem& item, const Visit& match) {
     return nullptr;
 }
 
-void PrintItem(const MenuItem& item, int depth, const std::function<bool(const MenuItem&)>& enabled,
-               std::string& out) {
+// Items by identity across a tree that may change: the host's by name, a
+// plug-in's by its key.
+std::string ItemKey(const MenuItem& item) {
+    if (item.IsHostItem()) return "host:" + item.name;
+    return std::to_string(reinterpret_cast<std::uintptr_t>(item.module)) + ":" + std::to_string(item.id);
+}
+
+void CollectKeys(const MenuItem& item, std::vector<std::string>& keys) {
+    for (const auto& child : item.children) {
+        if (!child->IsSeparator() && child->children.empty()) keys.push_back(ItemKey(*child));
+        CollectKeys(*child, keys);
+    }
+}
+
+void PrintItem(const MenuItem& item, int depth, const std::map<std::string, bool>& enabled, std::string& out) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     if (item.IsSeparator()) {
         out += "-----";
@@ -46,7 +61,10 @@ void PrintItem(const MenuItem& item, int depth, const std::function<bool(const M
         }
         out += "  bitmap " + item.bitmap + " " + size;
     }
-    if (!item.IsSeparator() && item.children.empty()) out += enabled(item) ? "" : "  (disabled)";
+    if (!item.IsSeparator() && item.children.empty()) {
+        auto state = enabled.find(ItemKey(item));
+        if (state != enabled.end() && !state->second) out += "  (disabled)";
+    }
     out += "\n";
     for (const auto& child : item.children) PrintItem(*child, depth + 1, enabled, out);
 }
@@ -121,9 +139,19 @@ void MenuTree::RemovePlugin(std::int32_t plugin) {
         Remove(item->module, item->id);
 }
 
-std::string MenuTree::Print(const std::function<bool(const MenuItem&)>& enabled) const {
+std::string MenuTree::Print(const std::function<bool(const MenuItem&)>& enabled) {
+    // The updates are plug-in code that may add, remove or rebuild items, so
+    // none runs while the tree is walked: each command item is looked up
+    // afresh and asked, and the tree is printed once every answer is in.
+    std::vector<std::string> keys;
+    CollectKeys(root_, keys);
+    std::map<std::string, bool> states;
+    for (const auto& key : keys) {
+        MenuItem* item = FindIf(root_, [&](const MenuItem& i) { return ItemKey(i) == key; });
+        if (item) states[key] = enabled(*item);
+    }
     std::string out;
-    for (const auto& child : root_.children) PrintItem(*child, 0, enabled, out);
+    for (const auto& child : root_.children) PrintItem(*child, 0, states, out);
     return out;
 }
 

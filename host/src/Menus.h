@@ -50,8 +50,9 @@ public:
     // Removes every item of a plug-in (when the plug-in is unloaded).
     void RemovePlugin(std::int32_t plugin);
 
-    // One line an item, indented by depth: caption, name, Id and enabled state.
-    std::string Print(const std::function<bool(const MenuItem&)>& enabled) const;
+    // One line an item, indented by depth: caption, name, Id and enabled
+    // state. enabled may change the tree (it runs plug-in updates).
+    std::string Print(const std::function<bool(const MenuItem&)>& enabled);
 
 private:
     MenuItem root_;

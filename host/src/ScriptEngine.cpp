@@ -326,12 +326,39 @@ int NewVariable(lua_State* L, Host& host) {
 
 // ---- plug-ins' script calls ---------------------------------------------------------
 
+// The arguments of a call as the script gave them, for a message: a
+// variable by its value, texts in quotes.
+std::string DescribeArgs(lua_State* L, Host& host, int first) {
+    std::string out;
+    for (int i = first; i <= lua_gettop(L); ++i) {
+        if (!out.empty()) out += ", ";
+        std::string text = TextArg(L, i);
+        ScriptVariable* variable = nullptr;
+        if (lua_type(L, i) == LUA_TTABLE) variable = host.FindVariable(static_cast<std::int32_t>(std::stoll(text)));
+        if (variable && variable->kind == 2)
+            out += std::to_string(variable->integer);
+        else if (variable)
+            out += "\"" + variable->text + "\"";
+        else if (lua_type(L, i) == LUA_TSTRING)
+            out += "\"" + text + "\"";
+        else
+            out += text;
+    }
+    return out;
+}
+
 int ScriptPluginCall(lua_State* L, Host& host) {
     std::string name = lua_tostring(L, lua_upvalueindex(2));
     std::vector<std::string> parameters{name};
     for (auto& text : TextArgs(L, 1)) parameters.push_back(std::move(text));
-    std::uint8_t answer = host.CallScriptPlugins(parameters);
-    if (answer == srNotHandled) throw wcl::Exception("No plug-in handles " + name + " with these parameters");
+    std::vector<std::string> refusals;
+    std::uint8_t answer = host.CallScriptPlugins(parameters, &refusals);
+    if (answer == srNotHandled) {
+        std::string message = "No plug-in handles " + name + "(" + DescribeArgs(L, host, 1) + ")";
+        if (refusals.empty()) message += " with these parameters";
+        for (std::size_t i = 0; i < refusals.size(); ++i) message += (i == 0 ? ": " : "; ") + refusals[i];
+        throw wcl::Exception(message);
+    }
     lua_pushboolean(L, answer == srDone);
     return 1;
 }
@@ -386,7 +413,11 @@ int ScriptFunctionCall(lua_State* L, Host& host) {
     auto run = static_cast<std::intptr_t>(lua_tointeger(L, -1));
     lua_pop(L, 1);
     void* context = reinterpret_cast<void*>(run);
-    std::int32_t status = function->proc(nullptr, context, args.get(), &result);
+    std::int32_t status = 0;
+    {
+        Host::PluginCall call(host);
+        status = function->proc(nullptr, context, args.get(), &result);
+    }
     // The result and its text are the host's to free, whatever the status.
     std::string text;
     std::int64_t integer = 0;

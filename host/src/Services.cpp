@@ -205,7 +205,12 @@ std::int32_t RestoreWindow(std::int32_t plugin, TWindowHandle, const char* name)
 std::int32_t SaveWindow(std::int32_t plugin, TWindowHandle, const char* name, std::int32_t state, ZqBool visible) {
     Host& host = TheHost();
     std::string value = "state=" + std::to_string(state) + ",visible=" + (visible ? "1" : "0");
-    host.SettingsStore().Write("\\zqhost\\Placement", host.SettingsArea(plugin) + "." + Text(name), value);
+    try {
+        host.SettingsStore().Write("\\zqhost\\Placement", host.SettingsArea(plugin) + "." + Text(name), value);
+    } catch (const wcl::Exception& e) {
+        LogError("window placement not stored: " + e.Message());
+        return 0;
+    }
     return 1;
 }
 
@@ -270,8 +275,14 @@ std::int32_t WriteSetting(std::int32_t plugin, std::uint8_t kind, const char* se
         return 1;
     }
     if (kind > skDelete || len < 0 || (!data && len > 0)) return 0;
-    host.SettingsStore().Write(path, Text(name),
-                               std::string_view(static_cast<const char*>(data ? data : ""), static_cast<std::size_t>(len)));
+    try {
+        host.SettingsStore().Write(
+            path, Text(name), std::string_view(static_cast<const char*>(data ? data : ""), static_cast<std::size_t>(len)));
+    } catch (const wcl::Exception& e) {
+        // A name the file cannot hold: refused rather than lost at the next start.
+        LogError("setting not stored: " + e.Message());
+        return 0;
+    }
     return 1;
 }
 

@@ -1,9 +1,9 @@
 #include "Settings.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <filesystem>
 
+#include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
 #include "FileUtil.h"
@@ -14,12 +14,20 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
+// The first line of every file this store writes. Files without it come from
+// an earlier zqhost, which escaped every value (see LegacyValue).
+constexpr std::string_view kMarker =
+    "; zqhost settings: a value stands as written; one in double quotes holds escapes (\\\\ \\\" \\r \\n \\t \\xHH)";
+constexpr std::string_view kMarkerStart = "; zqhost settings";
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 std::string Normalise(std::string_view section) {
     std::string out;
@@ -31,29 +39,139 @@ std::string Normalise(std::string_view section) {
     return out;
 }
 
+// Earlier versions wrote every value with "\\", "\n", "\r" and "\xHH" for
+// backslashes and control bytes. A value of such a file is read that way
+// only when all of its backslashes form those escapes; any other backslash
+// shows a value typed by a person, which stands as written.
+std::optional<std::string> LegacyValue(std::string_view stored) {
+    std::string out;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        char c = stored[i];
+        if (IsControl(static_cast<unsigned char>(c))) return std::nullopt;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= stored.size()) return std::nullopt;
+        char next = stored[++i];
+        if (next == '\\') {
+            out += '\\';
+        } else if (next == 'n') {
+            out += '\n';
+        } else if (next == 'r') {
+            out += '\r';
+        } else if (next == 'x' && i + 2 < stored.size() && HexValue(stored[i + 1]) >= 0 &&
+                   HexValue(stored[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(stored[i + 1]) * 16 + HexValue(stored[i + 2]));
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// The inside of a quoted value, when every escape in it is one of ours and
+// no quote stands unescaped.
+std::optional<std::string> QuotedValue(std::string_view inside) {
+    std::string out;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        char c = inside[i];
+        if (c == '"') return std::nullopt;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (i + 1 >= inside.size()) return std::nullopt;
+        char next = inside[++i];
+        switch (next) {
+            case '\\': out += '\\'; break;
+            case '"': out += '"'; break;
+            case 'r': out += '\r'; break;
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'x':
+                if (i + 2 >= inside.size() || HexValue(inside[i + 1]) < 0 || HexValue(inside[i + 2]) < 0)
+                    return std::nullopt;
+                out += static_cast<char>(HexValue(inside[i + 1]) * 16 + HexValue(inside[i + 2]));
+                i += 2;
+                break;
+            default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// A line of the file and its end. A CR just before the LF belongs to the
+// end; any other CR belongs to the line, so "key=value\r\r\n" keeps one.
+struct RawLine {
+    std::string_view text;
+    std::string_view end;
+};
+
+std::vector<RawLine> SplitLines(std::string_view file) {
+    std::vector<RawLine> lines;
+    std::size_t pos = 0;
+    while (pos < file.size()) {
+        std::size_t lf = file.find('\n', pos);
+        if (lf == std::string_view::npos) {
+            lines.push_back({file.substr(pos), {}});
+            break;
+        }
+        std::size_t end = lf > pos && file[lf - 1] == '\r' ? lf - 1 : lf;
+        lines.push_back({file.substr(pos, end - pos), file.substr(end, lf + 1 - end)});
+        pos = lf + 1;
+    }
+    return lines;
+}
+
+bool IsHeader(std::string_view text) { return text.size() >= 2 && text.front() == '[' && text.back() == ']'; }
+
 }  // namespace
 
 Settings::Settings(std::string path) : path_(std::move(path)) {
+    sections_.emplace_back();
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return;
-    std::string text = ReadWholeFile(path_);
-    Section* current = nullptr;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == ';') continue;
-        if (line.front() == '[' && line.back() == ']') {
-            sections_.push_back({std::string(line.substr(1, line.size() - 2)), {}});
-            current = &sections_.back();
+    const std::string file = ReadWholeFile(path_);
+    std::vector<RawLine> lines = SplitLines(file);
+    const bool ours = !lines.empty() && lines.front().text.substr(0, kMarkerStart.size()) == kMarkerStart;
+    for (std::size_t i = ours ? 1 : 0; i < lines.size(); ++i) {
+        Line line;
+        line.text = std::string(lines[i].text);
+        line.end = std::string(lines[i].end);
+        std::string_view text = lines[i].text;
+        if (IsHeader(text)) {
+            Section section;
+            section.name = std::string(text.substr(1, text.size() - 2));
+            section.hasHeader = true;
+            section.header = std::move(line);
+            sections_.push_back(std::move(section));
             continue;
         }
-        std::size_t eq = line.find('=');
-        if (!current || eq == std::string_view::npos) continue;
-        current->values.emplace_back(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+        std::size_t eq = text.find('=');
+        bool entry = sections_.size() > 1 && !text.empty() && text.front() != ';' && eq != std::string_view::npos;
+        if (entry) {
+            line.isEntry = true;
+            line.name = std::string(text.substr(0, eq));
+            std::string_view stored = text.substr(eq + 1);
+            if (ours) {
+                line.value = DecodeValue(stored);
+            } else {
+                // Written again in today's form at the next commit.
+                line.value = LegacyValue(stored).value_or(std::string(stored));
+                line.text.clear();
+            }
+        }
+        sections_.back().lines.push_back(std::move(line));
+    }
+}
+
+Settings::~Settings() {
+    try {
+        Commit();
+    } catch (const std::exception&) {
+        // The host committed after every call and said so when that failed.
     }
 }
 
@@ -64,8 +182,8 @@ std::string Settings::SectionPath(std::string_view area, std::string_view sectio
 }
 
 Settings::Section* Settings::Find(std::string_view section) {
-    for (auto& s : sections_)
-        if (wcl::SameText(s.name, section)) return &s;
+    for (std::size_t i = 1; i < sections_.size(); ++i)
+        if (wcl::SameText(sections_[i].name, section)) return &sections_[i];
     return nullptr;
 }
 
@@ -76,106 +194,163 @@ const Settings::Section* Settings::Find(std::string_view section) const {
 std::optional<std::string> Settings::Read(std::string_view section, std::string_view name) const {
     const Section* s = Find(Normalise(section));
     if (!s) return std::nullopt;
-    for (const auto& [key, value] : s->values)
-        if (wcl::SameText(key, name)) return Unescape(value);
+    for (const auto& line : s->lines)
+        if (line.isEntry && wcl::SameText(line.name, name)) return line.value;
     return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> Settings::Keys() const {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (std::size_t i = 1; i < sections_.size(); ++i)
+        for (const auto& line : sections_[i].lines)
+            if (line.isEntry) keys.emplace_back(sections_[i].name, line.name);
+    return keys;
+}
+
+std::string Settings::Refusal(std::string_view section, std::string_view name) {
+    for (unsigned char c : section)
+        if (IsControl(c)) return "The setting section \"" + std::string(section) + "\" holds a control character";
+    for (unsigned char c : name)
+        if (IsControl(c)) return "The setting name \"" + std::string(name) + "\" holds a control character";
+    if (name.find('=') != std::string_view::npos)
+        return "The setting name \"" + std::string(name) + "\" holds \"=\"";
+    if (!name.empty() && (name.front() == ';' || name.front() == '['))
+        return "The setting name \"" + std::string(name) + "\" begins with \"" + name.front() + "\"";
+    return {};
 }
 
 void Settings::Write(std::string_view section, std::string_view name, std::string_view value) {
     std::string key = Normalise(section);
+    if (std::string refused = Refusal(key, name); !refused.empty()) throw wcl::Exception(refused);
     Section* s = Find(key);
     if (!s) {
-        sections_.push_back({key, {}});
+        Section added;
+        added.name = key;
+        added.hasHeader = true;
+        added.header.text = "[" + key + "]";
+        added.header.end = "\n";
+        // A blank line parts the new section from the one before, as the
+        // store always wrote them.
+        Line blank;
+        blank.end = "\n";
+        added.lines.push_back(blank);
+        sections_.push_back(std::move(added));
         s = &sections_.back();
     }
-    std::string stored = Escape(value);
     bool found = false;
-    for (auto& [k, v] : s->values)
-        if (wcl::SameText(k, name)) {
-            v = stored;
+    for (auto& line : s->lines)
+        if (line.isEntry && wcl::SameText(line.name, name)) {
+            if (line.value != value) {
+                line.value = std::string(value);
+                line.text.clear();
+                pending_ = true;
+            }
             found = true;
         }
-    if (!found) s->values.emplace_back(std::string(name), stored);
-    Save();
+    if (found) return;
+    Line line;
+    line.isEntry = true;
+    line.name = std::string(name);
+    line.value = std::string(value);
+    line.end = "\n";
+    // After the section's last entry; in a section without one, before the
+    // blank line that closes it.
+    std::size_t at = s->lines.size();
+    bool hasEntry = false;
+    for (std::size_t i = 0; i < s->lines.size(); ++i)
+        if (s->lines[i].isEntry) {
+            at = i + 1;
+            hasEntry = true;
+        }
+    if (!hasEntry)
+        for (std::size_t i = 0; i < s->lines.size(); ++i)
+            if (wcl::Trim(s->lines[i].text).empty()) {
+                at = i;
+                break;
+            }
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    pending_ = true;
 }
 
 void Settings::Delete(std::string_view section, std::string_view name) {
     std::string key = Normalise(section);
     if (name.empty()) {
         std::string prefix = wcl::UpperCase(key) + "\\";
-        std::erase_if(sections_, [&](const Section& s) {
+        auto first = sections_.begin() + 1;
+        auto removed = std::remove_if(first, sections_.end(), [&](const Section& s) {
             return wcl::SameText(s.name, key) || wcl::UpperCase(s.name).rfind(prefix, 0) == 0;
         });
+        if (removed != sections_.end()) pending_ = true;
+        sections_.erase(removed, sections_.end());
     } else if (Section* s = Find(key)) {
-        std::erase_if(s->values, [&](const auto& entry) { return wcl::SameText(entry.first, name); });
+        auto count = std::erase_if(s->lines, [&](const Line& l) { return l.isEntry && wcl::SameText(l.name, name); });
+        if (count > 0) pending_ = true;
     }
-    Save();
 }
 
 std::string Settings::Text() const {
-    std::string text;
-    for (const auto& s : sections_) {
-        text += "[" + s.name + "]\n";
-        for (const auto& [key, value] : s.values) text += key + "=" + value + "\n";
-        text += "\n";
+    std::string text(kMarker);
+    text += "\n";
+    auto put = [&](const Line& line) {
+        std::string content = line.text;
+        if (line.isEntry && line.text.empty()) {
+            content = line.name + "=" + EncodeValue(line.value);
+            // A name read from the file may begin with "[": quoted, its value
+            // cannot end the line with "]" and make it a section header.
+            if (IsHeader(content)) content = line.name + "=" + EncodeValue(line.value, true);
+        }
+        // A line that was last in the file without an end gets one when
+        // something follows it now; CR LF keeps a CR at its end in the line.
+        std::string end = line.end;
+        if (end.empty()) end = !content.empty() && content.back() == '\r' ? "\r\n" : "\n";
+        text += content;
+        text += end;
+    };
+    for (const auto& section : sections_) {
+        if (section.hasHeader) put(section.header);
+        for (const auto& line : section.lines) put(line);
     }
     return text;
 }
 
-void Settings::Save() const {
+void Settings::Commit() {
+    if (!pending_) return;
     std::error_code ec;
     auto folder = std::filesystem::path(path_).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     WriteFileAtomically(path_, Text());
+    pending_ = false;
 }
 
-std::string Settings::Escape(std::string_view raw) {
-    std::string out;
+std::string Settings::EncodeValue(std::string_view raw, bool quote) {
+    quote = quote || (!raw.empty() && (raw.front() == '"' || raw.front() == ' ' || raw.back() == ' '));
+    for (unsigned char c : raw) quote = quote || IsControl(c);
+    if (!quote) return std::string(raw);
+    std::string out = "\"";
     for (unsigned char c : raw) {
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (IsControl(c)) {
+                    out += "\\x";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                } else {
+                    out += static_cast<char>(c);
+                }
         }
     }
-    // Blanks at the ends would be lost to editors and readers alike.
-    if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\x20");
-    if (!out.empty() && out.back() == ' ') out.replace(out.size() - 1, 1, "\\x20");
-    return out;
+    return out + "\"";
 }
 
-std::string Settings::Unescape(std::string_view stored) {
-    std::string out;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        if (stored[i] != '\\' || i + 1 >= stored.size()) {
-            out += stored[i];
-            continue;
-        }
-        char next = stored[++i];
-        if (next == 'n') {
-            out += '\n';
-        } else if (next == 'r') {
-            out += '\r';
-        } else if (next == '\\') {
-            out += '\\';
-        } else if (next == 'x' && i + 2 < stored.size() && HexValue(stored[i + 1]) >= 0 &&
-                   HexValue(stored[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(stored[i + 1]) * 16 + HexValue(stored[i + 2]));
-            i += 2;
-        } else {
-            out += '\\';
-            out += next;
-        }
-    }
-    return out;
+std::string Settings::DecodeValue(std::string_view stored) {
+    if (stored.size() >= 2 && stored.front() == '"' && stored.back() == '"')
+        if (auto inside = QuotedValue(stored.substr(1, stored.size() - 2))) return *inside;
+    return std::string(stored);
 }
 
 }  // namespace zqhost

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
 #include "Documents.h"
@@ -58,17 +59,23 @@ private:
     Document& document_;
 };
 
+// A file opened for reading, or the new content of a file opened with "c".
+// The new content replaces the file only when the stream is closed after
+// every write went through: a disk that fills up half-way, or a file size
+// limit, leaves the old file as it was.
 class FileStream : public Stream {
 public:
     FileStream(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    FileStream(std::unique_ptr<ReplacementFile> replacement, std::string path)
+        : replacement_(std::move(replacement)), path_(std::move(path)) {}
     std::int64_t Size() const override {
         struct stat info {};
-        return fstat(fd_.get(), &info) == 0 ? info.st_size : 0;
+        return fstat(Descriptor(), &info) == 0 ? info.st_size : 0;
     }
     std::int64_t Read(std::int64_t pos, void* buffer, std::int64_t count) override {
         std::int64_t done = 0;
         while (done < count) {
-            ssize_t n = ::pread(fd_.get(), static_cast<char*>(buffer) + done,
+            ssize_t n = ::pread(Descriptor(), static_cast<char*>(buffer) + done,
                                 static_cast<std::size_t>(count - done), pos + done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
@@ -77,15 +84,8 @@ public:
         return done;
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
-        std::int64_t done = 0;
-        while (done < count) {
-            ssize_t n = ::pwrite(fd_.get(), static_cast<const char*>(buffer) + done,
-                                 static_cast<std::size_t>(count - done), pos + done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += n;
-        }
-        return done;
+        if (!replacement_) return 0;  // opened for reading
+        return replacement_->WriteAt(pos, buffer, count);
     }
     std::optional<std::string> TextProperty(std::string_view name) const override {
         if (wcl::SameText(name, "FileName")) return path_;
@@ -98,9 +98,27 @@ public:
         if (wcl::SameText(name, "HasFile")) return 1;
         return std::nullopt;
     }
+    bool Close() override {
+        if (!replacement_) return true;
+        if (replacement_->Failed()) {
+            replacement_->Discard();
+            error_ = "a write failed; the file was left as it was";
+            return false;
+        }
+        try {
+            replacement_->Commit();
+            return true;
+        } catch (const std::exception& e) {
+            error_ = e.what();
+            return false;
+        }
+    }
 
 private:
+    int Descriptor() const { return replacement_ ? replacement_->Descriptor() : fd_.get(); }
+
     FileDescriptor fd_;
+    std::unique_ptr<ReplacementFile> replacement_;
     std::string path_;
 };
 
@@ -140,8 +158,9 @@ public:
         format_ = static_cast<std::uint32_t>(value);
         return true;
     }
-    void Close() override {
+    bool Close() override {
         if (written_ && onClose_) onClose_(format_, std::move(bytes_));
+        return true;
     }
 
 private:
@@ -158,17 +177,16 @@ std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create) {
 }
 
 std::unique_ptr<Stream> MakeFileStream(const std::string& path, bool create, std::string& error) {
-    int flags = create ? (O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
-    FileDescriptor fd(::open(path.c_str(), flags, 0666));
-    if (!fd) {
-        error = std::strerror(errno);
-        return nullptr;
+    if (create) {
+        try {
+            return std::make_unique<FileStream>(std::make_unique<ReplacementFile>(path), AbsolutePath(path));
+        } catch (const std::exception& e) {
+            error = e.what();
+            return nullptr;
+        }
     }
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "not a regular file";
-        return nullptr;
-    }
+    FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
+    if (!fd) return nullptr;
     return std::make_unique<FileStream>(std::move(fd), AbsolutePath(path));
 }
 
@@ -188,13 +206,18 @@ Stream* StreamTable::Find(std::int32_t handle) const {
     return it == streams_.end() ? nullptr : it->second.get();
 }
 
-bool StreamTable::Close(std::int32_t handle) {
+bool StreamTable::Close(std::int32_t handle, std::string* error) {
     auto it = streams_.find(handle);
     if (it == streams_.end()) return false;
     auto stream = std::move(it->second);
     streams_.erase(it);
-    stream->Close();
-    return true;
+    if (stream->Close()) return true;
+    if (error) *error = stream->CloseError();
+    return false;
+}
+
+void StreamTable::DropDocument(const Document& document) {
+    std::erase_if(streams_, [&](const auto& entry) { return entry.second->ViewDocument() == &document; });
 }
 
 void StreamTable::CloseAll() {

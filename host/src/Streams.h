@@ -23,12 +23,18 @@ public:
     virtual std::optional<std::string> TextProperty(std::string_view name) const;
     virtual std::optional<std::int64_t> IntProperty(std::string_view name) const;
     virtual bool SetIntProperty(std::string_view name, std::int64_t value);
-    // What a stream does when it is closed (the clipboard takes its bytes then).
-    virtual void Close() {}
+    // What a stream does when it is closed (the clipboard takes its bytes
+    // then, a new file takes its place); false when that failed, CloseError says why.
+    virtual bool Close() { return true; }
+    const std::string& CloseError() const { return error_; }
     // The document behind the stream, for its view; null for files and the clipboard.
     virtual Document* ViewDocument() const { return nullptr; }
 
     std::int64_t position = 0;
+    std::string name;  // as the plug-in opened it
+
+protected:
+    std::string error_;
 };
 
 // The streams of a document, a file or the clipboard.
@@ -44,8 +50,12 @@ class StreamTable {
 public:
     std::int32_t Add(std::unique_ptr<Stream> stream);
     Stream* Find(std::int32_t handle) const;
-    bool Close(std::int32_t handle);
+    // False when there is no such stream, or closing it failed (error says why).
+    bool Close(std::int32_t handle, std::string* error = nullptr);
     void CloseAll();
+    // Forgets the streams on a document that is closing: their handles then
+    // fail in every service as the handle 0 does.
+    void DropDocument(const Document& document);
     std::size_t Count() const { return streams_.size(); }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Documents.h"
 #include "FileUtil.h"
@@ -13,6 +14,8 @@
 #include "ScriptHeader.h"
 #include "Settings.h"
 #include "Streams.h"
+
+#include <wcl/Exception.h>
 
 using namespace zqhost;
 namespace fs = std::filesystem;
@@ -70,6 +73,122 @@ TEST(HostPieces, SettingsKeepAnyBytesAndAreCaseInsensitive) {
     EXPECT_EQ(reread.Read("mainaddon\\Tools", "Tool0"), std::nullopt) << "a section goes with its subsections";
     EXPECT_EQ(reread.Read("fmZamtQuorl1Main\\Tools", "Count"), "3");
     fs::remove(file);
+}
+
+namespace {
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A settings file for one test, removed with it.
+class SettingsFile : public ::testing::Test {
+protected:
+    ~SettingsFile() override { fs::remove(file); }
+    fs::path file = TempFile("store.ini");
+};
+
+}  // namespace
+
+// What a person typed stays as typed: values with backslashes and CRs,
+// comments, lines the store does not understand, the file's own line ends.
+TEST_F(SettingsFile, KeepsWhatAPersonWrote) {
+    const std::string marker =
+        "; zqhost settings: a value stands as written; one in double quotes holds escapes (\\\\ \\\" \\r \\n \\t \\xHH)\n";
+    const std::string typed = "; my tools\r\n"
+                              "[mainaddon]\r\n"
+                              "Path=C:\\new\\tools\r\n"
+                              "Trail=value\r\r\n"
+                              "[=x]\r\r\n"
+                              "not a setting\r\n"
+                              "Quoted=\"a\\tb\"\r\n"
+                              "\r\n"
+                              "[other]\r\n"
+                              "Last=1";
+    WriteText(file, marker + typed);
+    {
+        Settings settings(file.string());
+        EXPECT_EQ(settings.Read("mainaddon", "Path"), "C:\\new\\tools");
+        EXPECT_EQ(settings.Read("mainaddon", "Trail"), "value\r");
+        EXPECT_EQ(settings.Read("mainaddon", "["), "x]\r") << "a line, not a section header";
+        EXPECT_EQ(settings.Read("mainaddon", "Quoted"), "a\tb");
+        settings.Write("mainaddon", "Added", "C:\\new");
+        settings.Write("other", "Next", "value\r");
+        settings.Commit();
+    }
+    EXPECT_EQ(FileText(file), marker +
+                                  "; my tools\r\n"
+                                  "[mainaddon]\r\n"
+                                  "Path=C:\\new\\tools\r\n"
+                                  "Trail=value\r\r\n"
+                                  "[=x]\r\r\n"
+                                  "not a setting\r\n"
+                                  "Quoted=\"a\\tb\"\r\n"
+                                  "Added=C:\\new\n"
+                                  "\r\n"
+                                  "[other]\r\n"
+                                  "Last=1\n"
+                                  "Next=\"value\\r\"\n");
+    Settings reread(file.string());
+    EXPECT_EQ(reread.Read("mainaddon", "Trail"), "value\r");
+    EXPECT_EQ(reread.Read("mainaddon", "["), "x]\r");
+    EXPECT_EQ(reread.Read("mainaddon", "Added"), "C:\\new") << "landed in its own section";
+    EXPECT_EQ(reread.Read("other", "Next"), "value\r");
+    EXPECT_EQ(reread.Read("other", "Last"), "1");
+}
+
+TEST_F(SettingsFile, RefusesNamesTheFileCannotHold) {
+    Settings settings(file.string());
+    for (const char* name : {"a=b", ";comment", "[section]", "two\nlines", "cr\r"}) {
+        EXPECT_THROW(settings.Write("mainaddon", name, "1"), wcl::Exception) << name;
+        EXPECT_EQ(settings.Read("mainaddon", name), std::nullopt) << name;
+    }
+    EXPECT_THROW(settings.Write("main\naddon", "Name", "1"), wcl::Exception);
+    EXPECT_FALSE(settings.Pending()) << "nothing changed";
+    for (const char* name : {"a;b", "x[1]", " spaced "}) {
+        settings.Write("mainaddon", name, "1");
+        EXPECT_EQ(settings.Read("mainaddon", name), "1") << name;
+    }
+    settings.Commit();
+    Settings reread(file.string());
+    for (const char* name : {"a;b", "x[1]", " spaced "}) EXPECT_EQ(reread.Read("mainaddon", name), "1") << name;
+}
+
+TEST_F(SettingsFile, WritesReachTheFileTogetherAtTheCommit) {
+    WriteText(file, "[mainaddon]\nOld=1\n");
+    Settings settings(file.string());
+    settings.Write("mainaddon", "A", "1");
+    settings.Write("mainaddon", "B", "2");
+    settings.Delete("mainaddon", "Old");
+    EXPECT_EQ(FileText(file), "[mainaddon]\nOld=1\n") << "nothing written before the commit";
+    EXPECT_TRUE(settings.Pending());
+    settings.Commit();
+    EXPECT_FALSE(settings.Pending());
+    Settings reread(file.string());
+    EXPECT_EQ(reread.Read("mainaddon", "A"), "1");
+    EXPECT_EQ(reread.Read("mainaddon", "B"), "2");
+    EXPECT_EQ(reread.Read("mainaddon", "Old"), std::nullopt);
+}
+
+// Files of an earlier zqhost escaped every value; they read as they were
+// meant, and a backslash that is no such escape shows a value typed by hand.
+TEST_F(SettingsFile, FilesOfTheEarlierStoreStayReadable) {
+    WriteText(file, "[probe]\nText=a=b;\\\\ line\\r\\nnext\nLead=\\x20x\\x20\nTyped=C:\\new\\tools\n\n");
+    Settings settings(file.string());
+    EXPECT_EQ(settings.Read("probe", "Text"), "a=b;\\ line\r\nnext");
+    EXPECT_EQ(settings.Read("probe", "Lead"), " x ");
+    EXPECT_EQ(settings.Read("probe", "Typed"), "C:\\new\\tools");
+    settings.Write("probe", "New", "1");
+    settings.Commit();
+    Settings reread(file.string());
+    EXPECT_EQ(reread.Read("probe", "Text"), "a=b;\\ line\r\nnext");
+    EXPECT_EQ(reread.Read("probe", "Lead"), " x ");
+    EXPECT_EQ(reread.Read("probe", "Typed"), "C:\\new\\tools");
 }
 
 TEST(HostPieces, MenuItemsGoWhereTheirPositionSays) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,9 +85,22 @@ TEST_F(Services, SettingsLiveInThePluginsAreaAndAbsoluteSections) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run), "a=b;\\ line\r\nnext|42|4|host's|-1\n");
     std::string ini = ReadFile(dir / "zqhost.ini");
-    EXPECT_NE(ini.find("[probe]\nText=a=b;\\\\ line\\r\\nnext\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[probe]\nText=\"a=b;\\\\ line\\r\\nnext\"\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[zqhostprobe]\nShared=host's\n"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("[probe\\Sub]"), std::string::npos) << "deleted with its section";
+}
+
+TEST_F(Services, TheSettingsOfOnePluginCallAreSavedOnce) {
+    // The probe writes four settings and deletes a section in one script call.
+    ::setenv("ZQHOST_TEST_SAVE_PAUSE_MS", "0", 1);
+    auto run = Run("local v = Var('') PROBE_SETTINGS(v) print(v.value)\n");
+    ::unsetenv("ZQHOST_TEST_SAVE_PAUSE_MS");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::size_t saves = 0;
+    for (auto at = run.out.find("zqhost: saving settings"); at != std::string::npos;
+         at = run.out.find("zqhost: saving settings", at + 1))
+        ++saves;
+    EXPECT_EQ(saves, 1u) << run.out;
 }
 
 TEST_F(Services, HostFunctionsCommandsAndDialogAnswers) {
@@ -272,4 +287,98 @@ TEST_F(Services, TextConversionGivesTextFitForHtml) {
     auto run = Run("local v = Var('') PROBE_CONVERT(v, 'a<b & \"c\" \\128\\255') print(v.value)");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run), "a&lt;b &amp; &quot;c&quot; &#8364;&#255;|x&#128512;&#233;\n");
+}
+
+TEST_F(Services, MenuItemsThatTheirOwnCallbacksRemoveAreNeverTouchedAgain) {
+    // The click of ProbeRebuildClick and the update of ProbeRebuildUpdate
+    // each free both items of the submenu and add new ones.
+    auto run = Run("print(MENU('ProbeRebuildClick'))\n"
+                   "print(MENU('ProbeRebuildClick'))\n"
+                   "print(MENU('ProbeRebuildUpdate'))\n"
+                   "local v = Var('') PROBE_CLICK(v) print(v.value)\n",
+                   {"--menus"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Build 1 at init; two clicks; the run of the update item rebuilds
+    // once from its update and once from its click.
+    EXPECT_EQ(Printed(run).rfind("true\ntrue\ntrue\nrebuilt by 10, 5 builds\n", 0), 0u) << run.out;
+    // Printing the tree asks the update, which rebuilds the submenu again.
+    EXPECT_NE(run.out.find("  Probe &submenu  [ProbeRebuild]  id 8 of plug-in 1\n"
+                           "    Click 6  [ProbeRebuildClick]  id 9 of plug-in 1\n"
+                           "    Update 6  [ProbeRebuildUpdate]  id 10 of plug-in 1\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(Services, StreamsOnAClosedDocumentFailAsTheHandleZeroDoes) {
+    auto file = dir.Write("data.bin", "0123456789");
+    for (const char* mode : {"r", "c"}) {
+        auto run = Run("CMD.FILEOPEN('" + file.string() + "')\n"
+                       "local v = Var('') PROBE_CLOSED(v, '" + mode + "') print(v.value)\n"
+                       "CMD.FILEOPEN('" + file.string() + "')\n"
+                       "local h = STREAM_OPEN('::CURRENT', '" + mode + "')\n"
+                       "CLOSEDOC()\n"
+                       "print(#STREAM_READ(h, 5), STREAM_WRITE(h, 'xyz'), STREAM_SEEK(h, 0, 2), "
+                       "STREAM_PROPERTY(h, 'Size'), STREAM_CLOSE(h))\n");
+        ASSERT_EQ(run.exitCode, 0) << mode << run.err;
+        EXPECT_EQ(Printed(run), "ok\n0\t0\t-1\tnil\tfalse\n") << mode;
+        EXPECT_EQ(ReadFile(file), "0123456789") << "the file itself is never touched";
+    }
+}
+
+TEST_F(Services, FifosAndDevicesAreRefusedWithoutBlocking) {
+    auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string expected = "Cannot open file \"" + fifo.string() + "\". Not a regular file";
+    // As a document, from the command line and from the open command.
+    for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
+        auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--open", path});
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_NE(run.err.find("Cannot open file \"" + path + "\". Not a regular file"), std::string::npos)
+            << run.err;
+    }
+    auto run = Run("print(CMD.FILEOPEN('" + fifo.string() + "\\n/dev/zero'), FILE_COUNT())\n"
+                   "print(STREAM_OPEN('" + fifo.string() + "', 'r'), STREAM_OPEN('/dev/zero', 'r'), "
+                   "STREAM_OPEN('" + fifo.string() + "', 'c'))\n"
+                   "print(pcall(CMD.TOOLSEXECUTESCRIPT, '" + fifo.string() + "', ''))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "false\t0\n0\t0\t0\nfalse\t" + expected + "\n");
+    EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+    // The settings and the answers file.
+    for (const char* option : {"--settings", "--answers"}) {
+        auto refused = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, option, fifo.string()});
+        EXPECT_EQ(refused.exitCode, 1) << option;
+        EXPECT_NE(refused.err.find(expected), std::string::npos) << option << refused.err;
+    }
+}
+
+TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
+    const std::string old = "a.bin\r\nb.bin\r\n";
+    auto group = dir.Write("group.txt", old);
+    auto script = dir.Write("write.kxs", "local h = STREAM_OPEN('" + group.string() + "', 'c')\n"
+                                         "print(STREAM_WRITE(h, string.rep('x', 100000)))\n"
+                                         "print(STREAM_CLOSE(h))\n");
+    // A file size limit makes the write fail half-way (SIGXFSZ ignored, so
+    // that the write answers EFBIG instead of killing the host). The limit
+    // and the ignored signal reach zqhost through the spawn.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "4096\nfalse\n");
+    EXPECT_NE(run.err.find("not saved: a write failed"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(group), old);
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+
+    // Without a limit the same stream replaces the file once it is closed.
+    run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "100000\ntrue\n");
+    EXPECT_EQ(ReadFile(group), std::string(100000, 'x'));
 }

@@ -1,5 +1,6 @@
 #include <hostapi/Plugin.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <wcl/Exception.h>
@@ -47,8 +48,13 @@ void LoadLanguageModule(std::string_view ext) {
         SetResourceModule(nullptr);
         return;
     }
-    auto language = wcl::LanguageModule::Load(wcl::ChangeFileExt(module->FileName(), ext));
-    if (!language) return;  // no translation: the library's own texts stay
+    std::string error;
+    auto language = wcl::LanguageModule::Load(wcl::ChangeFileExt(module->FileName(), ext), &error);
+    if (!language) {
+        // No translation, or one that cannot be read: the library's own texts stay.
+        if (!error.empty()) std::fprintf(stderr, "%s: language module refused: %s\n", module->FileName().c_str(), error.c_str());
+        return;
+    }
     SetResourceModule(std::move(language));
 }
 

@@ -7,6 +7,7 @@
 #include <wcl/Graphics.h>
 #include <wcl/Png.h>
 #include <wcl/RasterCanvas.h>
+#include <wcl/RegularFile.h>
 #include <wcl/Resources.h>
 
 namespace wcl {
@@ -125,10 +126,8 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> bytes) {
 }
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\"");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadFromBytes(bytes);
+    std::string bytes = ReadRegularFile(fileName);
+    LoadFromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void TBitmap::LoadFromResourceName(const void* module, std::string_view name) {

@@ -1,13 +1,16 @@
 #include <wcl/Resources.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
 namespace wcl {
@@ -98,13 +101,15 @@ std::optional<std::string> ResourceTexts::FindLayout(std::string_view className)
     return it->second;
 }
 
-std::unique_ptr<LanguageModule> LanguageModule::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return nullptr;
-    return std::make_unique<LanguageModule>(path, text.str());
+std::unique_ptr<LanguageModule> LanguageModule::Load(const std::string& path, std::string* error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return nullptr;
+    try {
+        return std::make_unique<LanguageModule>(path, ReadRegularFile(path));
+    } catch (const Exception& e) {
+        if (error) *error = e.Message();
+        return nullptr;
+    }
 }
 
 LanguageModule::LanguageModule(std::string path, std::string_view text)

@@ -6,6 +6,7 @@
 
 #include <wcl/ClassBuilder.h>
 #include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
 namespace wcl {
@@ -289,12 +290,7 @@ void TStrings::Assign(const TPersistent& source) {
 }
 
 void TStrings::LoadFromFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EFOpenError(Format("Cannot open file \"%s\"", {fileName}));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw EInOutError(Format("Cannot read file \"%s\"", {fileName}));
-    SetTextStr(text.str());
+    SetTextStr(ReadRegularFile(fileName));
 }
 
 void TStrings::SaveToFile(const std::string& fileName) const {

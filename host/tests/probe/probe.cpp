@@ -173,6 +173,8 @@ std::string ShowForm() {
            " item=" + std::to_string(list->ItemIndex());
 }
 
+std::string ClosedDocument();
+
 std::uint8_t ProbeScript() {
     if (GetParameterCount() < 2) return srNotHandled;
     std::string name = wcl::UpperCase(Param(1));
@@ -193,12 +195,58 @@ std::uint8_t ProbeScript() {
     else if (name == "PROBE_CONVERT") result = ConvertText(Param(3), 0) + "|" + ConvertWideText(u"x\U0001F600\u00e9", 0);
     else if (name == "PROBE_FORM") result = ShowForm();
     else if (name == "PROBE_EVENTS") result = events;
+    else if (name == "PROBE_CLOSED") result = ClosedDocument();
     else return srNotHandled;
     SetVariableText(variable, result);
     return srDone;
 }
 
 ZqBool ProbeUpdate(const TEditorState* state, std::int32_t) { return (state->Flags & esDocument) ? ZQ_TRUE : 0; }
+
+// A submenu that the plug-in rebuilds from its own items' callbacks, as a
+// file history does: the click of item 9 and the update of item 10 each
+// remove both items and add them again, freeing the item being run.
+int rebuilds = 0;
+ZqBool RebuildClick(const TEditorState*, std::int32_t);
+ZqBool RebuildUpdate(const TEditorState*, std::int32_t);
+
+void RebuildSubmenu() {
+    RemoveMenuItem(9, "ProbeRebuild", miLastChild);
+    RemoveMenuItem(10, "ProbeRebuild", miLastChild);
+    std::string n = std::to_string(++rebuilds);
+    AddMenuItem(9, "ProbeRebuild", miLastChild, "Click " + n, "", "ProbeRebuildClick", "", nullptr, &RebuildClick,
+                true);
+    AddMenuItem(10, "ProbeRebuild", miLastChild, "Update " + n, "", "ProbeRebuildUpdate", "", &RebuildUpdate,
+                &RebuildClick, true);
+}
+
+ZqBool RebuildClick(const TEditorState*, std::int32_t id) {
+    RebuildSubmenu();
+    lastClick = "rebuilt by " + std::to_string(id) + ", " + std::to_string(rebuilds) + " builds";
+    return ZQ_TRUE;
+}
+
+ZqBool RebuildUpdate(const TEditorState*, std::int32_t) {
+    RebuildSubmenu();
+    return ZQ_TRUE;
+}
+
+// A stream on the current document that outlives the document: every
+// service on it must fail as the handle 0 does, reading and writing alike.
+std::string ClosedDocument() {
+    std::int32_t stream = OpenStream("::CURRENT", Param(3));
+    if (stream == 0) return "not opened";
+    ExecuteHostCommand("CMD.FILECLOSE", {});
+    std::string failed;
+    char buffer[8] = {};
+    if (ReadStream(stream, buffer, 5) != 0) failed += "read ";
+    if (WriteStream(stream, "abc", 3) != 0) failed += "write ";
+    if (SeekStream(stream, 0, SeekFromEnd) >= 0) failed += "seek ";
+    if (GetStreamIntProperty(stream, "Size") != -1) failed += "intproperty ";
+    if (!GetStreamProperty(stream, "FileName").empty()) failed += "property ";
+    if (CloseStream(stream)) failed += "close ";
+    return failed.empty() ? "ok" : failed;
+}
 
 ZqBool ProbeClick(const TEditorState* state, std::int32_t id) {
     lastClick = "id " + std::to_string(id) + " flags " + std::to_string(state->Flags) + " params";
@@ -208,12 +256,19 @@ ZqBool ProbeClick(const TEditorState* state, std::int32_t id) {
 
 bool ProbeInit(std::uint8_t* mask) {
     *mask |= 0x88;  // events 3 and 7
-    return AddMenuSeparator(6, "ToolsExecuteScript", miAfter) &&
-           AddMenuItem(7, "ToolsExecuteScript", miAfter, "&Probe", "Probes the host", "ProbeItem", "",
-                       &ProbeUpdate, &ProbeClick, false);
+    bool added = AddMenuSeparator(6, "ToolsExecuteScript", miAfter) &&
+                 AddMenuItem(7, "ToolsExecuteScript", miAfter, "&Probe", "Probes the host", "ProbeItem", "",
+                             &ProbeUpdate, &ProbeClick, false) &&
+                 AddMenuItem(8, "OptionsEditorSettings", miAfter, "Probe &submenu", "", "ProbeRebuild", "", nullptr, nullptr,
+                             true);
+    if (added) RebuildSubmenu();
+    return added;
 }
 
 bool ProbeDone() {
+    RemoveMenuItem(9, "ProbeRebuild", miLastChild);
+    RemoveMenuItem(10, "ProbeRebuild", miLastChild);
+    RemoveMenuItem(8, "OptionsEditorSettings", miAfter);
     RemoveMenuItem(7, "ToolsExecuteScript", miAfter);
     RemoveMenuItem(6, "ToolsExecuteScript", miAfter);
     return true;

@@ -39,8 +39,9 @@ private:
 // A language module: a text file read as data beside the library, never loaded as code.
 class WCL_API LanguageModule {
 public:
-    // Null when the file cannot be read.
-    static std::unique_ptr<LanguageModule> Load(const std::string& path);
+    // Null when the file cannot be read; error then says why, and stays empty
+    // when there simply is no such file (a library without a translation).
+    static std::unique_ptr<LanguageModule> Load(const std::string& path, std::string* error = nullptr);
     LanguageModule(std::string path, std::string_view text);
     const std::string& FileName() const { return path_; }
     const ResourceTexts& Texts() const { return texts_; }

@@ -1,0 +1,47 @@
+// Scripts come from anywhere: checks what the header reader promises of any
+// text. The header's values have no line breaks and no blanks at their ends,
+// and the text that Lua compiles keeps every line and every byte after the
+// header, with no header left in it.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "ScriptHeader.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    const zqhost::ScriptHeader header = zqhost::ParseScriptHeader(text);
+    for (const auto& line : header.lines) {
+        Require(line.find('\n') == std::string::npos);
+        Require(line.empty() || (line.front() != ' ' && line.back() != ' '));
+    }
+    Require(header.Line(0).empty() && header.Line(header.lines.size() + 1).empty());
+
+    const std::string blanked = zqhost::BlankScriptHeader(text);
+    Require(blanked.size() == text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Line ends stay where they were, so Lua reports the script's own line numbers.
+        if (text[i] == '\n' || text[i] == '\r') Require(blanked[i] == text[i]);
+        if (blanked[i] != text[i]) Require(blanked[i] == ' ');
+    }
+    Require(zqhost::ParseScriptHeader(blanked).lines.empty());
+    // Past the header's lines nothing changes.
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < header.lines.size(); ++n) {
+        std::size_t end = text.find('\n', pos);
+        pos = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    Require(blanked.compare(pos, std::string::npos, text.substr(pos)) == 0);
+    return 0;
+}
