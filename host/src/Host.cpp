@@ -224,6 +224,54 @@ void Host::StartPlugins() {
             PluginCall call(*this);
             LogInfo("loadcfg " + plugin->FileName() + ": " + (plugin->LoadConfig() ? "true" : "false"));
         }
+    AddConfigureItems();
+}
+
+void Host::AddConfigureItems() {
+    // Options/Plug-ins holds an item for each plug-in that has a
+    // configuration dialog; like any item it runs by name, so scripts and
+    // --command reach the dialogs too.
+    auto submenu = std::make_unique<MenuItem>();
+    submenu->name = "OptionsPlugins";
+    submenu->caption = "&Plug-ins";
+    MenuItem* plugins = nullptr;
+    for (const auto& plugin : plugins_) {
+        if (!plugin->Initialised()) continue;
+        bool has = false;
+        {
+            PluginCall call(*this);
+            has = plugin->HasConfiguration();
+        }
+        if (!has) continue;
+        if (!plugins) {
+            if (!menus_.Add(std::move(submenu), "OptionsEditorSettings", miAfter)) return;
+            plugins = menus_.FindByName("OptionsPlugins");
+        }
+        auto item = std::make_unique<MenuItem>();
+        item->name = "OptionsPlugin_" + wcl::ChangeFileExt(plugin->FileName(), "");
+        item->caption = plugin->Info() + "...";
+        item->hostAction = [this, handle = plugin->Handle()] { return ConfigurePlugin(handle); };
+        menus_.Add(std::move(item), "OptionsPlugins", miLastChild);
+    }
+}
+
+bool Host::ConfigurePlugin(std::int32_t handle) {
+    PluginLibrary* plugin = FindPlugin(handle);
+    if (!plugin || !plugin->Initialised()) return false;
+    bool changed = false;
+    bool confirmed = false;
+    {
+        PluginCall call(*this);
+        confirmed = plugin->Configure(changed);
+    }
+    LogInfo("conf " + plugin->FileName() + ": " + (confirmed ? "confirmed" : "not confirmed") +
+            (changed ? ", settings changed" : ""));
+    // Changed settings take effect as at a start: the plug-in reads them again.
+    if (confirmed && changed) {
+        PluginCall call(*this);
+        LogInfo("loadcfg " + plugin->FileName() + ": " + (plugin->LoadConfig() ? "true" : "false"));
+    }
+    return confirmed;
 }
 
 void Host::StopPlugins() {

@@ -166,6 +166,9 @@ private:
     void ListPlugins();
     void StartPlugins();
     void StopPlugins();
+    void AddConfigureItems();
+    // Runs the plug-in's configuration dialog; whether the user confirmed it.
+    bool ConfigurePlugin(std::int32_t handle);
     void CollectScriptFunctions(PluginLibrary& plugin);
     void SnapshotForm(wcl::TCustomForm& form, int number);
     bool OpenDocumentsCommand(std::string_view text);
