@@ -151,7 +151,7 @@ bool MRUEvent(std::uint8_t code, const std::string& data) {
     auto& list = *MRUList;
     // File names compare as the file system does: letter case counts.
     auto found = std::find(list.begin(), list.end(), data);
-    if (found == list.begin()) return true;
+    if (found != list.end() && found == list.begin()) return true;
     if (found != list.end()) list.erase(found);
     list.insert(list.begin(), data);
     RemoveReopenFileItems();

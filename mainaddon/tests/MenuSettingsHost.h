@@ -79,11 +79,11 @@ protected:
     }
     // The items below an anchor in the order a host shows them: each added
     // item went directly after its anchor (miAfter) or first or last among
-    // its children.
+    // its children. Items placed before the anchor are left out.
     std::vector<std::int32_t> ItemsAfter(const std::string& anchor) const {
         std::vector<std::int32_t> ids;
         for (const auto& item : menu) {
-            if (item.anchor != anchor) continue;
+            if (item.anchor != anchor || item.position == miBefore) continue;
             if (item.position == miAfter || item.position == miFirstChild)
                 ids.insert(ids.begin(), item.id);
             else
