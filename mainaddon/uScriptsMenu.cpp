@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <hostapi/HostMenus.h>
 #include <hostapi/HostSettings.h>
@@ -25,8 +26,10 @@ namespace {
 
 constexpr std::string_view kToolsScripts = "ToolsScripts";
 
-// How many script items stand in the menu.
+// How many script items stand in the menu, and whether the submenu does:
+// an empty folder adds none.
 std::size_t builtScriptItems = 0;
+bool submenuAdded = false;
 
 std::int32_t ScriptItemId(std::size_t index) { return kScriptItemBase + static_cast<std::int32_t>(index); }
 
@@ -47,9 +50,9 @@ bool AddScriptItems() {
 bool AddScriptsMenu() {
     if (!ScriptEntries) return false;
     if (ScriptEntries->empty()) return true;
-    return hostapi::AddMenuItem(idScriptsSubmenu, "Compare", miAfter, hostapi::ResourceString("sScriptsCaption"), "",
-                                kToolsScripts, "", nullptr, nullptr, true) &&
-           hostapi::AddMenuSeparator(idScriptsSeparator, kToolsScripts, miBefore) && AddScriptItems();
+    submenuAdded = hostapi::AddMenuItem(idScriptsSubmenu, "Compare", miAfter, hostapi::ResourceString("sScriptsCaption"),
+                                        "", kToolsScripts, "", nullptr, nullptr, true);
+    return submenuAdded && hostapi::AddMenuSeparator(idScriptsSeparator, kToolsScripts, miBefore) && AddScriptItems();
 }
 
 bool RemoveScriptsMenu() {
@@ -57,6 +60,7 @@ bool RemoveScriptsMenu() {
         hostapi::RemoveMenuItem(ScriptItemId(i), kToolsScripts, miLastChild);
     builtScriptItems = 0;
     ScriptsMenuBuilt = false;
+    if (!std::exchange(submenuAdded, false)) return true;
     return hostapi::RemoveMenuItem(idScriptsSeparator, kToolsScripts, miBefore) &&
            hostapi::RemoveMenuItem(idScriptsSubmenu, "Compare", miAfter);
 }

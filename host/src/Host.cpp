@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -550,8 +551,23 @@ bool Host::MenuItemEnabled(const MenuItem& item) {
     return enabled;
 }
 
+MenuItem* Host::FindMenuItem(std::string_view name) {
+    if (MenuItem* item = menus_.FindByName(name)) return item;
+    // Items that a plug-in added without a name (a tool, a file of the
+    // history) are addressed as the plug-in's file name without its
+    // extension, "#" and the item's Id, as the menu listing shows them.
+    const std::size_t hash = name.rfind('#');
+    if (hash == std::string_view::npos) return nullptr;
+    const auto id = wcl::TryStrToInt64(name.substr(hash + 1));
+    if (!id || *id < INT32_MIN || *id > INT32_MAX) return nullptr;
+    for (const auto& plugin : plugins_)
+        if (wcl::SameText(wcl::ChangeFileExt(plugin->FileName(), ""), name.substr(0, hash)))
+            return menus_.FindByPlugin(plugin->Handle(), static_cast<std::int32_t>(*id));
+    return nullptr;
+}
+
 bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameters) {
-    MenuItem* item = menus_.FindByName(name);
+    MenuItem* item = FindMenuItem(name);
     if (!item) throw wcl::Exception("There is no menu item named \"" + std::string(name) + "\"");
     if (item->IsSeparator() || !item->children.empty())
         throw wcl::Exception("The menu item \"" + std::string(name) + "\" is no command");

@@ -101,6 +101,8 @@ public:
     // Runs the item with parameters (a menu click has none). Raises when there
     // is no such item or it is disabled.
     bool RunMenuItem(std::string_view name, std::vector<std::string> parameters);
+    // By item name, or "plug-in#Id" (the plug-in's file name without extension).
+    MenuItem* FindMenuItem(std::string_view name);
 
     // Every call into a plug-in runs inside one of these: the settings that
     // the call wrote are committed together when the outermost call ends.

@@ -326,6 +326,14 @@ TEST_F(Tools, SwitchedOffTheMenuGoesAtTheNextLoadAndTheListStays) {
     EXPECT_EQ(Setting("Tools", "Count"), "2");
 }
 
+TEST_F(Tools, DoneTakesTheMenuAwayWhateverTheSwitchSays) {
+    StoreTools("Tools", 2);
+    ASSERT_TRUE(ToolsLoadConfig());
+    UseTools = false;
+    ASSERT_TRUE(ToolsDone());
+    EXPECT_TRUE(menu.empty());
+}
+
 TEST_F(Tools, ConfigureWhileSwitchedOffKeepsTheListInMemoryAndStored) {
     StoreTools("Tools", 2);
     ASSERT_TRUE(ToolsLoadConfig());
