@@ -23,7 +23,7 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-void RunForm() {
+wcl::TComponentPtr<wcl::TForm> MakeForm() {
     auto form = wcl::MakeComponent<wcl::TForm>();
     form->SetName("dlgFuzz");
     auto* edit = wcl::Create<wcl::TEdit>(*form);
@@ -40,7 +40,7 @@ void RunForm() {
     ok->SetName("btnOK");
     ok->SetParent(form.get());
     ok->SetModalResult(wcl::mrOk);
-    form->ShowModal();
+    return form;
 }
 
 }  // namespace
@@ -63,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         },
         {});
     wcl::MessageDlg("Fuzz?", wcl::mtConfirmation, wcl::mbYesNoCancel);
-    RunForm();
+    // One form for every input: what an input leaves in it is no matter.
+    // Never freed: it would outlive the window library at exit.
+    static wcl::TForm* form = MakeForm().release();
+    form->ShowModal();
     return 0;
 }

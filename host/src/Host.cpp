@@ -459,7 +459,7 @@ std::int32_t Host::ReadStream(std::int32_t handle, void* buffer, std::int32_t co
     Stream* stream = streams_.Find(handle);
     if (!stream || !buffer || count <= 0) return 0;
     std::int64_t n = stream->Read(stream->position, buffer, count);
-    if (n < count && stream->position + count > stream->Size()) {
+    if (scriptCalls_ > 0 && n < count && stream->position + count > stream->Size()) {
         // Reading up to the end is common: this is said only when a call
         // fails, and only of the first read that ran out.
         std::string prefix = "The range read from \"" + stream->name + "\"";
@@ -643,20 +643,32 @@ std::uint8_t Host::CallScriptPlugins(std::vector<std::string> parameters, std::v
     PluginCall call(*this);
     ParameterScope scope(*this, std::move(parameters));
     std::vector<std::string> outer = std::exchange(refusals_, {});
+    ++scriptCalls_;
+    struct Restore {
+        Host& host;
+        std::vector<std::string>& outer;
+        ~Restore() {
+            --host.scriptCalls_;
+            host.refusals_ = std::move(outer);
+        }
+    };
     std::uint8_t answer = srNotHandled;
-    for (const auto& plugin : plugins_) {
-        if (!plugin->IsScriptPlugin() || !plugin->Initialised()) continue;
-        answer = plugin->Script();
-        if (answer != srNotHandled) break;
+    {
+        Restore restore{*this, outer};
+        for (const auto& plugin : plugins_) {
+            if (!plugin->IsScriptPlugin() || !plugin->Initialised()) continue;
+            answer = plugin->Script();
+            if (answer != srNotHandled) break;
+        }
+        if (refusals) *refusals = std::move(refusals_);
     }
-    if (refusals) *refusals = std::move(refusals_);
-    refusals_ = std::move(outer);
     return answer;
 }
 
 void Host::NoteRefusal(std::string text, bool log) {
     if (log) LogWarning(text);
-    if (std::find(refusals_.begin(), refusals_.end(), text) == refusals_.end()) refusals_.push_back(std::move(text));
+    if (scriptCalls_ > 0 && std::find(refusals_.begin(), refusals_.end(), text) == refusals_.end())
+        refusals_.push_back(std::move(text));
 }
 
 // ---- queries, progress, events, programs ---------------------------------------------

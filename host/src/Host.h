@@ -204,7 +204,9 @@ private:
     int lastPercent_ = -1;
     int updatesDisabled_ = 0;
     int pluginCalls_ = 0;
+    // What was refused to the script plug-in call that runs (scriptCalls_ deep).
     std::vector<std::string> refusals_;
+    int scriptCalls_ = 0;
 };
 
 // The host of this process; null outside Host's lifetime.

@@ -1,0 +1,95 @@
+// Paths from outside name anything: a FIFO, a device, a folder. Every reader
+// of the window library refuses what is not a regular file before reading a
+// byte, without blocking, and says which path it refused.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <wcl/Bitmap.h>
+#include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
+#include <wcl/Resources.h>
+#include <wcl/StringList.h>
+
+using namespace wcl;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SpecialFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "wcl-regular-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fifo = (dir / "fifo").string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        file = (dir / "file.txt").string();
+        std::ofstream(file, std::ios::binary) << "one\ntwo\n";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+    std::string fifo;
+    std::string file;
+};
+
+}  // namespace
+
+TEST_F(SpecialFiles, OnlyRegularFilesOpen) {
+    struct Case {
+        std::string path;
+        std::string reason;
+        int code;
+    };
+    const Case cases[] = {
+        {fifo, "Not a regular file", EINVAL},
+        {"/dev/zero", "Not a regular file", EINVAL},
+        {dir.string(), "Not a regular file", EINVAL},
+        {(dir / "missing").string(), "No such file or directory", ENOENT},
+        {file + std::string(1, '\0') + "x", "The name holds a NUL byte", EINVAL},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        errno = 0;
+        EXPECT_EQ(OpenRegularFile(c.path, O_RDONLY, error), -1) << c.path;
+        EXPECT_EQ(errno, c.code) << c.path;
+        EXPECT_EQ(error, "Cannot open file \"" + c.path + "\". " + c.reason);
+        EXPECT_THROW(ReadRegularFile(c.path), EFOpenError) << c.path;
+    }
+    std::string error;
+    int fd = OpenRegularFile(file, O_RDONLY, error);
+    ASSERT_GE(fd, 0) << error;
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "blocking again once checked";
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    ::close(fd);
+    EXPECT_EQ(ReadRegularFile(file), "one\ntwo\n");
+}
+
+TEST_F(SpecialFiles, LoadFromFileReadersAndLanguageModulesRefuseThem) {
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        TStringList lines;
+        EXPECT_THROW(lines.LoadFromFile(path), EFOpenError) << path;
+        TBitmap bitmap;
+        EXPECT_THROW(bitmap.LoadFromFile(path), EFOpenError) << path;
+        std::string error;
+        EXPECT_EQ(LanguageModule::Load(path, &error), nullptr) << path;
+        EXPECT_EQ(error, "Cannot open file \"" + path + "\". Not a regular file");
+    }
+    // A missing language module is no error: the library keeps its own texts.
+    std::string error;
+    EXPECT_EQ(LanguageModule::Load((dir / "missing.deu").string(), &error), nullptr);
+    EXPECT_EQ(error, "");
+    TStringList lines;
+    lines.LoadFromFile(file);
+    EXPECT_EQ(lines.Count(), 2);
+}
