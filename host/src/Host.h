@@ -93,6 +93,9 @@ public:
     void SaveClipboard(const std::string& path) const;
 
     // ---- settings, menus
+    // No store before the settings are read (and none while plug-ins are only listed):
+    // the setting services then find nothing and keep nothing.
+    bool HasSettings() const { return settings_ != nullptr; }
     Settings& SettingsStore() { return *settings_; }
     std::string SettingsArea(std::int32_t plugin) const;
     MenuTree& Menus() { return menus_; }
