@@ -32,23 +32,9 @@ const std::array<Feature, 6>& Features() {
 
 // Features still to come: until they have their own units, each takes part
 // as one that has nothing to add, so the library starts and stops whole.
-bool ToolsInit() { return true; }
-bool ToolsDone() { return true; }
-bool ToolsLoadConfig() { return true; }
-bool ToolsSaveConfig() { return true; }
-bool MRUInit(std::uint8_t*) { return true; }
-bool MRUDone() { return true; }
-bool MRULoadConfig() { return true; }
-bool MRUSaveConfig() { return true; }
-void MRUEvent(std::uint8_t, const std::string&) {}
 bool CustomTableInit() { return true; }
 bool CustomTableDone() { return true; }
 bool CustomTableLoadConfig() { return true; }
 bool CustomTableSaveConfig() { return true; }
-bool ScriptsMenuInit() { return true; }
-bool ScriptsMenuDone() { return true; }
-bool ScriptsMenuLoadConfig() { return true; }
-bool ScriptsMenuSaveConfig() { return true; }
-bool ShowOptions(ZqBool*) { return false; }
 
 }  // namespace mainaddon

@@ -24,8 +24,7 @@ struct Feature {
 // table, Tools/Scripts menu.
 const std::array<Feature, 6>& Features();
 
-// The hooks of the features that have no unit of their own yet: they answer
-// as a feature that has nothing to add (true).
+// The hooks of the features.
 bool ToolsInit();
 bool ToolsDone();
 bool ToolsLoadConfig();
@@ -34,8 +33,8 @@ bool MRUInit(std::uint8_t* eventMask);
 bool MRUDone();
 bool MRULoadConfig();
 bool MRUSaveConfig();
-// Acts on the host's event evFileUsed.
-void MRUEvent(std::uint8_t code, const std::string& data);
+// Acts on the host's event evFileUsed: the file goes to the top of the history.
+bool MRUEvent(std::uint8_t code, const std::string& data);
 bool CustomTableInit();
 bool CustomTableDone();
 bool CustomTableLoadConfig();

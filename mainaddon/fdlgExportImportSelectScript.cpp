@@ -32,9 +32,15 @@ public:
     HourGlass& operator=(const HourGlass&) = delete;
 };
 
-// The script files of folder in name order: regular files (or links to
-// them) whose extension is ".kxs" in any letter case. A folder that cannot
-// be read has none.
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+std::string scriptsFolder;
+
+}  // namespace
+
 std::vector<std::string> ScriptFileNames(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -47,29 +53,6 @@ std::vector<std::string> ScriptFileNames(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-bool IsRegularFile(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(path, ec);
-}
-
-// Frees a dialog when the routine that runs it ends, however it ends.
-class DialogGuard {
-public:
-    explicit DialogGuard(wcl::TComponent& dialog) : dialog_(dialog) {}
-    ~DialogGuard() { dialog_.Free(); }
-    DialogGuard(const DialogGuard&) = delete;
-    DialogGuard& operator=(const DialogGuard&) = delete;
-
-private:
-    wcl::TComponent& dialog_;
-};
-
-}  // namespace
-
-namespace {
-std::string scriptsFolder;
-}  // namespace
 
 void SetHostScriptsFolder(std::string folder) { scriptsFolder = std::move(folder); }
 

@@ -29,6 +29,10 @@ std::string HostScriptsFolder();
 // delimiter); empty: the one beside the host program again. For a host whose
 // scripts lie elsewhere, and for tests.
 void SetHostScriptsFolder(std::string folder);
+// The script files of folder in name order: regular files (or links to
+// them) whose extension is ".kxs" in any letter case. A folder that cannot
+// be read has none.
+std::vector<std::string> ScriptFileNames(const std::string& folder);
 
 class TdlgExportImportSelectScript : public TKZQForm {
     WCL_CLASS

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the 16 x 16 menu pictures of export and import.
+"""Draws the 16 x 16 menu pictures of export, import, the tools and the scripts.
 
 Writes resources/FILE_EXPORT.bmp, FILE_IMPORT.bmp, FILE_IMPORT_CUR.bmp,
-FILE_IMPORT_CB.bmp and FILE_IMPORT_CB_CUR.bmp in the format and palette of
+FILE_IMPORT_CB.bmp, FILE_IMPORT_CB_CUR.bmp, TOOL_MENU.bmp and SCRIPT_MENU.bmp in the format and palette of
 the file groups plug-in's pictures (its bmp_8bit is used as it stands):
 magenta is the transparent background. Run it again after changing a
 picture; the build embeds whatever lies in resources/.
@@ -114,11 +114,52 @@ IMPORT_CLIPBOARD_CURRENT = [
     "................",
 ]
 
+# A spanner lying across the picture.
+TOOL = [
+    "................",
+    "..........SSS...",
+    ".........SSKSS..",
+    "........SSK..K..",
+    "........SSK.....",
+    "........SSSK..K.",
+    ".......SSSSSSSK.",
+    "......SSSKKKKK..",
+    ".....SSSK.......",
+    "....SSSK........",
+    "...SSSK.........",
+    "..SSSK..........",
+    ".SSSK...........",
+    ".SSK............",
+    "..K.............",
+    "................",
+]
+
+# A sheet of script text with a blue run mark.
+SCRIPT = [
+    "................",
+    "..KKKKKKKKK.....",
+    "..KWWWWWWWKK....",
+    "..KWGGGGWWKWK...",
+    "..KWWWWWWWKKKK..",
+    "..KWGGGGGGGGWK..",
+    "..KWWWWWWWWWWK..",
+    "..KWGGGGGWWWWK..",
+    "..KWWWWWWWBWWK..",
+    "..KWGGGGWWBBWK..",
+    "..KWWWWWWWBBBK..",
+    "..KWGGGGWWBBWK..",
+    "..KWWWWWWWBWWK..",
+    "..KKKKKKKKKKKK..",
+    "................",
+    "................",
+]
+
 
 def main():
     out = Path(__file__).resolve().parent / "resources"
     for name, rows in [("FILE_EXPORT", EXPORT), ("FILE_IMPORT", IMPORT), ("FILE_IMPORT_CUR", IMPORT_CURRENT),
-                       ("FILE_IMPORT_CB", IMPORT_CLIPBOARD), ("FILE_IMPORT_CB_CUR", IMPORT_CLIPBOARD_CURRENT)]:
+                       ("FILE_IMPORT_CB", IMPORT_CLIPBOARD), ("FILE_IMPORT_CB_CUR", IMPORT_CLIPBOARD_CURRENT),
+                       ("TOOL_MENU", TOOL), ("SCRIPT_MENU", SCRIPT)]:
         (out / (name + ".bmp")).write_bytes(bmp_8bit(rows))
 
 

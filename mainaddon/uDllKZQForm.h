@@ -38,4 +38,16 @@ protected:
     }
 };
 
+// Frees a dialog when the routine that runs it ends, however it ends.
+class DialogGuard {
+public:
+    explicit DialogGuard(wcl::TComponent& dialog) : dialog_(dialog) {}
+    ~DialogGuard() { dialog_.Free(); }
+    DialogGuard(const DialogGuard&) = delete;
+    DialogGuard& operator=(const DialogGuard&) = delete;
+
+private:
+    wcl::TComponent& dialog_;
+};
+
 }  // namespace mainaddon

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -224,6 +225,54 @@ void Host::StartPlugins() {
             PluginCall call(*this);
             LogInfo("loadcfg " + plugin->FileName() + ": " + (plugin->LoadConfig() ? "true" : "false"));
         }
+    AddConfigureItems();
+}
+
+void Host::AddConfigureItems() {
+    // Options/Plug-ins holds an item for each plug-in that has a
+    // configuration dialog; like any item it runs by name, so scripts and
+    // --command reach the dialogs too.
+    auto submenu = std::make_unique<MenuItem>();
+    submenu->name = "OptionsPlugins";
+    submenu->caption = "&Plug-ins";
+    MenuItem* plugins = nullptr;
+    for (const auto& plugin : plugins_) {
+        if (!plugin->Initialised()) continue;
+        bool has = false;
+        {
+            PluginCall call(*this);
+            has = plugin->HasConfiguration();
+        }
+        if (!has) continue;
+        if (!plugins) {
+            if (!menus_.Add(std::move(submenu), "OptionsEditorSettings", miAfter)) return;
+            plugins = menus_.FindByName("OptionsPlugins");
+        }
+        auto item = std::make_unique<MenuItem>();
+        item->name = "OptionsPlugin_" + wcl::ChangeFileExt(plugin->FileName(), "");
+        item->caption = plugin->Info() + "...";
+        item->hostAction = [this, handle = plugin->Handle()] { return ConfigurePlugin(handle); };
+        menus_.Add(std::move(item), "OptionsPlugins", miLastChild);
+    }
+}
+
+bool Host::ConfigurePlugin(std::int32_t handle) {
+    PluginLibrary* plugin = FindPlugin(handle);
+    if (!plugin || !plugin->Initialised()) return false;
+    bool changed = false;
+    bool confirmed = false;
+    {
+        PluginCall call(*this);
+        confirmed = plugin->Configure(changed);
+    }
+    LogInfo("conf " + plugin->FileName() + ": " + (confirmed ? "confirmed" : "not confirmed") +
+            (changed ? ", settings changed" : ""));
+    // Changed settings take effect as at a start: the plug-in reads them again.
+    if (confirmed && changed) {
+        PluginCall call(*this);
+        LogInfo("loadcfg " + plugin->FileName() + ": " + (plugin->LoadConfig() ? "true" : "false"));
+    }
+    return confirmed;
 }
 
 void Host::StopPlugins() {
@@ -502,8 +551,23 @@ bool Host::MenuItemEnabled(const MenuItem& item) {
     return enabled;
 }
 
+MenuItem* Host::FindMenuItem(std::string_view name) {
+    if (MenuItem* item = menus_.FindByName(name)) return item;
+    // Items that a plug-in added without a name (a tool, a file of the
+    // history) are addressed as the plug-in's file name without its
+    // extension, "#" and the item's Id, as the menu listing shows them.
+    const std::size_t hash = name.rfind('#');
+    if (hash == std::string_view::npos) return nullptr;
+    const auto id = wcl::TryStrToInt64(name.substr(hash + 1));
+    if (!id || *id < INT32_MIN || *id > INT32_MAX) return nullptr;
+    for (const auto& plugin : plugins_)
+        if (wcl::SameText(wcl::ChangeFileExt(plugin->FileName(), ""), name.substr(0, hash)))
+            return menus_.FindByPlugin(plugin->Handle(), static_cast<std::int32_t>(*id));
+    return nullptr;
+}
+
 bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameters) {
-    MenuItem* item = menus_.FindByName(name);
+    MenuItem* item = FindMenuItem(name);
     if (!item) throw wcl::Exception("There is no menu item named \"" + std::string(name) + "\"");
     if (item->IsSeparator() || !item->children.empty())
         throw wcl::Exception("The menu item \"" + std::string(name) + "\" is no command");

@@ -93,6 +93,9 @@ public:
     void SaveClipboard(const std::string& path) const;
 
     // ---- settings, menus
+    // No store before the settings are read (and none while plug-ins are only listed):
+    // the setting services then find nothing and keep nothing.
+    bool HasSettings() const { return settings_ != nullptr; }
     Settings& SettingsStore() { return *settings_; }
     std::string SettingsArea(std::int32_t plugin) const;
     MenuTree& Menus() { return menus_; }
@@ -101,6 +104,8 @@ public:
     // Runs the item with parameters (a menu click has none). Raises when there
     // is no such item or it is disabled.
     bool RunMenuItem(std::string_view name, std::vector<std::string> parameters);
+    // By item name, or "plug-in#Id" (the plug-in's file name without extension).
+    MenuItem* FindMenuItem(std::string_view name);
 
     // Every call into a plug-in runs inside one of these: the settings that
     // the call wrote are committed together when the outermost call ends.
@@ -166,6 +171,9 @@ private:
     void ListPlugins();
     void StartPlugins();
     void StopPlugins();
+    void AddConfigureItems();
+    // Runs the plug-in's configuration dialog; whether the user confirmed it.
+    bool ConfigurePlugin(std::int32_t handle);
     void CollectScriptFunctions(PluginLibrary& plugin);
     void SnapshotForm(wcl::TCustomForm& form, int number);
     bool OpenDocumentsCommand(std::string_view text);

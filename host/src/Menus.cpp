@@ -106,6 +106,10 @@ MenuItem* MenuTree::FindByKey(TModuleHandle module, std::int32_t id) {
     return FindIf(root_, [&](const MenuItem& item) { return item.module == module && item.id == id; });
 }
 
+MenuItem* MenuTree::FindByPlugin(std::int32_t plugin, std::int32_t id) {
+    return FindIf(root_, [&](const MenuItem& item) { return !item.IsHostItem() && item.plugin == plugin && item.id == id; });
+}
+
 bool MenuTree::Add(std::unique_ptr<MenuItem> item, std::string_view anchor, std::uint8_t position) {
     MenuItem* at = FindByName(anchor);
     if (!at || position > miLastChild) return false;

@@ -42,6 +42,8 @@ public:
     // By item name, ignoring case; empty names never match.
     MenuItem* FindByName(std::string_view name);
     MenuItem* FindByKey(TModuleHandle module, std::int32_t id);
+    // The item that the plug-in of that handle added with that Id.
+    MenuItem* FindByPlugin(std::int32_t plugin, std::int32_t id);
 
     // Refused (false) when the anchor does not exist, the position is not one
     // of the four, or the key is taken.

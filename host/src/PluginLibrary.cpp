@@ -130,9 +130,11 @@ bool PluginLibrary::HasConfiguration() {
     return answer != 0;
 }
 
-bool PluginLibrary::Configure() {
+bool PluginLibrary::Configure(bool& changed) {
+    ZqBool changedCell = 0;
     ZqBool confirmed = 0;
-    Guarded("conf", [&] { conf_(0, &confirmed); });
+    Guarded("conf", [&] { confirmed = conf_(0, &changedCell); });
+    changed = changedCell != 0;
     return confirmed != 0;
 }
 

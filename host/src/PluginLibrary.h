@@ -42,7 +42,9 @@ public:
     std::uint8_t Script() { return script_(); }
     void Event(std::int32_t code, const std::string& data, std::int32_t param);
     bool HasConfiguration();
-    bool Configure();
+    // Runs the configuration dialog: whether the user confirmed it; changed
+    // tells whether the plug-in's settings changed meanwhile.
+    bool Configure(bool& changed);
     TPluginAddFunction AddFunction() const { return addfunction_; }
 
     // Runs action, reporting an exception of the plug-in as a failure of what.

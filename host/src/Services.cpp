@@ -197,6 +197,7 @@ std::int32_t EnableUpdates(std::int32_t, ZqBool enable) {
 
 std::int32_t RestoreWindow(std::int32_t plugin, TWindowHandle, const char* name) {
     Host& host = TheHost();
+    if (!host.HasSettings()) return 0;
     auto placement = host.SettingsStore().Read("\\zqhost\\Placement", host.SettingsArea(plugin) + "." + Text(name));
     LogInfo("restore window " + Text(name) + (placement ? " (" + *placement + ")" : " (nothing stored)"));
     return placement ? 1 : 0;
@@ -204,6 +205,7 @@ std::int32_t RestoreWindow(std::int32_t plugin, TWindowHandle, const char* name)
 
 std::int32_t SaveWindow(std::int32_t plugin, TWindowHandle, const char* name, std::int32_t state, ZqBool visible) {
     Host& host = TheHost();
+    if (!host.HasSettings()) return 0;
     std::string value = "state=" + std::to_string(state) + ",visible=" + (visible ? "1" : "0");
     try {
         host.SettingsStore().Write("\\zqhost\\Placement", host.SettingsArea(plugin) + "." + Text(name), value);
@@ -269,6 +271,7 @@ std::intptr_t HostQuery(std::int32_t code, std::intptr_t p1, std::intptr_t p2) {
 std::int32_t WriteSetting(std::int32_t plugin, std::uint8_t kind, const char* section, const char* name,
                           const void* data, std::int32_t len) {
     Host& host = TheHost();
+    if (!host.HasSettings()) return 0;
     std::string path = Settings::SectionPath(host.SettingsArea(plugin), Text(section));
     if (kind == skDelete) {
         host.SettingsStore().Delete(path, Text(name));
@@ -288,7 +291,7 @@ std::int32_t WriteSetting(std::int32_t plugin, std::uint8_t kind, const char* se
 
 std::int32_t ReadSetting(std::int32_t plugin, std::uint8_t kind, const char* section, const char* name, void** buf) {
     Host& host = TheHost();
-    if (kind > skText) return -1;
+    if (kind > skText || !host.HasSettings()) return -1;
     auto value = host.SettingsStore().Read(Settings::SectionPath(host.SettingsArea(plugin), Text(section)), Text(name));
     if (!value) return -1;
     return Hand(buf, *value);

@@ -58,3 +58,31 @@ TEST(ZqHostProcess, ClipboardCanBePrintedAndSaved) {
     EXPECT_NE(run.out.find("CF_TEXT: 9 bytes\nsome text\n"), std::string::npos) << run.out;
     EXPECT_EQ(ReadFile(dir / "clip.txt"), "some text");
 }
+
+TEST(ZqHostProcess, OptionsListOnlyThePluginsWithAConfigurationDialog) {
+    TempDir dir;
+    auto run = RunZqHost(dir, {"--menus"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto submenu = run.out.find("  &Plug-ins  [OptionsPlugins]\n");
+    ASSERT_NE(submenu, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("    Zamt Quorl main plugin...  [OptionsPlugin_mainaddon]\n", submenu), std::string::npos)
+        << run.out;
+    for (const char* other : {"OptionsPlugin_formaddon", "OptionsPlugin_bundleaddon", "OptionsPlugin_exporter",
+                              "OptionsPlugin_checksums"})
+        EXPECT_EQ(run.out.find(other), std::string::npos) << other;
+}
+
+TEST(ZqHostProcess, AnItemWithoutANameRunsAsPluginAndId) {
+    TempDir dir;
+    // bundleaddon's Open Group is item 1 of that plug-in; a cancelled file dialog ends the run as cancelled.
+    auto byId = RunZqHost(dir, {"--command", "BundleAddon#1", "--"});
+    EXPECT_NE(byId.out.find("run FileOpenGroup"), std::string::npos) << byId.out << byId.err;
+    for (const char* name : {"bundleaddon#99", "nosuch#1", "bundleaddon#", "bundleaddon#x", "#1",
+                             "bundleaddon#4294967297"}) {
+        auto run = RunZqHost(dir, {"--command", name, "--"});
+        EXPECT_EQ(run.exitCode, 1) << name;
+        EXPECT_NE((run.out + run.err).find("There is no menu item named \"" + std::string(name) + "\""),
+                  std::string::npos)
+            << name << "\n" << run.out << run.err;
+    }
+}

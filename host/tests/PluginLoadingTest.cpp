@@ -49,7 +49,7 @@ struct Answers {
 
 TEST(PluginLoading, EachLibraryAnswersAsItsHooksSay) {
     const std::map<std::string, Answers> expected{
-        {"mainaddon.zqp", {true, true, true, srNotHandled, 0x00, "Zamt Quorl main plugin"}},
+        {"mainaddon.zqp", {true, true, true, srNotHandled, 0x08, "Zamt Quorl main plugin"}},  // the file history wants evFileUsed
         {"formaddon.zqp", {false, false, false, srNotHandled, 0x80, "GUI plugin for Zamt Quorl Script"}},
         {"bundleaddon.zqp",
          {false, false, false, srNotHandled, 0x00, "\"File/Open Group\" and \"File/Save Group\" commands plugin"}},
