@@ -80,6 +80,7 @@ TEST_F(UndoRecording, ViewStateFlagsAndFields) {
 
     MoveTo(*editor, editor->CellAtPosition(4, true));
     editor->SetInsertMode(false);
+    editor->ResetSelection(false);
     editor->ChangeWord(0x0504, 0x0505, 4, 0, 2);
     const auto c = RecordsForward(Undo()).at(1);
     EXPECT_EQ(c.Flags, 0x1u | rfCharField | rfModified | rfUnicode | rfBigEndian);
@@ -185,7 +186,7 @@ TEST_F(UndoRecording, CanCreateUndoByKindSizeAndFixedSize) {
         {false, true, ukReplace, 3, 3, true},
         {false, true, ukReplace, 3, 2, false},
         {false, true, ukConvert, 3, 0, true},
-        {true, true, ukInsertBuffer, 1, 0, true},  // a fixed size can be filled from empty
+        {true, true, ukInsertBuffer, 1, 0, false},  // filled from empty only through SetDataSize
         {true, false, ukMultipleModification, 0, 0, true},  // no more steps than records
         {true, false, ukMultipleModification, 1, 0, false},
     };
