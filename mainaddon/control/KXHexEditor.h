@@ -534,8 +534,19 @@ public:
     TEditRange GetEditRange();
     bool GetInCharField();
     void SetInCharField(bool value);
+    // While set, moves of the current cell stretch the selection from where
+    // the extension began (a drag, or the Shift key).
+    bool ExtendSelection() const { return extendSelection_; }
+    void SetExtendSelection(bool value) { extendSelection_ = value; }
 
 protected:
+    // Accepts or refuses a new current cell; accepting updates the
+    // selection, the cells that echo the caret and the caret.
+    bool CanSelectCell(std::int32_t col, std::int64_t row) override;
+    // The data-present test of CanSelectCell; may move the current cell
+    // itself (onto the data, off the gap column) and then refuses.
+    bool CheckCellMove(std::int32_t col, std::int64_t row);
+
     void RemoveRange(std::int64_t start, std::int64_t end, std::int32_t column, std::int64_t row);
     void InsertData(const void* buffer, std::int64_t size, std::int64_t position);
     void AppendData(const void* buffer, std::int64_t size);
@@ -545,6 +556,14 @@ protected:
     void CutChangeMarks(std::int64_t position);
     // What SetDataSize writes into the bytes it adds.
     std::uint8_t growFillByte_ = 0;
+    // Cleared while CheckCellMove runs, so that its own moves pass.
+    bool checkCellMove_ = true;
+
+private:
+    // Stretches the selection to a new current cell.
+    void ExtendSelectionTo(std::int32_t col, std::int64_t row);
+    // Repaints the cells that show the caret's byte besides the cell itself.
+    void InvalidateEchoes(std::int32_t col, std::int64_t row, bool rulerToo, bool offsetToo);
 
 public:
     // Data position of the cell being painted; -1 for ruler and gutter cells.

@@ -368,6 +368,8 @@ void TCustomKXHexEditor::SetDataSize(std::int64_t newSize) {
     if (newSize == size) return;
     if (size != 0 && newSize != 0 && IsFileSizeFixed()) throw EKXHexEditor(kFixedFileSize);
     SizeChangeScope changing(sizeChanging_);
+    // Taken now: fewer rows may move the current cell, which drops a selection.
+    const std::int64_t selStart = selStart_, selBegin = selBeginPosition_, selEnd = selEndPosition_;
     if (newSize < size)
         CreateUndo(ukRemoveData, newSize, size - newSize, 0, {});
     else
@@ -385,18 +387,19 @@ void TCustomKXHexEditor::SetDataSize(std::int64_t newSize) {
     // What lay past the new end is gone: the selection keeps what is left
     // of it, the caret goes to the new end.
     if (newSize < size) {
-        if (selBeginPosition_ >= newSize)
-            ResetSelection(true);
-        else if (selEndPosition_ >= newSize) {
-            SetSelectionFields(std::min(selStart_, newSize - 1), selBeginPosition_, newSize - 1);
-            Invalidate();
-        }
         const std::int64_t caret = PositionAtCell(Col(), Row());
         if (caret > newSize || (caret == newSize && !InsertMode())) {
             if (newSize == 0 && !InsertMode())
                 MoveTo(CellAtPosition(0, GetInCharField()));
             else
                 CaretToDataEnd();
+        }
+        // Set after the caret's move, which drops a selection.
+        if (selStart < 0 || selBegin >= newSize) {
+            ResetSelection(true);
+        } else {
+            SetSelectionFields(std::min(selStart, newSize - 1), selBegin, std::min(selEnd, newSize - 1));
+            Invalidate();
         }
     }
 }

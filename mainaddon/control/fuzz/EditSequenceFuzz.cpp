@@ -249,7 +249,9 @@ private:
                 }
                 break;
             }
-            case 16: ed().SetChanged(PositionArg(in, 0), in.Byte() & 1); break;
+            case 16:  // raw: callers keep it inside the data
+                if (ed().GetDataSize() > 0) ed().SetChanged(PositionArg(in, 0), in.Byte() & 1);
+                break;
             case 17: ed().SetMaxUndo(static_cast<std::int32_t>(in.Byte()) * 4 - 8); break;
             case 18: in.Byte() & 1 ? ed().UndoBeginUpdate() : ed().UndoEndUpdate(); break;
             case 19: ed().ToggleBookmark(in.Byte() % 12, PositionArg(in, 1), in.Byte() & 1); break;

@@ -318,8 +318,8 @@ TEST_F(Editing, SetDataSize) {
     // Shrinking below the selection's end and the caret: both stay inside.
     editor->SetChanged(30, true);
     editor->SetChanged(60, true);
-    editor->SetSelectionFields(70, 40, 70);
     Caret(90, true);
+    editor->SetSelectionFields(70, 40, 70);
     editor->SetDataSize(50);
     EXPECT_EQ(Selection(), (std::vector<std::int64_t>{49, 40, 49}));
     EXPECT_EQ(CaretPosition(), 49);
