@@ -241,11 +241,11 @@ private:
             case 13: ed().SetSelection(PositionArg(in, 0), PositionArg(in, 0)); break;
             case 14: ed().ResetSelection(in.Byte() & 1); break;
             case 15: {
-                const std::int64_t p = PositionArg(in, 1);
-                if (p < ed().RowCount() * ed().BytesPerRow()) {
-                    const TCellCoord cell = ed().CellAtPosition(p, in.Byte() & 1);
+                const TCellCoord cell = ed().CellAtPosition(PositionArg(in, 1), in.Byte() & 1);
+                const std::int32_t col = std::min(cell.X + (in.Byte() & 1), ed().LastColumn());
+                if (cell.Y < ed().RowCount()) {
                     ed().SetRow(cell.Y);
-                    ed().SetCol(cell.X + (in.Byte() & 1));
+                    ed().SetCol(col);
                 }
                 break;
             }
