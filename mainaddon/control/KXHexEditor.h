@@ -547,6 +547,29 @@ protected:
     // itself (onto the data, off the gap column) and then refuses.
     bool CheckCellMove(std::int32_t col, std::int64_t row);
 
+    // Insert mode's rounding of a mouse point to the boundary between bytes
+    // nearest to it: the right half of a cell means the boundary after it.
+    void SnapToBoundary(std::int32_t& x, std::int32_t& y, TCellCoord& cell) const;
+    bool PointInSelection(std::int32_t x, std::int32_t y);
+    bool MouseInSelection();
+    bool PointOnFixedCell(std::int32_t x, std::int32_t y) const;
+
+    void MouseDown(wcl::TMouseButton button, wcl::TShiftState shift, int x, int y) override;
+    void MouseMove(wcl::TShiftState shift, int x, int y) override;
+    void MouseUp(wcl::TMouseButton button, wcl::TShiftState shift, int x, int y) override;
+    // Without keys the wheel pages the view and leaves the current cell.
+    bool DoMouseWheelDown(wcl::TShiftState shift, wcl::TPoint mousePos) override;
+    bool DoMouseWheelUp(wcl::TShiftState shift, wcl::TPoint mousePos) override;
+    void Resize() override;
+    void TopLeftChanged() override;
+    wcl::LRESULT DialogCode() const override;
+    void WMKillFocus(wcl::TMessage& message) override;
+    void WMHScroll(wcl::TMessage& message) override;
+    void WMVScroll(wcl::TMessage& message) override;
+    void WMTimer(wcl::TMessage& message) override;
+    // The focus and the posted caret placement; true when handled.
+    bool HandleEditorMessage(wcl::TMessage& message);
+
     void RemoveRange(std::int64_t start, std::int64_t end, std::int32_t column, std::int64_t row);
     void InsertData(const void* buffer, std::int64_t size, std::int64_t position);
     void AppendData(const void* buffer, std::int64_t size);
@@ -558,6 +581,10 @@ protected:
     std::uint8_t growFillByte_ = 0;
     // Cleared while CheckCellMove runs, so that its own moves pass.
     bool checkCellMove_ = true;
+    // A left press on the selection, armed until the pointer leaves its cell.
+    bool mouseDown_ = false;
+    std::int32_t mouseDownX_ = 0;
+    std::int32_t mouseDownY_ = 0;
 
 private:
     // Stretches the selection to a new current cell.
@@ -583,6 +610,8 @@ void RegisterHexEditorClasses();
 
 // Posted to itself once per burst of selection changes.
 inline constexpr wcl::UINT HXM_SELECTIONCHANGED = 0xB101;
+// Posted by a size change, so the caret is placed after the new layout.
+inline constexpr wcl::UINT HXM_UPDATECARET = 0xB100;
 
 }  // namespace kxcontrol
 
