@@ -8,6 +8,7 @@
 #include <wcl/Messages.h>
 
 #include "KXHexEditor.h"
+#include "KXHexEditorFlags.h"
 
 namespace kxcontrol {
 
@@ -46,11 +47,7 @@ bool TCustomKXHexEditor::CanSelectCell(std::int32_t col, std::int64_t row) {
 
 bool TCustomKXHexEditor::CheckCellMove(std::int32_t col, std::int64_t row) {
     if (!checkCellMove_) return true;
-    struct Guard {
-        bool& flag;
-        ~Guard() { flag = true; }
-    } guard{checkCellMove_};
-    checkCellMove_ = false;
+    ScopedFlag checking(checkCellMove_, false);
 
     const bool leftButton = IsPressed(wcl::VK_LBUTTON);
     if (!IsPressed(wcl::VK_SHIFT) && !leftButton) ResetSelection(true);

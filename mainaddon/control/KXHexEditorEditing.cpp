@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "KXHexEditor.h"
+#include "KXHexEditorFlags.h"
 
 namespace kxcontrol {
 
@@ -20,18 +21,6 @@ constexpr const char* kOutOfDataBounds = "Data position/length out of data bound
 void CheckCount(std::int64_t count) {
     if (count < 0) throw EKXHexEditor(kOutOfDataBounds);
 }
-
-// Clears a flag when the scope ends, also by an exception.
-class SizeChangeScope {
-public:
-    explicit SizeChangeScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~SizeChangeScope() { flag_ = false; }
-    SizeChangeScope(const SizeChangeScope&) = delete;
-    SizeChangeScope& operator=(const SizeChangeScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -367,7 +356,7 @@ void TCustomKXHexEditor::SetDataSize(std::int64_t newSize) {
     const std::int64_t size = GetDataSize();
     if (newSize == size) return;
     if (size != 0 && newSize != 0 && IsFileSizeFixed()) throw EKXHexEditor(kFixedFileSize);
-    SizeChangeScope changing(sizeChanging_);
+    ScopedFlag changing(sizeChanging_, true);
     // Taken now: fewer rows may move the current cell, which drops a selection.
     const std::int64_t selStart = selStart_, selBegin = selBeginPosition_, selEnd = selEndPosition_;
     if (newSize < size)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "HexEditorTesting.h"
+#include "EditingTesting.h"
 #include "KXHexEditor.h"
 #include "UndoRecords.h"
 
@@ -17,29 +17,9 @@ using kxtest::RecordsForward;
 
 namespace {
 
-class Editing : public kxtest::HexEditorTest {
+class Editing : public kxtest::EditingTest {
 protected:
-    // size bytes counting up from 0, unmodified, with no records.
-    void Fill(std::int64_t size) {
-        SetData(size);
-        for (std::int64_t i = 0; i < size; ++i) editor->SetByte(i, static_cast<std::uint8_t>(i));
-        editor->ClearUndo();
-    }
-    std::vector<std::uint8_t> Data() const {
-        return {editor->DataStorage().Memory(), editor->DataStorage().Memory() + editor->GetDataSize()};
-    }
-    std::vector<std::int64_t> Marks() const {
-        std::vector<std::int64_t> out;
-        const auto& m = editor->ChangeMarks();
-        for (std::size_t i = 0; i < m.size(); ++i)
-            if (m[i]) out.push_back(static_cast<std::int64_t>(i));
-        return out;
-    }
-    std::vector<std::int64_t> Selection() const {
-        return {editor->SelStart(), editor->SelBeginPosition(), editor->SelEndPosition()};
-    }
     void Caret(std::int64_t position, bool inChar = false) { MoveTo(*editor, editor->CellAtPosition(position, inChar)); }
-    std::int64_t CaretPosition() { return editor->PositionAtCell(editor->Col(), editor->Row()); }
 };
 
 std::vector<std::uint8_t> Counting(std::initializer_list<std::pair<int, int>> runs) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "HexEditorTesting.h"
+#include "EditingTesting.h"
 #include "KXHexEditor.h"
 #include "UndoRecords.h"
 
@@ -16,14 +16,8 @@ using kxtest::RecordsForward;
 
 namespace {
 
-class UndoRecording : public kxtest::HexEditorTest {
+class UndoRecording : public kxtest::EditingTest {
 protected:
-    // size bytes counting up from 0, unmodified, with no records.
-    void Fill(std::int64_t size) {
-        SetData(size);
-        for (std::int64_t i = 0; i < size; ++i) editor->SetByte(i, static_cast<std::uint8_t>(i));
-        editor->ClearUndo();
-    }
     TKXHUndoStorage& Undo() { return editor->UndoStorage(); }
     std::vector<std::uint8_t> Bytes() const {
         const auto& s = editor->UndoStorage();
