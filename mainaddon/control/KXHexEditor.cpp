@@ -612,7 +612,8 @@ void TCustomKXHexEditor::CalcGutterWidth() {
 }
 
 void TCustomKXHexEditor::BuildRulerStrings() {
-    // The ruler texts are made where the ruler is painted.
+    // The ruler's texts belong with its painting, which fills this in; every
+    // change that alters them already calls it.
 }
 
 // ---- selection, notifications and caret

@@ -421,8 +421,6 @@ private:
     bool inOffsetTextEvent_ = false;
     std::int32_t rulerUnit_ = 1;
     bool extendSelection_ = false;
-    std::string hexRuler_;
-    std::string charRuler_;
     bool sizeChanging_ = false;
     bool modified_ = false;
 

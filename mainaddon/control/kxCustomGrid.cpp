@@ -256,7 +256,7 @@ std::int64_t TkxCustomGrid::FirstExceeding(TGridAxis axis, std::int64_t from, st
         }
         edge = next;
     }
-    // The run of cells from i up to end, all of one size; true when one passes the limit.
+    // The run of cells from i up to end, all of one size: found is the first that passes the limit.
     auto run = [&](std::int64_t end, std::int64_t size) {
         if (found != to || i >= end) return;
         std::int64_t k = FirstExceedingInRun(end - i, size, edge, limit);

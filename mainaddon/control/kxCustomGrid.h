@@ -124,7 +124,8 @@ public:
     void ComputeLayout(TGridLayout& layout) const;
     TGridLayout ComputeLayout() const;
     void ComputeLayoutFor(TGridLayout& layout, std::int32_t width, std::int32_t height) const;
-    // The size query of an axis: GetColWidth or GetRowHeight.
+    // The size query of an axis: GetColWidth or GetRowHeight; 0 for an index
+    // outside the count, which the queries are never asked about.
     std::int32_t CellExtent(TGridAxis axis, std::int64_t index) const;
     // Column and row under a client point; each -1 when no cell is there.
     TCellCoord CellAtPoint(std::int32_t x, std::int32_t y, const TGridLayout& layout) const;

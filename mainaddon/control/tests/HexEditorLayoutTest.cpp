@@ -31,6 +31,8 @@ TEST_F(Layout, EmptyDataHasOneEmptyRowAndTheDefaultColumns) {
     editor->SetShowRuler(true);
     EXPECT_EQ(RowHeight(*editor, 0), kRowHeight + 3);
     EXPECT_EQ(editor->CellAtPosition(-1, true), (TCellCoord{2, 2}));
+    EXPECT_EQ(ColWidth(*editor, -1), editor->DefaultColWidth());  // never read from the widths
+    EXPECT_EQ(ColWidth(*editor, 5000), editor->DefaultColWidth());
 }
 
 // Widths of the columns after the gap beside the gutter, as sums: each
