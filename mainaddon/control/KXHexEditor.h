@@ -536,6 +536,8 @@ public:
     // the extension began (a drag, or the Shift key).
     bool ExtendSelection() const { return extendSelection_; }
     void SetExtendSelection(bool value) { extendSelection_ = value; }
+    // At run time the form must be able to take the focus as well.
+    bool CanFocus() const override;
 
 protected:
     // Accepts or refuses a new current cell; accepting updates the

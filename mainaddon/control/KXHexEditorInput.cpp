@@ -129,6 +129,13 @@ void TCustomKXHexEditor::Resize() {
     TkxCustomGrid::Resize();
 }
 
+bool TCustomKXHexEditor::CanFocus() const {
+    if (!TkxCustomGrid::CanFocus()) return false;
+    if (ComponentState().Contains(wcl::csDesigning)) return true;
+    const wcl::TCustomForm* form = wcl::GetParentForm(this);
+    return !form || (form->Enabled() && form->Visible());
+}
+
 void TCustomKXHexEditor::TopLeftChanged() {
     UpdateCaretPos();
     OnTopLeftChanged(this);

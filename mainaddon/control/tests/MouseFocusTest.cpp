@@ -86,6 +86,15 @@ TEST_F(Shown, FocusMakesTheCaretAndLosingItKeepsTheSelection) {
     EXPECT_EQ(caret.Shape->Pixel(2, 0), wcl::clBlack);
 }
 
+TEST_F(Shown, AFormThatCannotTakeTheFocusKeepsItFromTheEditor) {
+    EXPECT_TRUE(hex->CanFocus());
+    form->SetEnabled(false);
+    EXPECT_FALSE(hex->CanFocus());
+    form->SetEnabled(true);
+    form->Hide();
+    EXPECT_FALSE(hex->CanFocus());
+}
+
 TEST_F(Shown, TheEditorWantsEveryKeyAndTabsByWantTabs) {
     const wcl::LRESULT keys = wcl::DLGC_WANTARROWS | wcl::DLGC_WANTCHARS | wcl::DLGC_WANTALLKEYS;
     EXPECT_EQ(hex->Perform(wcl::WM_GETDLGCODE, 0, 0), keys | wcl::DLGC_WANTTAB);
