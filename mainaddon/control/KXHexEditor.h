@@ -22,6 +22,7 @@
 #include <wcl/FormReader.h>
 #include <wcl/TypInfo.h>
 
+#include "KXHBitArray.h"
 #include "KXHUndoStorage.h"
 #include "kxCustomGrid.h"
 
@@ -410,7 +411,7 @@ private:
     bool inCharField_ = false;
     bool activeFieldIsChar_ = true;
     std::string fileName_ = "---";
-    std::vector<bool> changeMarks_;
+    TKXHBitArray changeMarks_;
     std::int64_t selBeginPosition_ = -1;
     std::int64_t selStart_ = -1;
     std::int64_t selEndPosition_ = -1;
@@ -495,7 +496,7 @@ public:
     void SetChanged(std::int64_t position, bool value);
     bool IsChanged(std::int64_t position) const;
     // Bit i marks the byte at i; may be shorter than the data.
-    const std::vector<bool>& ChangeMarks() const { return changeMarks_; }
+    const TKXHBitArray& ChangeMarks() const { return changeMarks_; }
     void ToggleBookmark(std::int32_t index, std::int64_t position, bool inCharField);
     bool GotoBookmark(std::int32_t index);
     // Moves the bookmarks at or after position by delta ahead of an edit

@@ -76,10 +76,10 @@ void TCustomKXHexEditor::SetChanged(std::int64_t position, bool value) {
     if (position < 0) return;
     const auto at = static_cast<std::size_t>(position);
     if (at < changeMarks_.size())
-        changeMarks_[at] = value;
+        changeMarks_.Set(at, value);
     else if (value) {
         changeMarks_.resize(at + 1, false);
-        changeMarks_[at] = true;
+        changeMarks_.Set(at, true);
     }
 }
 
@@ -334,13 +334,7 @@ void TCustomKXHexEditor::DeleteAtCaret(bool backspace, std::string_view text) {
     const bool atEnd = backspace && from + count != u;
     CreateUndo(ukRemoveData, from, count, 0, text);
     // The marks of the bytes after the removed ones move down with them.
-    if (static_cast<std::uint64_t>(from) < changeMarks_.size()) {
-        const auto first = changeMarks_.begin() + static_cast<std::ptrdiff_t>(from);
-        const auto last = changeMarks_.begin() +
-                          static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(from + count),
-                                                                              changeMarks_.size()));
-        changeMarks_.erase(first, last);
-    }
+    changeMarks_.Erase(static_cast<std::size_t>(from), static_cast<std::size_t>(from + count));
     RemoveRange(from, from + count, col, row);
     if (backspace) {
         if (!atEnd)

@@ -123,7 +123,7 @@ private:
         const std::string text = "s" + std::to_string(step);
         const std::uint8_t op = in.Byte() % 22;
         const std::vector<std::uint8_t> before = Data();
-        const std::vector<bool> marksBefore = ed().ChangeMarks();
+        const TKXHBitArray marksBefore = ed().ChangeMarks();
         const std::int64_t sel[3] = {ed().SelStart(), ed().SelBeginPosition(), ed().SelEndPosition()};
         const bool suspended = ed().UndoStorage().SuspendCount() > 0;
         const std::int64_t undoSizeBefore = ed().UndoStorage().Size();

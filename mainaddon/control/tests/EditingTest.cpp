@@ -231,7 +231,7 @@ TEST_F(Editing, ReplaceSelectionOnAFixedSizeOverwritesFromTheLowerEnd) {
 // What a refused edit must leave as it was.
 struct Snapshot {
     std::vector<std::uint8_t> data;
-    std::vector<bool> marks;
+    TKXHBitArray marks;
     std::int64_t selStart, selBegin, selEnd;
     std::int64_t undoSize;
     bool modified;
