@@ -6,6 +6,7 @@
 #include <wcl/Caret.h>
 #include <wcl/Forms.h>
 #include <wcl/Messages.h>
+#include <wcl/ScrollBars.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/TestDriver.h>
 
@@ -182,6 +183,27 @@ TEST_F(Shown, TheWheelPagesWithoutMovingTheCaret) {
     for (int i = 0; i < 100; ++i) hex->DoMouseWheelDown({}, {0, 0});
     EXPECT_EQ(hex->TopRow(), hex->RowCount() - visible);
     EXPECT_EQ(wcl::GetCaretInfo().Pos, (wcl::TPoint{-50, -50}));  // parked outside the view
+}
+
+TEST_F(Shown, TheCaretFollowsScrollingAndSizeChanges) {
+    kxtest::MoveTo(*hex, hex->CellAtPosition(16 * 8, false));  // row 10
+    const wcl::TRect cell = hex->CellRect(hex->Col(), hex->Row());
+    ASSERT_FALSE(cell.IsEmpty());
+    EXPECT_EQ(wcl::GetCaretInfo().Pos, (wcl::TPoint{cell.Left, cell.Top}));
+
+    // Shrunk so that the row is gone from view: placed once the posted message runs.
+    hex->SetBounds(0, 0, 680, 100);
+    ASSERT_TRUE(hex->CellRect(hex->Col(), hex->Row()).IsEmpty());
+    wcl::Application->ProcessMessages();
+    EXPECT_EQ(wcl::GetCaretInfo().Pos, (wcl::TPoint{-50, -50}));
+
+    hex->SetBounds(0, 0, 680, 380);
+    wcl::Application->ProcessMessages();
+    hex->Perform(wcl::WM_VSCROLL, wcl::SB_PAGEDOWN, 0);
+    const wcl::TRect now = hex->CellRect(hex->Col(), hex->Row());
+    const wcl::TPoint expected = now.IsEmpty() ? wcl::TPoint{-50, -50} : wcl::TPoint{now.Left, now.Top};
+    EXPECT_EQ(wcl::GetCaretInfo().Pos, expected);
+    EXPECT_NE(hex->TopRow(), 2);
 }
 
 TEST_F(Shown, ManyMovesAreAnnouncedOnce) {
