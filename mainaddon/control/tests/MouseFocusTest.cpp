@@ -162,6 +162,13 @@ TEST_F(Shown, InsertModeRoundsPointsToBoundaries) {
         EXPECT_EQ(hex->InCharField(), c.inChar);
     }
 
+    // A drag between boundaries selects the bytes between them.
+    TTestDriver::MouseDownAt(*hex, At(8, false, -1));
+    TTestDriver::MouseMoveTo(*hex, At(6, false, -1), {wcl::ssLeft});
+    TTestDriver::MouseMoveTo(*hex, At(4, false, -1), {wcl::ssLeft});
+    TTestDriver::MouseUpAt(*hex, At(4, false, -1));
+    EXPECT_EQ(Selection(), (std::vector<std::int64_t>{7, 4, 7}));
+
     // Rounded past the last row: the release has no cell to go to, and does no harm.
     hex->DataStorage().SetSize(32);
     hex->UpdateRowCount();
