@@ -640,6 +640,7 @@ void TCustomKXHexEditor::Changed() {
 void TCustomKXHexEditor::BookmarkChanged() { OnBookmarkChanged(this); }
 
 void TCustomKXHexEditor::WndProc(wcl::TMessage& message) {
+    if (HandleEditorMessage(message)) return;
     if (message.Msg == HXM_SELECTIONCHANGED) {
         struct Reset {
             std::int32_t& count;
