@@ -22,6 +22,7 @@
 #include <wcl/FormReader.h>
 #include <wcl/TypInfo.h>
 
+#include "KXHUndoStorage.h"
 #include "kxCustomGrid.h"
 
 namespace kxcontrol {
@@ -375,6 +376,8 @@ protected:
 
 private:
     friend class TKXHColors;
+    // Records the view state before each edit.
+    friend class TKXHUndoStorage;
     // The unit of a format that follows the row, column or ruler unit.
     void FollowOffsetUnit(std::uint8_t flag, std::int32_t value);
     TKXHUnitSizes UnitSizes() const;
@@ -400,7 +403,7 @@ private:
     std::int32_t gutterChars_ = -1;
     std::int32_t hexColumnCount_ = 32;
     TKXHMemoryStream dataStorage_;
-    TKXHMemoryStream undoStorage_;  // undo records
+    TKXHUndoStorage undoStorage_{*this};  // undo records
     std::int32_t swapNibbles_ = 0;
     bool fileReadOnly_ = true;
     std::int32_t nibblesPerColumn_ = 4;
@@ -449,6 +452,116 @@ private:
     bool separateBlocksInCharField_ = true;
     bool findProgress_ = false;
     std::uint8_t rulerNumberBase_ = 16;
+
+public:
+    // ---- undo recording
+    TKXHUndoStorage& UndoStorage() { return undoStorage_; }
+    const TKXHUndoStorage& UndoStorage() const { return undoStorage_; }
+    // Whether an edit of that kind may be made now.
+    virtual bool CanCreateUndo(TKXHUndoKind kind, std::int64_t count, std::int64_t replacedCount);
+    virtual std::int32_t UndoBeginUpdate() { return undoStorage_.Suspend(); }
+    virtual std::int32_t UndoEndUpdate() { return undoStorage_.Resume(); }
+    // Run by every edit before it changes anything: raises EKXHexEditor when
+    // the edit is not allowed, else records it and marks the data modified.
+    void CreateUndo(TKXHUndoKind kind, std::int64_t position, std::int64_t count, std::int64_t replacedCount,
+                    std::string_view text);
+    void ClearUndo() { undoStorage_.Clear(); }
+
+    // ---- editing; the text describes the step in the undo records
+    void ChangeByte(std::uint8_t oldByte, std::uint8_t newByte, std::int64_t position, std::int32_t column,
+                    std::int64_t row, std::string_view text = {});
+    // newWord's two bytes in memory order; a word that would reach past the
+    // end writes only the byte that is there.
+    void ChangeWord(std::uint16_t oldWord, std::uint16_t newWord, std::int64_t position, std::int32_t column,
+                    std::int64_t row, std::string_view text = {});
+    // A null buffer inserts zero bytes.
+    void InsertBuffer(const void* buffer, std::int64_t size, std::int64_t position, std::string_view text,
+                      bool moveCaret);
+    void AppendBuffer(const void* buffer, std::int64_t size, std::string_view text, bool moveCaret);
+    void ReplaceSelection(const void* buffer, std::int64_t size, std::string_view text, bool moveCaret);
+    void DeleteSelection(std::string_view text = {});
+    void DeleteAtCaret(bool backspace, std::string_view text = {});
+    void SetDataSize(std::int64_t newSize);
+
+    // Raw access: no undo, no marks, no repaint; the caller stays inside the data.
+    std::uint8_t GetByte(std::int64_t position) const { return dataStorage_.Memory()[position]; }
+    void SetByte(std::int64_t position, std::uint8_t value) { dataStorage_.Memory()[position] = value; }
+    void ReadBuffer(void* buffer, std::int64_t position, std::int64_t count) const;
+    virtual void WriteBuffer(const void* buffer, std::int64_t position, std::int64_t count);
+    std::uint8_t* DataPointer() { return dataStorage_.Memory(); }
+    void SetColumnWidth(std::int32_t column, std::int32_t width) { SetColWidth(column, width); }
+
+    // ---- change marks and bookmarks
+    void SetChanged(std::int64_t position, bool value);
+    bool IsChanged(std::int64_t position) const;
+    // Bit i marks the byte at i; may be shorter than the data.
+    const std::vector<bool>& ChangeMarks() const { return changeMarks_; }
+    void ToggleBookmark(std::int32_t index, std::int64_t position, bool inCharField);
+    bool GotoBookmark(std::int32_t index);
+    // Moves the bookmarks at or after position by delta ahead of an edit
+    // that changes the size by delta; those that would point past the new
+    // end are unset.
+    void ShiftBookmarks(std::int64_t position, std::int64_t delta);
+
+    // ---- selection
+    struct TEditRange {
+        std::int64_t Start;
+        std::int64_t Finish;  // after the last byte
+        TCellCoord Cell;      // where the caret goes afterwards
+    };
+    void SetSelection(std::int64_t start, std::int64_t finish);
+    void SetSelectionFields(std::int64_t start, std::int64_t begin, std::int64_t end);
+    void AlignToUnit(std::int64_t& position) const { position = position / bytesPerUnit_ * bytesPerUnit_; }
+    void AlignRange(std::int64_t& a, std::int64_t& b) const;
+    void InvalidatePositions(std::int64_t from, std::int64_t to);
+    void SelectToCell(std::int32_t fromCol, std::int64_t fromRow, std::int32_t toCol, std::int64_t toRow);
+    bool IsSelected(std::int64_t position) const {
+        return selStart_ != -1 && selBeginPosition_ <= position && position <= selEndPosition_;
+    }
+    std::int64_t SelStart() const { return selStart_; }
+    std::int64_t GetSelStart();
+    std::int64_t GetSelEnd();
+    std::int64_t GetSelCount() const { return selStart_ < 0 ? 0 : selEndPosition_ - selBeginPosition_ + 1; }
+    void SetSelStart(std::int64_t value);
+    void SetSelEnd(std::int64_t value);
+    std::int64_t GetCurrentPosition();
+    // Origin 0: from the start, 1: from the caret, 2: from the last byte.
+    std::int64_t SeekPosition(std::int64_t offset, std::int32_t origin);
+    void ClampToData(std::int64_t& position) const;
+    // The range an edit acts on: the selection, or the caret's byte.
+    TEditRange GetEditRange();
+    bool GetInCharField();
+    void SetInCharField(bool value);
+    // While set, moves of the current cell stretch the selection from where
+    // the extension began (a drag, or the Shift key).
+    bool ExtendSelection() const { return extendSelection_; }
+    void SetExtendSelection(bool value) { extendSelection_ = value; }
+
+protected:
+    // Accepts or refuses a new current cell; accepting updates the
+    // selection, the cells that echo the caret and the caret.
+    bool CanSelectCell(std::int32_t col, std::int64_t row) override;
+    // The data-present test of CanSelectCell; may move the current cell
+    // itself (onto the data, off the gap column) and then refuses.
+    bool CheckCellMove(std::int32_t col, std::int64_t row);
+
+    void RemoveRange(std::int64_t start, std::int64_t end, std::int32_t column, std::int64_t row);
+    void InsertData(const void* buffer, std::int64_t size, std::int64_t position);
+    void AppendData(const void* buffer, std::int64_t size);
+    void MoveData(std::int64_t from, std::int64_t to, std::int64_t count) { dataStorage_.MoveBytes(to, from, count); }
+    void CaretToDataEnd();
+    // Drops the marks of position and everything after it.
+    void CutChangeMarks(std::int64_t position);
+    // What SetDataSize writes into the bytes it adds.
+    std::uint8_t growFillByte_ = 0;
+    // Cleared while CheckCellMove runs, so that its own moves pass.
+    bool checkCellMove_ = true;
+
+private:
+    // Stretches the selection to a new current cell.
+    void ExtendSelectionTo(std::int32_t col, std::int64_t row);
+    // Repaints the cells that show the caret's byte besides the cell itself.
+    void InvalidateEchoes(std::int32_t col, std::int64_t row, bool rulerToo, bool offsetToo);
 
 public:
     // Data position of the cell being painted; -1 for ruler and gutter cells.
