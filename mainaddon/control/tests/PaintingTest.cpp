@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -488,7 +489,13 @@ TEST_F(Painting, WritesAReadablePicture) {
         editor->PaintTo(canvas);
     }
     wcl::SetFontMetrics(metrics_);
-    wcl::WritePngFile(picture, testing::TempDir() + "hexeditor-painting.png");
+    const std::string path = testing::TempDir() + "hexeditor-painting.png";
+    wcl::WritePngFile(picture, path);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const wcl::TBitmap decoded = wcl::DecodePng(png);
+    ASSERT_EQ(decoded.Width(), picture.Width());
+    EXPECT_TRUE(std::equal(picture.Pixels().begin(), picture.Pixels().end(), decoded.Pixels().begin()));
     // The selected characters are drawn inverted: some pixel of the row holds
     // the inverted window colour.
     const wcl::TRect sel = editor->CellRect(CharCol(10), 2);
