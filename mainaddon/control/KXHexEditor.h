@@ -627,6 +627,8 @@ private:
     void DrawGutterText(std::u16string_view text);
     void DrawCharBox(std::u16string_view text);
     void DrawCaretFrame();
+    // The three colours of the cell being painted.
+    void TakeColors(const TKXHCellLook& look);
     std::int32_t GutterTextWidth(std::u16string_view text) const;
     void VLine(std::int32_t x, std::int32_t top, std::int32_t bottom, wcl::TColor color);
     void HLine(std::int32_t left, std::int32_t right, std::int32_t y, wcl::TColor color);

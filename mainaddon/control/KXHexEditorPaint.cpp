@@ -351,9 +351,7 @@ void TCustomKXHexEditor::DrawCells(std::int32_t firstCol, std::int64_t firstRow,
 void TCustomKXHexEditor::DrawDataCell() {
     const TKXHCellLook look = DataCellLook(paint_.Col, paint_.Row, paint_.Focused);
     if (look.Drawn) {
-        paint_.CellColor = look.CellColor;
-        paint_.TextColor = look.TextColor;
-        paint_.TextBackground = look.TextBackground;
+        TakeColors(look);
         DrawCharBox(look.Text);
     }
     DrawCaretFrame();
@@ -399,19 +397,21 @@ void TCustomKXHexEditor::DrawCaretFrame() {
     }
 }
 
-void TCustomKXHexEditor::DrawRulerCell() {
-    const TKXHCellLook look = RulerCellLook(paint_.Col);
+void TCustomKXHexEditor::TakeColors(const TKXHCellLook& look) {
     paint_.CellColor = look.CellColor;
     paint_.TextColor = look.TextColor;
     paint_.TextBackground = look.TextBackground;
+}
+
+void TCustomKXHexEditor::DrawRulerCell() {
+    const TKXHCellLook look = RulerCellLook(paint_.Col);
+    TakeColors(look);
     DrawGutterText(look.Text);
 }
 
 void TCustomKXHexEditor::DrawOffsetCell() {
     const TKXHCellLook look = OffsetCellLook(paint_.Row);
-    paint_.CellColor = look.CellColor;
-    paint_.TextColor = look.TextColor;
-    paint_.TextBackground = look.TextBackground;
+    TakeColors(look);
     DrawGutterText(look.Text);
     const wcl::TRect& where = paint_.Where;
     for (std::int32_t i = 0; i < 10; ++i) {
