@@ -3,20 +3,17 @@
 // The custom character translation table of the library: 256 bytes typed
 // character to data byte, then 256 bytes data byte to shown character. The
 // host keeps the table in use; this copy is what the library exchanges with
-// it whole (PushCustomTable, PullCustomTable) and stores in its settings.
+// it whole (PushCustomTable, PullCustomTable) and stores in its settings. It
+// is the hex editor control's own table, so that the library's editors show
+// what the library holds.
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
+#include <KXHCharTables.h>
 
 namespace mainaddon {
 
-inline constexpr std::size_t kCustomCharTableSize = 512;
-using TCharTable = std::array<std::uint8_t, kCustomCharTableSize>;
-
-// Identity in both halves when the library starts.
-extern TCharTable CustomCharTable;
-// Sets both halves to the identity (entry i = i).
-void InitCustomCharTable();
+using kxcontrol::CustomCharTable;
+using kxcontrol::InitCustomCharTable;
+using kxcontrol::kCustomCharTableSize;
+using kxcontrol::TCharTable;
 
 }  // namespace mainaddon

@@ -362,6 +362,7 @@ TCustomKXHexEditor::TCustomKXHexEditor(wcl::TComponent* owner)
     SetColCount(LayoutColCount());
     SetRowCount(3);
     BuildRulerStrings();
+    InitBookmarkImages();
     SetBorderStyle(wcl::bsSingle);
     SetScrollBars(wcl::ssBoth);
     Font()->SetName("Courier New");
@@ -609,11 +610,6 @@ void TCustomKXHexEditor::CalcGutterWidth() {
     }
     gutterChars_ = static_cast<std::int32_t>(CharCount(text)) + 1;
     SetColWidth(0, gutterWidth_ == -1 ? gutterChars_ * charWidth_ + 21 : gutterWidth_);
-}
-
-void TCustomKXHexEditor::BuildRulerStrings() {
-    // The ruler's texts belong with its painting, which fills this in; every
-    // change that alters them already calls it.
 }
 
 // ---- selection, notifications and caret

@@ -20,10 +20,12 @@
 #include <wcl/Events.h>
 #include <wcl/Exception.h>
 #include <wcl/FormReader.h>
+#include <wcl/ImageList.h>
 #include <wcl/TypInfo.h>
 
 #include "KXHBitArray.h"
 #include "KXHUndoStorage.h"
+#include "KXHCharTables.h"
 #include "kxCustomGrid.h"
 
 namespace kxcontrol {
@@ -36,7 +38,6 @@ public:
 };
 
 enum TKXHCaretKind : std::uint8_t { ckFull, ckLeft, ckBottom, ckAuto };
-enum TKXHTranslationKind : std::uint8_t { tkAsIs, tkDos8, tkASCII, tkMac, tkBCD, tkCustom };
 enum TKXHProgressKind : std::uint8_t { pkLoad, pkSave, pkFind };
 
 class TCustomKXHexEditor;
@@ -200,6 +201,23 @@ private:
     wcl::TColor activeFieldBackground_;
     wcl::TColor currentOffset_;
     wcl::TColor grid_;
+};
+
+// ---- painting
+
+// The colour resolved to RGB (system colours first), then every channel inverted.
+wcl::TColor InvertColor(wcl::TColor color);
+// The grey of the colour's luminance.
+wcl::TColor GrayColor(wcl::TColor color);
+
+// What one cell shows, computed once for painting and for anyone who renders
+// the view elsewhere (an exporter asks the same questions per row and cell).
+struct TKXHCellLook {
+    bool Drawn = false;         // false: the cell holds no data and is left as it is
+    std::u16string Text;        // at most one character in data and ruler cells
+    wcl::TColor CellColor = 0;  // fills the whole cell
+    wcl::TColor TextColor = 0;
+    wcl::TColor TextBackground = 0;  // fills the character's box
 };
 
 // ---- the control
@@ -596,6 +614,73 @@ private:
 public:
     // Data position of the cell being painted; -1 for ruler and gutter cells.
     std::int64_t PaintPosition = 0;
+
+    // ---- character translation and painting
+    // The data byte for a character typed in the character field; 0 when it cannot be typed.
+    std::uint8_t TranslateTypedChar(std::uint8_t ch) const;
+    // The Windows-1252 character shown for a data byte outside unicode mode.
+    std::uint8_t DisplayChar(std::uint8_t b) const;
+    // The characters shown as MaskChar (and refused when typed): 0 to 31 at start.
+    const TCharSet& MaskedChars() const { return maskedChars_; }
+    const std::string& HexRuler() const { return hexRuler_; }
+    const std::string& CharRuler() const { return charRuler_; }
+
+    // 20 icons of 10 x 10 side by side: bookmarks 0 to 9 set in the hex
+    // field, then the same set in the character field; the top-left pixel's
+    // colour is transparent.
+    const wcl::TBitmap& BookmarkBitmap() const { return bookmarkBitmap_; }
+    // Null restores the built-in icons; any other bitmap must be 200 x 10.
+    void SetBookmarkBitmap(const wcl::TBitmap* value);
+    bool BookmarkBitmapStored() const { return bookmarkBitmapStored_; }
+    const wcl::TImageList& BookmarkImages() const { return *bookmarkImages_; }
+
+    // The look of a cell as painting computes it (OnGetColor included);
+    // focused as the control would be while painting.
+    TKXHCellLook DataCellLook(std::int32_t col, std::int64_t row, bool focused);
+    TKXHCellLook RulerCellLook(std::int32_t col) const;
+    TKXHCellLook OffsetCellLook(std::int64_t row);
+
+protected:
+    void Paint() override;
+    void PaintView();
+
+private:
+    enum class TCellKind : std::uint8_t { Data, Ruler, Gutter, Corner };
+    void InitBookmarkImages();
+    void BookmarkBitmapChanged();
+    void DrawCells(std::int32_t firstCol, std::int64_t firstRow, std::int64_t startX, std::int64_t startY,
+                   std::int64_t stopX, std::int64_t stopY, TCellKind kind);
+    // The field and whether it is active follow from the column.
+    void DrawDataCell();
+    void DrawRulerCell();
+    void DrawOffsetCell();
+    void DrawGutterText(std::u16string_view text);
+    void DrawCharBox(std::u16string_view text);
+    void DrawCaretFrame();
+    // The three colours of the cell being painted.
+    void TakeColors(const TKXHCellLook& look);
+    std::int32_t GutterTextWidth(std::u16string_view text) const;
+    void VLine(std::int32_t x, std::int32_t top, std::int32_t bottom, wcl::TColor color);
+    void HLine(std::int32_t left, std::int32_t right, std::int32_t y, wcl::TColor color);
+
+    TCharSet maskedChars_ = TCharSet(0xFFFFFFFFu);
+    std::string hexRuler_;
+    std::string charRuler_;
+    wcl::TBitmap bookmarkBitmap_;
+    std::unique_ptr<wcl::TImageList> bookmarkImages_;
+    bool bookmarkBitmapStored_ = false;
+    // The state of one PaintView: the canvas, the cell and its three colours.
+    struct TPaintState {
+        wcl::TCanvas* Canvas = nullptr;
+        bool Focused = false;
+        std::int32_t LastCol = 0;
+        std::int32_t Col = 0;
+        std::int64_t Row = 0;
+        wcl::TRect Where;
+        wcl::TColor CellColor = 0;
+        wcl::TColor TextColor = 0;
+        wcl::TColor TextBackground = 0;
+    } paint_;
 };
 
 // Publishes the properties and events; adds no behaviour.

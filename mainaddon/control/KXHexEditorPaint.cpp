@@ -1,0 +1,448 @@
+// How the hex editor draws itself: the ruler, the offset gutter with its
+// bookmark icons, the hex digits and the characters with their colours, the
+// selection and the frames that echo the caret. The look of each cell is
+// computed by one function that both painting and outside renderers use.
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include <wcl/CodePages.h>
+#include <wcl/Graphics.h>
+
+#include "KXHexEditor.h"
+
+namespace kxcontrol {
+
+namespace {
+
+constexpr const char* kInvalidBookmarkBitmap = "Invalid bookmark bitmap (must be 10 x 200 px)";
+constexpr std::int32_t kIconSize = 10;
+constexpr std::int32_t kIconCount = 20;
+
+// Digits of 3 x 5 pixels, one row a line, the high bit on the left.
+constexpr std::uint8_t kDigitGlyphs[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+// The built-in icons: a rounded tag with the bookmark's digit in white, blue
+// for the hex field and green for the character field, on a transparent
+// fuchsia ground.
+wcl::TBitmap DefaultBookmarkBitmap() {
+    const wcl::TColor ground = wcl::RGB(255, 0, 255);
+    wcl::TBitmap bitmap(kIconSize * kIconCount, kIconSize);
+    bitmap.Fill(ground);
+    for (std::int32_t icon = 0; icon < kIconCount; ++icon) {
+        const std::int32_t left = icon * kIconSize;
+        const wcl::TColor tag = icon < 10 ? wcl::RGB(24, 72, 176) : wcl::RGB(16, 128, 64);
+        for (std::int32_t y = 0; y < kIconSize; ++y)
+            for (std::int32_t x = 1; x < kIconSize - 1; ++x) {
+                const bool corner = (y == 0 || y == kIconSize - 1) && (x == 1 || x == kIconSize - 2);
+                if (!corner) bitmap.SetPixel(left + x, y, tag);
+            }
+        const auto& glyph = kDigitGlyphs[icon % 10];
+        for (std::int32_t y = 0; y < 5; ++y)
+            for (std::int32_t x = 0; x < 3; ++x)
+                if (glyph[y] & (4 >> x)) bitmap.SetPixel(left + 3 + x, 2 + y, wcl::RGB(255, 255, 255));
+    }
+    return bitmap;
+}
+
+std::string CaseOf(std::string text, bool lower) {
+    for (char& c : text) c = static_cast<char>(lower ? std::tolower(static_cast<unsigned char>(c)) : std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string LastChars(const std::string& text, std::size_t count) {
+    return text.size() > count ? text.substr(text.size() - count) : text;
+}
+
+}  // namespace
+
+wcl::TColor InvertColor(wcl::TColor color) { return wcl::ColorToRGB(color) ^ 0xFFFFFF; }
+
+wcl::TColor GrayColor(wcl::TColor color) {
+    const wcl::TColor rgb = wcl::ColorToRGB(color);
+    const auto l = static_cast<std::uint8_t>(
+        (74 * wcl::GetRValue(rgb) + 146 * wcl::GetGValue(rgb) + 36 * wcl::GetBValue(rgb)) / 256);
+    return wcl::RGB(l, l, l);
+}
+
+// ---- character translation
+
+std::uint8_t TCustomKXHexEditor::TranslateTypedChar(std::uint8_t ch) const {
+    return kxcontrol::TranslateTypedChar(translation_, ch, maskedChars_);
+}
+
+std::uint8_t TCustomKXHexEditor::DisplayChar(std::uint8_t b) const {
+    return kxcontrol::DisplayChar(translation_, b, static_cast<std::uint8_t>(maskChar_), maskedChars_);
+}
+
+void TCustomKXHexEditor::BuildRulerStrings() {
+    const std::int32_t u = std::max(rulerUnit_, 1);
+    const std::int32_t n = bytesPerRow_ / u;
+    const auto hexWidth = static_cast<std::size_t>(2 * u);
+    const auto charWidth = static_cast<std::size_t>(unicodeChars_ ? u / 2 : u);
+    std::string hex;
+    std::string chars;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const auto index = static_cast<std::uint64_t>(k);
+        hex += LastChars(IntToRadix(index, rulerNumberBase_, static_cast<std::uint8_t>(hexWidth)), hexWidth);
+        std::string c = LastChars(IntToRadix(index, rulerNumberBase_), charWidth);
+        chars += std::string(charWidth - c.size(), ' ') + c;
+    }
+    hexRuler_ = CaseOf(std::move(hex), hexLowerCase_);
+    charRuler_ = CaseOf(std::move(chars), hexLowerCase_);
+}
+
+// ---- bookmark icons
+
+void TCustomKXHexEditor::InitBookmarkImages() {
+    bookmarkImages_ = std::make_unique<wcl::TImageList>(kIconSize, kIconSize);
+    bookmarkBitmap_ = DefaultBookmarkBitmap();
+    BookmarkBitmapChanged();
+}
+
+void TCustomKXHexEditor::SetBookmarkBitmap(const wcl::TBitmap* value) {
+    if (value && (value->Width() != kIconSize * kIconCount || value->Height() != kIconSize))
+        throw EKXHexEditor(kInvalidBookmarkBitmap);
+    bookmarkBitmap_ = value ? *value : DefaultBookmarkBitmap();
+    bookmarkBitmapStored_ = value != nullptr;
+    BookmarkBitmapChanged();
+}
+
+void TCustomKXHexEditor::BookmarkBitmapChanged() {
+    bookmarkImages_->Clear();
+    bookmarkImages_->AddMasked(bookmarkBitmap_, bookmarkBitmap_.Pixel(0, 0));
+    if (HandleAllocated()) InvalidateCells({0, TopRow(), 0, TopRow() + VisibleRowCount()});
+}
+
+// ---- the look of a cell
+
+TKXHCellLook TCustomKXHexEditor::DataCellLook(std::int32_t col, std::int64_t row, bool focused) {
+    TKXHCellLook look;
+    const bool isChar = col > hexColumnCount_ + 2;
+    const bool active = isChar == activeFieldIsChar_;
+    const bool lastInField = col == LastColumn() || col == lastHexCol_;
+    const std::int64_t p = PositionAtCell(col, row);
+    PaintPosition = p;
+    look.CellColor = active && !lastInField ? colors_->ActiveFieldBackground() : colors_->Background();
+    const std::int64_t size = GetDataSize();
+    if (p >= size) return look;
+    look.Drawn = true;
+
+    const std::uint8_t* data = dataStorage_.Memory() + p;
+    if (!isChar) {
+        const std::uint8_t b = *data;
+        const bool high = (col - 2) % 2 == swapNibbles_;
+        look.Text = std::u16string(1, static_cast<char16_t>(hexDigits_[high ? b >> 4 : b & 0x0F]));
+    } else if (unicodeChars_) {
+        look.Text = std::u16string(1, DisplayUnicodeChar(data, size - p, unicodeBigEndian_,
+                                                         static_cast<std::uint8_t>(maskChar_), maskedChars_));
+    } else {
+        look.Text = wcl::Cp1252ToUtf16(std::string(1, static_cast<char>(DisplayChar(*data))));
+    }
+
+    const bool changed = IsChanged(p) || (isChar && unicodeChars_ && IsChanged(p + 1));
+    if (changed) {
+        look.TextColor = colors_->ChangedText();
+        look.TextBackground = colors_->ChangedBackground();
+    } else {
+        look.TextBackground = active ? colors_->ActiveFieldBackground() : colors_->Background();
+        const bool firstGroup = ((col - 2) / std::max(nibblesPerColumn_, 1)) % 2 == 0;
+        look.TextColor = isChar ? Font()->Color() : firstGroup ? colors_->OddColumn() : colors_->EvenColumn();
+    }
+
+    if (OnGetColor) {
+        OnGetColor(this, look.TextColor, look.TextBackground);
+        if (!lastInField) look.CellColor = look.TextBackground;
+    }
+
+    if (IsSelected(p) && (!hideSelection_ || focused)) {
+        look.TextBackground = InvertColor(look.TextBackground);
+        look.TextColor = InvertColor(look.TextColor);
+        if (!lastInField && p != selEndPosition_) look.CellColor = InvertColor(look.CellColor);
+        if (graySelectionIfNotFocused_ && !focused) {
+            look.TextBackground = GrayColor(look.TextBackground);
+            look.TextColor = GrayColor(look.TextColor);
+        }
+    }
+    return look;
+}
+
+TKXHCellLook TCustomKXHexEditor::RulerCellLook(std::int32_t col) const {
+    TKXHCellLook look;
+    look.Drawn = true;
+    const std::int32_t h = hexColumnCount_;
+    // A ruler text may be shorter than its field (a row that is no multiple
+    // of the unit, a unit narrower than a character): such columns show a space.
+    auto at = [](const std::string& text, std::int32_t index) {
+        return index >= 0 && static_cast<std::size_t>(index) < text.size() ? text[static_cast<std::size_t>(index)] : ' ';
+    };
+    if (col < h + 2)
+        look.Text = std::u16string(1, static_cast<char16_t>(at(hexRuler_, col - 2)));
+    else if (col == h + 2)
+        look.Text = u"  ";
+    else
+        look.Text = std::u16string(1, static_cast<char16_t>(at(charRuler_, col - (h + 3))));
+    look.CellColor = colors_->OffsetBackGround();
+    const bool current = col == Col();
+    look.TextBackground = current ? colors_->CurrentOffsetBackground() : colors_->OffsetBackGround();
+    look.TextColor = current ? colors_->CurrentOffset() : colors_->Offset();
+    return look;
+}
+
+TKXHCellLook TCustomKXHexEditor::OffsetCellLook(std::int64_t row) {
+    TKXHCellLook look;
+    look.Drawn = true;
+    const bool current = row == Row();
+    look.CellColor = look.TextBackground = current ? colors_->CurrentOffsetBackground() : colors_->OffsetBackGround();
+    look.TextColor = current ? colors_->CurrentOffset() : colors_->Offset();
+    std::string text;
+    GetOffsetText((row - 2) * static_cast<std::int64_t>(bytesPerRow_), text);
+    look.Text = wcl::Utf8ToUtf16(text);
+    return look;
+}
+
+// ---- painting
+
+void TCustomKXHexEditor::Paint() { PaintView(); }
+
+void TCustomKXHexEditor::PaintView() {
+    wcl::TCanvas& canvas = *Canvas();
+    // A handler that raises leaves the canvas, the cell being painted and the
+    // field of the last mapped cell as they were before painting began.
+    struct Restore {
+        TCustomKXHexEditor& editor;
+        wcl::TCanvas& canvas;
+        wcl::TPen pen = canvas.Pen();
+        wcl::TBrush brush = canvas.Brush();
+        wcl::TFontData font = canvas.Font();
+        std::int64_t paintPosition = editor.PaintPosition;
+        bool inCharField = editor.inCharField_;
+        bool mirrored = false;
+        ~Restore() {
+            if (mirrored) editor.SetPaintOrientation(false);
+            canvas.Pen() = pen;
+            canvas.Brush() = brush;
+            canvas.Font() = font;
+            editor.PaintPosition = paintPosition;
+            editor.inCharField_ = inCharField;
+            editor.paint_ = TPaintState{};
+        }
+    } restore{*this, canvas};
+
+    if (UseRightToLeftAlignment()) {
+        SetPaintOrientation(true);
+        restore.mirrored = true;
+    }
+    canvas.Font() = Font()->Data();
+    const TGridLayout layout = ComputeLayout();
+    paint_.Canvas = &canvas;
+    paint_.Focused = Focused();
+    paint_.LastCol = LastColumn();
+
+    const auto& hz = layout.Horz;
+    const auto& vt = layout.Vert;
+    if (showRuler_) {
+        DrawCells(0, 0, 0, 0, hz.FixedEnd, vt.FixedEnd, TCellKind::Corner);
+        DrawCells(LeftCol(), 0, hz.FixedEnd, 0, hz.GridEnd, vt.FixedEnd, TCellKind::Ruler);
+    }
+    DrawCells(0, TopRow(), 0, vt.FixedEnd, hz.FixedEnd, vt.GridEnd, TCellKind::Gutter);
+    DrawCells(LeftCol(), TopRow(), hz.FixedEnd, vt.FixedEnd, hz.GridEnd, vt.GridEnd, TCellKind::Data);
+
+    const auto x32 = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
+    const std::int32_t t = CellExtent(TGridAxis::Vert, 0) + CellExtent(TGridAxis::Vert, 1);
+    const std::int32_t g = CellExtent(TGridAxis::Horz, 0);
+    if (hz.GridEnd < hz.Extent) {
+        canvas.Brush() = {Color(), wcl::bsSolid};
+        canvas.FillRect({x32(hz.GridEnd), 0, x32(hz.Extent), x32(vt.GridEnd)});
+        canvas.Brush().Color = colors_->OffsetBackGround();
+        canvas.FillRect({x32(hz.GridEnd), 0, x32(hz.Extent), t});
+    }
+    if (vt.GridEnd < vt.Extent) {
+        canvas.Brush() = {Color(), wcl::bsSolid};
+        canvas.FillRect({g + 1, x32(vt.GridEnd), x32(hz.Extent), x32(vt.Extent)});
+        canvas.Brush().Color = colors_->OffsetBackGround();
+        canvas.FillRect({0, x32(vt.GridEnd), g, x32(vt.Extent)});
+    }
+    const std::int32_t right = x32(hz.Extent);
+    const std::int32_t bottom = x32(vt.Extent);
+    if (g != 0) {
+        if (drawGutter3D_) {
+            VLine(g, t, bottom, wcl::clBtnShadow);
+            VLine(g - 1, t, bottom, wcl::clBtnHighlight);
+        } else if (drawGridLines_) {
+            VLine(g - 1, t, bottom, colors_->Grid());
+        }
+    }
+    if (showRuler_) {
+        if (drawGutter3D_) {
+            HLine(g - 1, right, t - 1, wcl::clBtnShadow);
+            HLine(g - 1, right, t - 2, wcl::clBtnHighlight);
+        } else if (drawGridLines_) {
+            HLine(g - 1, right, t - 1, colors_->Grid());
+        }
+    }
+}
+
+void TCustomKXHexEditor::VLine(std::int32_t x, std::int32_t top, std::int32_t bottom, wcl::TColor color) {
+    wcl::TCanvas& canvas = *paint_.Canvas;
+    canvas.Pen() = {color, 1, wcl::psSolid};
+    canvas.MoveTo(x, top);
+    canvas.LineTo(x, bottom);
+}
+
+void TCustomKXHexEditor::HLine(std::int32_t left, std::int32_t right, std::int32_t y, wcl::TColor color) {
+    wcl::TCanvas& canvas = *paint_.Canvas;
+    canvas.Pen() = {color, 1, wcl::psSolid};
+    canvas.MoveTo(left, y);
+    canvas.LineTo(right, y);
+}
+
+void TCustomKXHexEditor::DrawCells(std::int32_t firstCol, std::int64_t firstRow, std::int64_t startX,
+                                   std::int64_t startY, std::int64_t stopX, std::int64_t stopY, TCellKind kind) {
+    const std::int32_t gapCol = 2 * bytesPerRow_ + 2;
+    std::int64_t y = startY;
+    for (std::int64_t row = firstRow; y < stopY && row < RowCount(); ++row) {
+        const std::int32_t height = CellExtent(TGridAxis::Vert, row);
+        std::int64_t x = startX;
+        for (std::int32_t col = firstCol; x < stopX && col <= paint_.LastCol; ++col) {
+            const std::int32_t width = CellExtent(TGridAxis::Horz, col);
+            if (width == 0) continue;
+            paint_.Col = col;
+            paint_.Row = row;
+            paint_.Where = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                            static_cast<std::int32_t>(x + width), static_cast<std::int32_t>(y + height)};
+            const wcl::TRect& where = paint_.Where;
+            switch (kind) {
+                case TCellKind::Data:
+                    if (col != gapCol)
+                        DrawDataCell();
+                    else if (drawGridLines_)
+                        VLine(where.Left, where.Top, where.Bottom, colors_->Grid());
+                    if (drawGridLines_) HLine(where.Left, where.Right, where.Bottom - 1, colors_->Grid());
+                    break;
+                case TCellKind::Ruler:
+                    PaintPosition = -1;
+                    DrawRulerCell();
+                    break;
+                case TCellKind::Gutter:
+                    PaintPosition = -1;
+                    if (col == 0)
+                        DrawOffsetCell();
+                    else if (col == 1 && drawGridLines_)
+                        HLine(where.Left, where.Right, where.Bottom - 1, colors_->Grid());
+                    break;
+                case TCellKind::Corner:
+                    PaintPosition = -1;
+                    paint_.CellColor = paint_.TextBackground = colors_->OffsetBackGround();
+                    paint_.TextColor = colors_->Offset();
+                    DrawGutterText(u"");
+                    break;
+            }
+            x += width;
+        }
+        y += height;
+    }
+}
+
+void TCustomKXHexEditor::DrawDataCell() {
+    const TKXHCellLook look = DataCellLook(paint_.Col, paint_.Row, paint_.Focused);
+    if (look.Drawn) {
+        TakeColors(look);
+        DrawCharBox(look.Text);
+    }
+    DrawCaretFrame();
+    const wcl::TRect& where = paint_.Where;
+    if (drawGridLines_ && paint_.Col == paint_.LastCol)
+        VLine(where.Right - 1, where.Top, where.Bottom - 1, colors_->Grid());
+}
+
+void TCustomKXHexEditor::DrawCaretFrame() {
+    wcl::TCanvas& canvas = *paint_.Canvas;
+    const wcl::TRect& where = paint_.Where;
+    const std::int32_t col = paint_.Col;
+    const std::int32_t h = hexColumnCount_;
+    const bool isChar = col > h + 2;
+    std::int32_t left = where.Left;
+    bool frame = false;
+    wcl::TColor outline = colors_->CursorFrame();
+    if (paint_.Focused) {
+        const bool caretInChar = Col() > h + 2;
+        if (paint_.Row == Row() && caretInChar != isChar) {
+            const std::int32_t other = OtherFieldColumn(Col());
+            if (isChar) {
+                frame = col == other;
+            } else {
+                // The frame covers every hex column of the caret's byte (or character).
+                const std::int32_t span = unicodeChars_ ? 4 : 2;
+                frame = col == other + span - 1;
+                for (std::int32_t c = other; frame && c < col; ++c) left -= CellExtent(TGridAxis::Horz, c);
+            }
+        }
+    } else if (showPositionIfNotFocused_ && col == Col() && paint_.Row == Row()) {
+        frame = true;
+        outline = colors_->NonFocusCursorFrame();
+    }
+    if (!frame) return;
+    const wcl::TRect r{left, where.Top, where.Left + charWidth_, where.Bottom - 1};
+    if (focusFrame_) {
+        canvas.DrawFocusRect(r);
+    } else {
+        canvas.Pen() = {outline, 1, wcl::psSolid};
+        canvas.Brush().Style = wcl::bsClear;
+        canvas.Rectangle(r);
+    }
+}
+
+void TCustomKXHexEditor::TakeColors(const TKXHCellLook& look) {
+    paint_.CellColor = look.CellColor;
+    paint_.TextColor = look.TextColor;
+    paint_.TextBackground = look.TextBackground;
+}
+
+void TCustomKXHexEditor::DrawRulerCell() {
+    const TKXHCellLook look = RulerCellLook(paint_.Col);
+    TakeColors(look);
+    DrawGutterText(look.Text);
+}
+
+void TCustomKXHexEditor::DrawOffsetCell() {
+    const TKXHCellLook look = OffsetCellLook(paint_.Row);
+    TakeColors(look);
+    DrawGutterText(look.Text);
+    const wcl::TRect& where = paint_.Where;
+    for (std::int32_t i = 0; i < 10; ++i) {
+        const TKXHBookmark& mark = bookmarks_[static_cast<std::size_t>(i)];
+        if (mark.Position < 0 || mark.Position / bytesPerRow_ != paint_.Row - 2) continue;
+        bookmarkImages_->Draw(*paint_.Canvas, where.Left + 3, where.Top + (where.Bottom - where.Top - kIconSize) / 2,
+                              i + (mark.InCharField ? 10 : 0));
+    }
+}
+
+std::int32_t TCustomKXHexEditor::GutterTextWidth(std::u16string_view text) const {
+    return paint_.Canvas->TextWidth(text);
+}
+
+void TCustomKXHexEditor::DrawGutterText(std::u16string_view text) {
+    wcl::TCanvas& canvas = *paint_.Canvas;
+    const wcl::TRect& where = paint_.Where;
+    canvas.Brush() = {paint_.CellColor, wcl::bsSolid};
+    canvas.FillRect(where);
+    canvas.Brush().Color = paint_.TextBackground;
+    canvas.Font().Color = paint_.TextColor;
+    if (paint_.Col == 0) {
+        canvas.ExtTextOut(where.Right - GutterTextWidth(text) - 4, where.Top, wcl::ETO_OPAQUE | wcl::ETO_CLIPPED,
+                          &where, text);
+    } else {
+        const wcl::TRect box{where.Left, where.Top, where.Left + charWidth_, where.Bottom};
+        canvas.ExtTextOut(where.Left, where.Top, wcl::ETO_OPAQUE | wcl::ETO_CLIPPED, &box, text);
+    }
+}
+
+// A data cell is never in column 0, so its box is the gutter's character box.
+void TCustomKXHexEditor::DrawCharBox(std::u16string_view text) { DrawGutterText(text); }
+
+}  // namespace kxcontrol
