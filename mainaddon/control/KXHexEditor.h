@@ -48,6 +48,8 @@ using TKXHProgressEvent = wcl::TEvent<wcl::TObject*, TKXHProgressKind, const std
 using TKXHGetOffsetTextEvent = wcl::TEvent<wcl::TObject*, std::int64_t, std::string&>;
 // (Sender, var Fore, var Back)
 using TKXHGetColorEvent = wcl::TEvent<TCustomKXHexEditor*, wcl::TColor&, wcl::TColor&>;
+// Up on the first data row (atTop true) or Down on the last one.
+using TKXHRowEdgeEvent = wcl::TEvent<wcl::TObject*, bool>;
 
 // ---- offset format
 
@@ -359,6 +361,16 @@ public:
     TKXHGetColorEvent OnGetColor;
     wcl::TNotifyEvent OnBookmarkChanged;
     TKXHGetOffsetTextEvent OnGetOffsetText;
+    TKXHRowEdgeEvent OnRowEdge;
+
+    // ---- keyboard
+    // The key map: caret moves, field switch, insert mode, deletion and
+    // bookmarks. Fires OnKeyDown itself, first.
+    void KeyDown(std::uint16_t& key, wcl::TShiftState shift) override;
+    // A typed character (WM_CHAR, a UTF-16 unit): a hex digit or a character
+    // of the current field. Fires OnKeyPress itself.
+    void TypeChar(char16_t ch);
+    void InvalidKey();
 
     // The legacy mask character: read from "MaskChar" texts of older
     // layouts, kept as "MaskChar_AsInteger".
@@ -693,6 +705,9 @@ public:
 // Makes TKXHexEditor and TKXHColors known to the class registry, so that
 // layouts create the control by its class name. Harmless when repeated.
 void RegisterHexEditorClasses();
+
+// The key is held: its system key state has a bit set other than the toggle bit.
+bool IsKeyDown(int virtualKey);
 
 // Posted to itself once per burst of selection changes.
 inline constexpr wcl::UINT HXM_SELECTIONCHANGED = 0xB101;

@@ -182,6 +182,7 @@ bool TCustomKXHexEditor::HandleEditorMessage(wcl::TMessage& message) {
             UpdateCaretPos();
             Invalidate();
             return true;
+        case wcl::WM_CHAR: TypeChar(static_cast<char16_t>(message.WParam)); return true;
         case HXM_UPDATECARET:
             if (message.WParam == 7) UpdateCaretPos();
             return true;
