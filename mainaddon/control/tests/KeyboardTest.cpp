@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ const KeyCase kKeyMap[] = {
     {"PageDownToLastRow", wcl::VK_NEXT, {}, false, {5}, {37}},
     {"CtrlPageDownToLastVisibleRow", wcl::VK_NEXT, kCtrl, false, {5}, {37}},
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyMap : public Keyboard, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -224,6 +227,8 @@ const TypeCase kTyping[] = {
     {"UnicodeInsert", u"A", true, {2, true}, {4, true}, {0, 1, 0x41, 0, 0x5A, 3, 4, 5, 6, 7}, 0, false, 2, 16, true},
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+
 class Typing : public Keyboard, public ::testing::WithParamInterface<TypeCase> {};
 
 TEST_P(Typing, ChangesTheDataAndMovesOn) {
@@ -259,6 +264,14 @@ TEST_F(Keyboard, ADigitReplacesTheSelectionInInsertMode) {
         Type(u"A");
         EXPECT_EQ(Data(), (std::vector<std::uint8_t>{0, static_cast<std::uint8_t>(swap ? 0x0A : 0xA0), 4, 5, 6, 7}));
     }
+}
+
+TEST_F(Keyboard, TheCharacterMessageTypes) {
+    Fill(8);
+    Place({2, true});
+    editor->Perform(wcl::WM_CHAR, 0xE9);
+    EXPECT_EQ(editor->GetByte(2), 0xE9);
+    EXPECT_EQ(editor->Current(), CellOf({3, true}));
 }
 
 TEST_F(Keyboard, ReadOnlyViewTypesNothingAndFiresNothing) {
