@@ -266,6 +266,32 @@ TEST_F(Keyboard, ADigitReplacesTheSelectionInInsertMode) {
     }
 }
 
+TEST_F(Keyboard, ShiftExtendsTheSelectionByUnits) {
+    Fill(8);
+    editor->SetBytesPerUnit(2);
+    Place({0});
+    wcl::SetKeyState(wcl::VK_SHIFT, true);
+    EXPECT_TRUE(IsKeyDown(wcl::VK_SHIFT));
+    Press(wcl::VK_SHIFT, {wcl::ssShift});
+    EXPECT_TRUE(editor->ExtendSelection());
+    Press(wcl::VK_RIGHT, {wcl::ssShift});
+    EXPECT_EQ(editor->Current(), CellOf({2}));
+    EXPECT_GT(editor->GetSelCount(), 0);
+    wcl::SetKeyState(wcl::VK_SHIFT, false);
+    EXPECT_FALSE(IsKeyDown(wcl::VK_SHIFT));
+    // Typing ends the extension.
+    Type(u"1");
+    EXPECT_FALSE(editor->ExtendSelection());
+}
+
+TEST_F(Keyboard, ADigitOnEmptyDataInInsertModeAppendsAUnit) {
+    editor->SetBytesPerUnit(2);
+    editor->SetInsertMode(true);
+    Type(u"5");
+    EXPECT_EQ(Data(), (std::vector<std::uint8_t>{0x50, 0}));
+    EXPECT_EQ(editor->Current(), CellOf({0, false, true}));
+}
+
 TEST_F(Keyboard, TheCharacterMessageTypes) {
     Fill(8);
     Place({2, true});
