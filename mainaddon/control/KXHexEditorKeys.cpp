@@ -2,8 +2,8 @@
 // digits and characters. Every change of the data goes through the editing
 // operations, so each keystroke is recorded for undo.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,7 +16,9 @@
 
 namespace kxcontrol {
 
-bool IsKeyDown(int virtualKey) { return (static_cast<std::uint16_t>(wcl::GetKeyState(virtualKey)) & 0xFFFEu) != 0; }
+bool IsKeyDown(int virtualKey) {
+    return (static_cast<std::uint16_t>(wcl::GetKeyState(virtualKey)) & 0xFFFEu) != 0;
+}
 
 namespace {
 
@@ -24,7 +26,9 @@ using wcl::TShiftState;
 
 constexpr TShiftState kModifiers{wcl::ssShift, wcl::ssAlt, wcl::ssCtrl};
 
-bool Exactly(TShiftState shift, TShiftState wanted) { return shift * kModifiers == wanted; }
+bool Exactly(TShiftState shift, TShiftState wanted) {
+    return shift * kModifiers == wanted;
+}
 
 // The ANSI form of a typed UTF-16 unit; false when Windows-1252 has none,
 // so that a character outside it is refused instead of typed as its low byte.
@@ -89,8 +93,10 @@ void TCustomKXHexEditor::KeyDown(std::uint16_t& key, wcl::TShiftState shift) {
     switch (key) {
         case wcl::VK_BACK:
             if (InsertMode() && !readOnlyView_) {
-                if (GetSelCount() > 0) DeleteSelection();
-                else DeleteAtCaret(true);
+                if (GetSelCount() > 0)
+                    DeleteSelection();
+                else
+                    DeleteAtCaret(true);
             } else if (!ctrl) {
                 caretLeft();
             }
@@ -99,7 +105,8 @@ void TCustomKXHexEditor::KeyDown(std::uint16_t& key, wcl::TShiftState shift) {
             if (noModifiers || Exactly(shift, {wcl::ssShift})) switchField();
             break;
         case wcl::VK_SHIFT:
-            if (Exactly(shift, {wcl::ssShift}) || Exactly(shift, {wcl::ssShift, wcl::ssCtrl})) extendSelection_ = true;
+            if (Exactly(shift, {wcl::ssShift}) || Exactly(shift, {wcl::ssShift, wcl::ssCtrl}))
+                extendSelection_ = true;
             break;
         case wcl::VK_PRIOR: {
             if (ctrl) {
@@ -145,29 +152,41 @@ void TCustomKXHexEditor::KeyDown(std::uint16_t& key, wcl::TShiftState shift) {
             break;
         }
         case wcl::VK_LEFT:
-            if (ctrl) caretTo(2, Row());
-            else caretLeft();
+            if (ctrl)
+                caretTo(2, Row());
+            else
+                caretLeft();
             break;
         case wcl::VK_UP:
             if (ctrl) break;
-            if (Row() - 1 >= 2) caretTo(Col(), Row() - 1);
-            else if (OnRowEdge) OnRowEdge(this, true);
+            if (Row() - 1 >= 2)
+                caretTo(Col(), Row() - 1);
+            else if (OnRowEdge)
+                OnRowEdge(this, true);
             break;
         case wcl::VK_RIGHT:
-            if (ctrl) caretTo(ColCount() - 1, Row());
-            else caretRight();
+            if (ctrl)
+                caretTo(ColCount() - 1, Row());
+            else
+                caretRight();
             break;
         case wcl::VK_DOWN:
             if (ctrl) break;
-            if (Row() + 1 < RowCount()) caretTo(Col(), Row() + 1);
-            else if (OnRowEdge) OnRowEdge(this, false);
+            if (Row() + 1 < RowCount())
+                caretTo(Col(), Row() + 1);
+            else if (OnRowEdge)
+                OnRowEdge(this, false);
             break;
-        case wcl::VK_INSERT: SetInsertMode(!InsertMode()); break;
+        case wcl::VK_INSERT:
+            SetInsertMode(!InsertMode());
+            break;
         case wcl::VK_DELETE:
             if (readOnlyView_) break;
             if (InsertMode() || Exactly(shift, {wcl::ssCtrl})) {
-                if (GetSelCount() > 0) DeleteSelection();
-                else DeleteAtCaret(false);
+                if (GetSelCount() > 0)
+                    DeleteSelection();
+                else
+                    DeleteAtCaret(false);
             }
             break;
         case 'T':
@@ -176,8 +195,10 @@ void TCustomKXHexEditor::KeyDown(std::uint16_t& key, wcl::TShiftState shift) {
         default:
             if (key >= '0' && key <= '9' && ctrl) {
                 const std::int32_t digit = key - '0';
-                if (shift.Contains(wcl::ssShift)) ToggleBookmark(digit, position, inCharField_);
-                else GotoBookmark(digit);
+                if (shift.Contains(wcl::ssShift))
+                    ToggleBookmark(digit, position, inCharField_);
+                else
+                    GotoBookmark(digit);
             }
             break;
     }
@@ -221,9 +242,12 @@ void TCustomKXHexEditor::TypeChar(char16_t ch) {
         const bool unitStart = position % unitSize == 0 && Col() == first;
         if (insert && (unitStart || selected)) {
             unit[0] = static_cast<std::uint8_t>(swapNibbles_ ? h : h * 16);
-            if (size == 0) AppendBuffer(unit, unitSize, {}, false);
-            else if (selected) ReplaceSelection(unit, unitSize, {}, false);
-            else InsertBuffer(unit, unitSize, position, {}, false);
+            if (size == 0)
+                AppendBuffer(unit, unitSize, {}, false);
+            else if (selected)
+                ReplaceSelection(unit, unitSize, {}, false);
+            else
+                InsertBuffer(unit, unitSize, position, {}, false);
         } else {
             if (position >= size) return;
             ChangeByte(b, v, position, Col(), Row(), {});
@@ -248,10 +272,14 @@ void TCustomKXHexEditor::TypeChar(char16_t ch) {
         std::uint16_t w = 0;
         if (unicodeChars_ && position + 1 < size) std::memcpy(&w, dataStorage_.Memory() + position, 2);
         if (insert) {
-            if (selected) ReplaceSelection(unit, unitSize, {}, false);
-            else if (position == size) AppendBuffer(unit, unitSize, {}, true);
-            else if (position % unitSize == 0) InsertBuffer(unit, unitSize, position, {}, false);
-            else ChangeByte(b, unit[0], position, Col(), Row(), {});
+            if (selected)
+                ReplaceSelection(unit, unitSize, {}, false);
+            else if (position == size)
+                AppendBuffer(unit, unitSize, {}, true);
+            else if (position % unitSize == 0)
+                InsertBuffer(unit, unitSize, position, {}, false);
+            else
+                ChangeByte(b, unit[0], position, Col(), Row(), {});
         } else if (unicodeChars_) {
             std::uint16_t n = 0;
             std::memcpy(&n, unit, 2);

@@ -23,7 +23,7 @@ struct Caret {
 };
 
 class Keyboard : public kxtest::EditingTest {
-protected:
+  protected:
     void SetUp() override {
         EditingTest::SetUp();
         editor->OnInvalidKey = [this](wcl::TObject*) { ++invalidKeys; };
@@ -93,7 +93,9 @@ const KeyCase kKeyMap[] = {
     {"CtrlPageDownToLastVisibleRow", wcl::VK_NEXT, kCtrl, false, {5}, {37}},
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeyMap : public Keyboard, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -133,9 +135,9 @@ TEST_F(Keyboard, DeleteAndBackspaceByMode) {
         bool readOnly;
         std::int64_t sizeAfter;
     } cases[] = {
-        {wcl::VK_DELETE, {}, true, false, 7},  {wcl::VK_DELETE, {}, false, false, 8},
+        {wcl::VK_DELETE, {}, true, false, 7},     {wcl::VK_DELETE, {}, false, false, 8},
         {wcl::VK_DELETE, kCtrl, false, false, 7}, {wcl::VK_DELETE, kCtrl, false, true, 8},
-        {wcl::VK_BACK, {}, true, false, 7},    {wcl::VK_BACK, {}, false, false, 8},
+        {wcl::VK_BACK, {}, true, false, 7},       {wcl::VK_BACK, {}, false, false, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " insert " << c.insert << " readOnly " << c.readOnly);
@@ -209,25 +211,102 @@ const TypeCase kTyping[] = {
     {"HexInsertUnit", u"7", true, {4}, {4, false, true}, {0, 1, 0x5A, 3, 0x70, 0, 4, 5, 6, 7}, 0, false, 2},
     {"HexInsertThenSecondNibble", u"73", true, {4}, {5}, {0, 1, 0x5A, 3, 0x73, 0, 4, 5, 6, 7}, 0, false, 2},
     {"HexInsertSwapped", u"7", true, {4}, {4, false, true}, {0, 1, 0x5A, 3, 7, 0, 4, 5, 6, 7}, 0, true, 2},
-    {"HexInsertInsideUnitOverwrites", u"7", true, {3}, {3, false, true}, {0, 1, 0x5A, 0x73, 4, 5, 6, 7}, 0, false, 2},
+    {"HexInsertInsideUnitOverwrites",
+     u"7",
+     true,
+     {3},
+     {3, false, true},
+     {0, 1, 0x5A, 0x73, 4, 5, 6, 7},
+     0,
+     false,
+     2},
     {"HexInsertAppends", u"e", true, {8}, {8, false, true}, {0, 1, 0x5A, 3, 4, 5, 6, 7, 0xE0}},
     // Rows of 3 bytes and units of 2: position 3 starts a row but not a unit, position 4 the reverse.
-    {"HexUnitStartByPositionNotColumn", u"7", true, {3}, {3, false, true}, {0, 1, 0x5A, 0x73, 4, 5, 6, 7}, 0, false, 2, 3},
-    {"HexUnitStartMidRow", u"7", true, {4}, {4, false, true}, {0, 1, 0x5A, 3, 0x70, 0, 4, 5, 6, 7}, 0, false, 2, 3},
+    {"HexUnitStartByPositionNotColumn",
+     u"7",
+     true,
+     {3},
+     {3, false, true},
+     {0, 1, 0x5A, 0x73, 4, 5, 6, 7},
+     0,
+     false,
+     2,
+     3},
+    {"HexUnitStartMidRow",
+     u"7",
+     true,
+     {4},
+     {4, false, true},
+     {0, 1, 0x5A, 3, 0x70, 0, 4, 5, 6, 7},
+     0,
+     false,
+     2,
+     3},
     {"CharOverwrite", u"A", false, {2, true}, {3, true}, {0, 1, 0x41, 3, 4, 5, 6, 7}},
     {"CharOverwriteLastStays", u"A", false, {7, true}, {7, true}, {0, 1, 0x5A, 3, 4, 5, 6, 0x41}},
     {"CharInsert", u"A", true, {2, true}, {3, true}, {0, 1, 0x41, 0x5A, 3, 4, 5, 6, 7}},
-    {"CharInsertInsideUnitOverwrites", u"A", true, {3, true}, {4, true}, {0, 1, 0x5A, 0x41, 4, 5, 6, 7}, 0, false, 2},
+    {"CharInsertInsideUnitOverwrites",
+     u"A",
+     true,
+     {3, true},
+     {4, true},
+     {0, 1, 0x5A, 0x41, 4, 5, 6, 7},
+     0,
+     false,
+     2},
     {"CharAppend", u"A", true, {8, true}, {9, true}, {0, 1, 0x5A, 3, 4, 5, 6, 7, 0x41}},
     {"CharMaskedIsSilent", u"\t", false, {2, true}, {2, true}, {0, 1, 0x5A, 3, 4, 5, 6, 7}},
     {"CharNoAnsiForm", u"\u0141", false, {2, true}, {2, true}, {0, 1, 0x5A, 3, 4, 5, 6, 7}, 1},
-    {"UnicodeOverwrite", u"\u00E9", false, {2, true}, {4, true}, {0, 1, 0xE9, 0, 4, 5, 6, 7}, 0, false, 2, 16, true},
-    {"UnicodeBigEndian", u"\u00E9", false, {2, true}, {4, true}, {0, 1, 0, 0xE9, 4, 5, 6, 7}, 0, false, 2, 16, true, true},
-    {"UnicodeEuroSign", u"\u20AC", false, {2, true}, {4, true}, {0, 1, 0xAC, 0x20, 4, 5, 6, 7}, 0, false, 2, 16, true},
-    {"UnicodeInsert", u"A", true, {2, true}, {4, true}, {0, 1, 0x41, 0, 0x5A, 3, 4, 5, 6, 7}, 0, false, 2, 16, true},
+    {"UnicodeOverwrite",
+     u"\u00E9",
+     false,
+     {2, true},
+     {4, true},
+     {0, 1, 0xE9, 0, 4, 5, 6, 7},
+     0,
+     false,
+     2,
+     16,
+     true},
+    {"UnicodeBigEndian",
+     u"\u00E9",
+     false,
+     {2, true},
+     {4, true},
+     {0, 1, 0, 0xE9, 4, 5, 6, 7},
+     0,
+     false,
+     2,
+     16,
+     true,
+     true},
+    {"UnicodeEuroSign",
+     u"\u20AC",
+     false,
+     {2, true},
+     {4, true},
+     {0, 1, 0xAC, 0x20, 4, 5, 6, 7},
+     0,
+     false,
+     2,
+     16,
+     true},
+    {"UnicodeInsert",
+     u"A",
+     true,
+     {2, true},
+     {4, true},
+     {0, 1, 0x41, 0, 0x5A, 3, 4, 5, 6, 7},
+     0,
+     false,
+     2,
+     16,
+     true},
 };
 
-void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TypeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Typing : public Keyboard, public ::testing::WithParamInterface<TypeCase> {};
 
@@ -262,7 +341,8 @@ TEST_F(Keyboard, ADigitReplacesTheSelectionInInsertMode) {
         editor->SetSelEnd(3);
         ASSERT_EQ(editor->GetSelCount(), 3);
         Type(u"A");
-        EXPECT_EQ(Data(), (std::vector<std::uint8_t>{0, static_cast<std::uint8_t>(swap ? 0x0A : 0xA0), 4, 5, 6, 7}));
+        EXPECT_EQ(Data(),
+                  (std::vector<std::uint8_t>{0, static_cast<std::uint8_t>(swap ? 0x0A : 0xA0), 4, 5, 6, 7}));
     }
 }
 
