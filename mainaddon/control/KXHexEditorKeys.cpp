@@ -219,7 +219,6 @@ void TCustomKXHexEditor::TypeChar(char16_t ch) {
     const std::int64_t size = GetDataSize();
     const std::int64_t position = PositionAtCell(Col(), Row());
     if (position >= size && !insert) return;
-    const bool selected = GetSelCount() > 0;
     const auto unitSize = static_cast<std::int64_t>(bytesPerUnit_);
     std::uint8_t unit[8] = {};
     std::uint16_t right = wcl::VK_RIGHT;
@@ -233,6 +232,8 @@ void TCustomKXHexEditor::TypeChar(char16_t ch) {
         }
         const auto h = static_cast<std::uint8_t>(index % 16);
         if (!insert) ResetSelection(true);
+        // Overwrite mode has just dropped the selection: only insert mode replaces it.
+        const bool selected = GetSelCount() > 0;
         const std::uint8_t b = position < size ? GetByte(position) : 0;
         const std::int32_t first = CellAtPosition(position, false).X;
         const bool highNibble = Col() - swapNibbles_ == first || selected;
@@ -259,6 +260,8 @@ void TCustomKXHexEditor::TypeChar(char16_t ch) {
             return;
         }
         if (!insert) ResetSelection(true);
+        // Overwrite mode has just dropped the selection: only insert mode replaces it.
+        const bool selected = GetSelCount() > 0;
         if (unicodeChars_) {
             const char byte = static_cast<char>(c);
             const char16_t w = wcl::Cp1252ToUtf16(std::string_view(&byte, 1))[0];

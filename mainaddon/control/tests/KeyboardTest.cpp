@@ -380,6 +380,16 @@ TEST_F(Keyboard, TheCharacterMessageTypes) {
     EXPECT_EQ(editor->Current(), CellOf({3, true}));
 }
 
+TEST_F(Keyboard, OverwriteModeDropsTheSelectionBeforeADigit) {
+    Fill(8);
+    Place({1, false, true});
+    editor->SetSelectionFields(1, 1, 3);
+    ASSERT_EQ(editor->GetSelCount(), 3);
+    Type(u"9");
+    EXPECT_EQ(Data(), (std::vector<std::uint8_t>{0, 0x09, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(editor->GetSelCount(), 0);
+}
+
 TEST_F(Keyboard, ReadOnlyViewTypesNothingAndFiresNothing) {
     Fill(8);
     editor->SetReadOnlyView(true);
