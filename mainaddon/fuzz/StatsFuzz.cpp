@@ -17,23 +17,7 @@
 #include "../CtrlToRTF.h"
 #include "../StatsChart.h"
 #include "../StatsData.h"
-
-namespace {
-
-bool Balanced(const std::string& rtf) {
-    int depth = 0;
-    for (std::size_t i = 0; i < rtf.size(); ++i) {
-        if (rtf[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (rtf[i] == '{') ++depth;
-        if (rtf[i] == '}' && --depth < 0) return false;
-    }
-    return depth == 0;
-}
-
-}  // namespace
+#include "../tests/RtfGroups.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // No font files: fixed metrics.
@@ -78,6 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     font.Name = "Verdana";
     rtf.AddParagraph(std::string(reinterpret_cast<const char*>(data.data()), data.size()), font, raLeft);
     // A paragraph opens no group: a brace that counts came from the document.
-    if (!Balanced(rtf.Body())) std::abort();
+    if (!mainaddon::RtfGroupsBalanced(rtf.Body())) std::abort();
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <wcl/Metafile.h>
 
 #include "CtrlToRTF.h"
+#include "RtfGroups.h"
 
 namespace mainaddon {
 namespace {
@@ -39,20 +40,6 @@ wcl::TFontData Font(std::string name, std::int32_t points, wcl::TFontStyles styl
     font.Style = style;
     font.Color = color;
     return font;
-}
-
-// Every "{" has its "}" and no "}" comes first; escaped braces do not count.
-bool GroupsBalanced(const std::string& rtf) {
-    int depth = 0;
-    for (std::size_t i = 0; i < rtf.size(); ++i) {
-        if (rtf[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (rtf[i] == '{') ++depth;
-        if (rtf[i] == '}' && --depth < 0) return false;
-    }
-    return depth == 0;
 }
 
 // Metrics that report a chosen pitch-and-family byte, and the font's own charset.
@@ -119,7 +106,7 @@ TEST_F(RtfTest, SmallDocumentMatchesItsGoldenFile) {
     rtf.SaveToFile(file.string());
     std::string written = ReadFile(file);
     EXPECT_EQ(written, rtf.Body());
-    EXPECT_TRUE(GroupsBalanced(written));
+    EXPECT_TRUE(RtfGroupsBalanced(written));
     if (std::getenv("ZQ_UPDATE_GOLDEN")) std::ofstream(ZQ_FIXTURES_DIR "/small-report.rtf", std::ios::binary) << written;
     EXPECT_EQ(written, ReadFile(ZQ_FIXTURES_DIR "/small-report.rtf"));
 }
@@ -225,7 +212,7 @@ TEST_F(RtfTest, GroupsBalanceWithAnyNumberOfListViews) {
         for (int i = 0; i < views; ++i) rtf.AddListView(*view);
         rtf.AddParagraph("after", Font("Verdana", 8), raLeft);
         rtf.SaveToFile((dir / "g.rtf").string());
-        EXPECT_TRUE(GroupsBalanced(rtf.Body())) << views << " list views";
+        EXPECT_TRUE(RtfGroupsBalanced(rtf.Body())) << views << " list views";
     }
 }
 
