@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -254,6 +255,33 @@ void TKXHMemoryStream::SetSize(std::int64_t size) {
     }
     size_ = size;
     if (position_ > size_) position_ = size_;
+}
+
+void TKXHMemoryStream::Swap(TKXHMemoryStream& other) noexcept {
+    std::swap(memory_, other.memory_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(position_, other.position_);
+}
+
+void TKXHMemoryStream::LoadFromFile(int fd, const std::string& path) {
+    TKXHMemoryStream loaded;
+    constexpr std::int64_t kChunk = 1 << 24;
+    for (;;) {
+        const std::int64_t at = loaded.Size();
+        loaded.SetSize(at + kChunk);
+        ssize_t n;
+        do n = ::pread(fd, loaded.Memory() + at, static_cast<std::size_t>(kChunk), at);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            const int error = errno;
+            throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(error));
+        }
+        loaded.SetSize(at + n);
+        if (n == 0) break;
+    }
+    loaded.SetPosition(0);
+    Swap(loaded);
 }
 
 std::int64_t TKXHMemoryStream::Read(void* buffer, std::int64_t count) {

@@ -115,6 +115,11 @@ public:
     // pages back. Raises std::bad_alloc when the system refuses the memory.
     void SetSize(std::int64_t size);
     void Clear() { SetSize(0); }
+    // Replaces the contents with the bytes of an open regular file, read from
+    // its start to its end. On failure raises wcl::EInOutError and keeps the
+    // contents as they were. The descriptor stays the caller's.
+    void LoadFromFile(int fd, const std::string& path);
+    void Swap(TKXHMemoryStream& other) noexcept;
     std::int64_t Position() const { return position_; }
     void SetPosition(std::int64_t position) { position_ = position < 0 ? 0 : position; }
     // Reads up to count bytes at Position; answers the bytes read.
