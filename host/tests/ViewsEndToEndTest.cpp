@@ -37,11 +37,12 @@ struct PaintedCell {
 // a recording canvas.
 class Reference {
 public:
-    explicit Reference(const std::string& data) {
-        previous_ = wcl::SetFontMetrics(metrics_);
+    // Fixed font metrics unless the glyphs are to be the ones a picture shows.
+    explicit Reference(const std::string& data, wcl::TSize client = {2000, 1000}, bool realGlyphs = false) {
+        if (!realGlyphs) previous_ = wcl::SetFontMetrics(metrics_);
         form_ = wcl::MakeComponent<wcl::TForm>();
-        form_->SetClientWidth(2000);
-        form_->SetClientHeight(1000);
+        form_->SetClientWidth(client.cx);
+        form_->SetClientHeight(client.cy);
         editor = wcl::Create<TKXHexEditor>(*form_);
         editor->SetParent(form_.get());
         editor->SetAlign(wcl::alClient);
@@ -52,7 +53,7 @@ public:
     }
     ~Reference() {
         form_.reset();
-        wcl::SetFontMetrics(previous_);
+        if (previous_) wcl::SetFontMetrics(previous_);
     }
     // The selection as the host's SELECT makes it.
     void Select(std::int64_t start, std::int64_t count) {
@@ -246,7 +247,9 @@ TEST_P(ViewServices, AnswerWhatTheControlPaints) {
             const PaintedCell& expected = cell(position, kind == "char");
             EXPECT_EQ(foreground, expected.foreground) << line;
             EXPECT_EQ(background, expected.background) << line;
-            if (kind == "hex") EXPECT_EQ(cell(position, false, 1).background, expected.background) << line;
+            if (kind == "hex") {
+                EXPECT_EQ(cell(position, false, 1).background, expected.background) << line;
+            }
             ++colours;
         }
     }
@@ -300,22 +303,13 @@ TEST(ViewPicture, SnapshotShowsSelectionChangeMarksAndBookmarksAsTheControlPaint
         wcl::DecodePng({reinterpret_cast<const std::uint8_t*>(during.data()), during.size()});
 
     // The same view built and rendered here, with the same fonts, is the same picture.
-    auto form = wcl::MakeComponent<wcl::TForm>();
-    form->SetClientWidth(760);
-    form->SetClientHeight(400);
-    TKXHexEditor* view = wcl::Create<TKXHexEditor>(*form);
-    view->SetParent(form.get());
-    view->SetAlign(wcl::alClient);
-    view->NewData("reference");
-    view->DataStorage().SetSize(static_cast<std::int64_t>(data.size()));
-    std::copy(data.begin(), data.end(), view->DataStorage().Memory());
-    view->UpdateRowCount();
+    Reference reference(data, {760, 400}, true);
+    TKXHexEditor* view = reference.editor;
     view->SetShowRuler(true);
     view->ToggleBookmark(1, 16, false);
     view->ToggleBookmark(2, 50, true);
     view->ChangeBytes("XYZ", 35, 3);
-    view->SetSelStart(75);
-    view->SetSelection(66, 75);
+    reference.Select(66, 10);
     const wcl::TBitmap expected = wcl::RenderControl(*view);
     ASSERT_EQ(picture.Width(), 760);
     ASSERT_EQ(picture.Height(), 400);
