@@ -31,11 +31,6 @@ constexpr std::int64_t kTableSize = 256;
 // The images of btnLoad, btnSave and btnAuto, in ImageIndex order.
 constexpr std::array<std::string_view, 3> kButtonImages = {"TABLE_LOAD", "TABLE_SAVE", "TABLE_AUTO"};
 
-std::string Hex2(unsigned value) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    return {digits[(value >> 4) & 0xF], digits[value & 0xF]};
-}
-
 }  // namespace
 
 // ---- the dialog
@@ -125,8 +120,8 @@ void TdlgCustomTranslation::ShowPosition() {
         pnPos->SetCaption("");
         return;
     }
-    const auto index = static_cast<unsigned>(position);
-    pnPos->SetCaption(Hex2(index) + ":" + Hex2(KXHexEditor1->GetByte(position)));
+    pnPos->SetCaption(
+        wcl::Format("%.2X:%.2X", {static_cast<int>(position), static_cast<int>(KXHexEditor1->GetByte(position))}));
 }
 
 void TdlgCustomTranslation::FormClose(wcl::TObject*, wcl::TCloseAction&) { StoreEditorToTable(CurrentTab()); }
