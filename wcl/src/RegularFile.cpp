@@ -81,6 +81,10 @@ std::string ReadRegularFile(const std::string& path) {
 }
 
 void WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
+    // The system would take the name only up to its first NUL and replace
+    // another file than the one named.
+    if (fileName.find('\0') != std::string::npos)
+        throw EFCreateError("Cannot create file \"" + fileName + "\". The name holds a NUL byte");
     std::string temp = fileName + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) CannotCreate(fileName, errno);
