@@ -194,10 +194,7 @@ TKXHCellLook TCustomKXHexEditor::DataCellLook(std::int32_t col, std::int64_t row
     }
     look.Drawn = true;
     look.Text = std::u16string(1, isChar ? CharCellChar(p) : static_cast<char16_t>(HexCellChar(p, (col - 2) % 2)));
-    const TKXHCellColors colors = DataCellColors(p, isChar, lastInField, focused);
-    look.CellColor = colors.CellColor;
-    look.TextColor = colors.TextColor;
-    look.TextBackground = colors.TextBackground;
+    static_cast<TKXHCellColors&>(look) = DataCellColors(p, isChar, lastInField, focused);
     return look;
 }
 
