@@ -725,6 +725,11 @@ private:
     void HLine(std::int32_t left, std::int32_t right, std::int32_t y, wcl::TColor color);
 
     TCharSet maskedChars_ = TCharSet(0xFFFFFFFFu);
+    // The character shown for each byte outside unicode mode, made when first
+    // asked after the translation or the mask character changed. The custom
+    // translation is never kept here: its table may change under the control.
+    mutable std::array<char16_t, 256> shownChars_{};
+    mutable bool shownCharsValid_ = false;
     std::string hexRuler_;
     std::string charRuler_;
     wcl::TBitmap bookmarkBitmap_;

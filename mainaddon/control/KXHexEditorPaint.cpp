@@ -144,7 +144,13 @@ char16_t TCustomKXHexEditor::CharCellChar(std::int64_t position) const {
     if (unicodeChars_)
         return DisplayUnicodeChar(data, GetDataSize() - position, unicodeBigEndian_, static_cast<std::uint8_t>(maskChar_),
                                   maskedChars_);
-    return Cp1252Char(DisplayChar(*data));
+    if (translation_ == tkCustom) return Cp1252Char(DisplayChar(*data));
+    if (!shownCharsValid_) {
+        for (int b = 0; b < 256; ++b)
+            shownChars_[static_cast<std::size_t>(b)] = Cp1252Char(DisplayChar(static_cast<std::uint8_t>(b)));
+        shownCharsValid_ = true;
+    }
+    return shownChars_[*data];
 }
 
 TKXHCellColors TCustomKXHexEditor::DataCellColors(std::int64_t position, bool inCharField, bool lastInField,
