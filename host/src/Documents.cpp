@@ -20,6 +20,9 @@ Document::Document(wcl::TWinControl& parent, std::string name, std::string path)
     view_->SetParent(&parent);
     view_->SetAlign(wcl::alClient);
     view_->NewData(name_);
+    // A window of its own, as a view that is on the screen has: it repaints
+    // what changes, posts its selection notices and draws its scroll bars live.
+    view_->HandleNeeded();
 }
 
 Document::~Document() { view_->Free(); }

@@ -1,5 +1,6 @@
 #include "Services.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -47,29 +48,40 @@ void FreeBuffer(std::int32_t, void** p) {
 std::int32_t ConvertText(std::int32_t, const void* text, std::int32_t byteLen, std::int32_t isWide,
                          std::int32_t mode, void** buf) {
     if (!text || byteLen <= 0 || mode != 0) return 0;
-    // Both kinds of input become UTF-16 first; 8-bit input is Windows-1252.
-    std::u16string units =
-        isWide ? std::u16string(static_cast<const char16_t*>(text), static_cast<std::size_t>(byteLen) / 2)
+    // Asked once a cell by the HTML export: one pass into a buffer kept from
+    // call to call. 8-bit input is Windows-1252, wide input UTF-16LE.
+    const auto* bytes = static_cast<const unsigned char*>(text);
+    const std::u16string ansi =
+        isWide ? std::u16string()
                : wcl::Cp1252ToUtf16(std::string_view(static_cast<const char*>(text), static_cast<std::size_t>(byteLen)));
-    std::u32string code;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        code.push_back(c);
-    }
-    std::string out;
-    for (char32_t c : code) {
+    const std::size_t count = isWide ? static_cast<std::size_t>(byteLen) / 2 : ansi.size();
+    auto unit = [&](std::size_t i) -> char32_t {
+        return isWide ? static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8) : ansi[i];
+    };
+    static std::string out;
+    out.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count) {
+            const char32_t low = unit(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
             default:
-                if (c >= 0x20 && c < 0x7F)
+                if (c >= 0x20 && c < 0x7F) {
                     out += static_cast<char>(c);
-                else
-                    out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+                } else {
+                    char reference[16];
+                    const int n = std::snprintf(reference, sizeof reference, "&#%u;", static_cast<unsigned>(c));
+                    out.append(reference, static_cast<std::size_t>(n));
+                }
         }
     }
     return Hand(buf, out);

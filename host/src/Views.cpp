@@ -1,8 +1,11 @@
 #include "Views.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <KXHexEditor.h>
 #include <wcl/CodePages.h>

@@ -310,18 +310,15 @@ TEST(ViewPicture, SnapshotShowsSelectionChangeMarksAndBookmarksAsTheControlPaint
     view->ToggleBookmark(2, 50, true);
     view->ChangeBytes("XYZ", 35, 3);
     reference.Select(66, 10);
+    view->HandleNeeded();  // as every view of the host has
     const wcl::TBitmap expected = wcl::RenderControl(*view);
     ASSERT_EQ(picture.Width(), 760);
     ASSERT_EQ(picture.Height(), 400);
     ASSERT_EQ(expected.Width(), picture.Width());
-    // The cells, that is; the scroll bars around them are the window library's.
     int differ = 0;
     std::string first;
-    const wcl::TRect cells = view->BoxRect(0, 0, view->ColCount() - 1, view->RowCount() - 1);
-    ASSERT_GT(cells.Right, 500);
-    ASSERT_GT(cells.Bottom, 100);
-    for (std::int32_t y = 0; y < cells.Bottom; ++y)
-        for (std::int32_t x = 0; x < cells.Right; ++x)
+    for (std::int32_t y = 0; y < picture.Height(); ++y)
+        for (std::int32_t x = 0; x < picture.Width(); ++x)
             if (picture.Pixel(x, y) != expected.Pixel(x, y) && differ++ < 5)
                 first += std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(picture.Pixel(x, y)) + " not " +
                          std::to_string(expected.Pixel(x, y)) + "; ";

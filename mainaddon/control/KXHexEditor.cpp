@@ -794,6 +794,7 @@ void TCustomKXHexEditor::SetTranslation(TKXHTranslationKind value) {
     if (value == translation_) return;
     if (value != tkAsIs && unicodeChars_) throw EKXHexEditor(kNoTranslationInUnicode);
     translation_ = value;
+    shownCharsValid_ = false;
     Invalidate();
 }
 
@@ -827,6 +828,7 @@ void TCustomKXHexEditor::SetSwapNibbles(bool value) {
 
 void TCustomKXHexEditor::SetMaskChar(char value) {
     maskChar_ = value;
+    shownCharsValid_ = false;
     Invalidate();
 }
 
@@ -937,6 +939,7 @@ void TCustomKXHexEditor::SetUnicodeChars(bool value) {
         if (bytesPerColumn_ % 2 != 0) throw EKXHexEditor(kInvalidBytesPerColumn);
         if (GetDataSize() % 2 != 0) throw EKXHexEditor(kOddSizedFile);
         translation_ = tkAsIs;
+        shownCharsValid_ = false;
     }
     unicodeChars_ = value;
     SetColCount(LayoutColCount());

@@ -217,21 +217,18 @@ wcl::TColor InvertColor(wcl::TColor color);
 // The grey of the colour's luminance.
 wcl::TColor GrayColor(wcl::TColor color);
 
-// What one cell shows, computed once for painting and for anyone who renders
-// the view elsewhere (an exporter asks the same questions per row and cell).
-struct TKXHCellLook {
-    bool Drawn = false;         // false: the cell holds no data and is left as it is
-    std::u16string Text;        // at most one character in data and ruler cells
+// The colours of a data cell, without its text.
+struct TKXHCellColors {
     wcl::TColor CellColor = 0;  // fills the whole cell
     wcl::TColor TextColor = 0;
     wcl::TColor TextBackground = 0;  // fills the character's box
 };
 
-// The colours of a data cell, without its text.
-struct TKXHCellColors {
-    wcl::TColor CellColor = 0;
-    wcl::TColor TextColor = 0;
-    wcl::TColor TextBackground = 0;
+// What one cell shows, computed once for painting and for anyone who renders
+// the view elsewhere (an exporter asks the same questions per row and cell).
+struct TKXHCellLook : TKXHCellColors {
+    bool Drawn = false;   // false: the cell holds no data and is left as it is
+    std::u16string Text;  // at most one character in data and ruler cells
 };
 
 // ---- the control
@@ -728,6 +725,11 @@ private:
     void HLine(std::int32_t left, std::int32_t right, std::int32_t y, wcl::TColor color);
 
     TCharSet maskedChars_ = TCharSet(0xFFFFFFFFu);
+    // The character shown for each byte outside unicode mode, made when first
+    // asked after the translation or the mask character changed. The custom
+    // translation is never kept here: its table may change under the control.
+    mutable std::array<char16_t, 256> shownChars_{};
+    mutable bool shownCharsValid_ = false;
     std::string hexRuler_;
     std::string charRuler_;
     wcl::TBitmap bookmarkBitmap_;

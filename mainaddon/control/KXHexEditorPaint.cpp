@@ -144,7 +144,13 @@ char16_t TCustomKXHexEditor::CharCellChar(std::int64_t position) const {
     if (unicodeChars_)
         return DisplayUnicodeChar(data, GetDataSize() - position, unicodeBigEndian_, static_cast<std::uint8_t>(maskChar_),
                                   maskedChars_);
-    return Cp1252Char(DisplayChar(*data));
+    if (translation_ == tkCustom) return Cp1252Char(DisplayChar(*data));
+    if (!shownCharsValid_) {
+        for (int b = 0; b < 256; ++b)
+            shownChars_[static_cast<std::size_t>(b)] = Cp1252Char(DisplayChar(static_cast<std::uint8_t>(b)));
+        shownCharsValid_ = true;
+    }
+    return shownChars_[*data];
 }
 
 TKXHCellColors TCustomKXHexEditor::DataCellColors(std::int64_t position, bool inCharField, bool lastInField,
@@ -194,10 +200,7 @@ TKXHCellLook TCustomKXHexEditor::DataCellLook(std::int32_t col, std::int64_t row
     }
     look.Drawn = true;
     look.Text = std::u16string(1, isChar ? CharCellChar(p) : static_cast<char16_t>(HexCellChar(p, (col - 2) % 2)));
-    const TKXHCellColors colors = DataCellColors(p, isChar, lastInField, focused);
-    look.CellColor = colors.CellColor;
-    look.TextColor = colors.TextColor;
-    look.TextBackground = colors.TextBackground;
+    static_cast<TKXHCellColors&>(look) = DataCellColors(p, isChar, lastInField, focused);
     return look;
 }
 

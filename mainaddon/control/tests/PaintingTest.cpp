@@ -223,6 +223,30 @@ TEST_F(Painting, RulerCellsShorterTextsShowSpaces) {
     EXPECT_NO_FATAL_FAILURE(Render());
 }
 
+TEST_F(Painting, ShownCharactersFollowEveryChangeOfTheirRules) {
+    SetData({0x80, 0x41});
+    InitCustomCharTable();
+    struct Step {
+        std::function<void(TKXHexEditor&)> change;
+        char16_t shown;
+    };
+    const Step steps[] = {
+        {[](TKXHexEditor&) {}, u'\u20AC'},                                   // Windows-1252 euro sign
+        {[](TKXHexEditor& e) { e.SetTranslation(tkMac); }, u'\u00C4'},
+        {[](TKXHexEditor& e) { e.SetTranslation(tkASCII); }, u'.'},           // the upper half is masked
+        {[](TKXHexEditor& e) { e.SetMaskChar('*'); }, u'*'},
+        {[](TKXHexEditor& e) { e.SetTranslation(tkCustom); }, u'\u20AC'},
+        {[](TKXHexEditor&) { CustomCharTable[256 + 0x80] = 'Z'; }, u'Z'},  // the shared table, changed under it
+    };
+    for (const Step& step : steps) {
+        step.change(*editor);
+        EXPECT_EQ(editor->CharCellChar(0), step.shown);
+        EXPECT_EQ(editor->DataCellLook(CharCol(0), 2, false).Text, std::u16string(1, step.shown));
+        EXPECT_EQ(editor->CharCellChar(1), u'A');
+    }
+    InitCustomCharTable();
+}
+
 TEST_F(Painting, DataCellLooks) {
     const TKXHColors& colors = *editor->Colors();
     TKXHCellLook high = editor->DataCellLook(HexCol(0), 2, true);
