@@ -1,6 +1,7 @@
 #include "KXHexEditor.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -216,15 +217,63 @@ std::int64_t PageSize() {
     return size;
 }
 
-std::int64_t RoundToPages(std::int64_t bytes) {
-    const std::int64_t page = PageSize();
-    return (bytes + page - 1) / page * page;
+std::int64_t RoundUp(std::int64_t bytes, std::int64_t unit) { return (bytes + unit - 1) / unit * unit; }
+
+std::int64_t RoundToPages(std::int64_t bytes) { return RoundUp(bytes, PageSize()); }
+
+// The size of a transparent huge page on x86-64. A reservation this large or
+// larger starts on such a boundary and asks for huge pages, so that filling
+// it takes one page fault per 2 MiB instead of 512: for a large document the
+// faults, not the copying, were what made loading slow.
+constexpr std::int64_t kHugePage = std::int64_t{2} << 20;
+
+// Reads this much at a time: large enough that the system call costs
+// nothing beside the copy, small enough to leave a way to stop between reads.
+constexpr std::int64_t kReadChunk = std::int64_t{64} << 20;
+
+// Address space for capacity bytes, aligned to a huge page when that large.
+// Reserved, not committed: untouched pages read as zero and cost nothing.
+void* ReserveMemory(std::int64_t capacity) {
+    const bool huge = capacity >= kHugePage;
+    const auto length = static_cast<std::size_t>(capacity + (huge ? kHugePage : 0));
+    void* raw = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED) return MAP_FAILED;
+    if (!huge) return raw;
+    // Trims the slack on both sides so the range starts on a huge page.
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const auto aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + length, used = aligned + static_cast<std::uintptr_t>(capacity);
+    if (end > used) ::munmap(reinterpret_cast<void*>(used), end - used);
+    // Only advice: where the system has no huge pages the range works as it is.
+    ::madvise(reinterpret_cast<void*>(aligned), static_cast<std::size_t>(capacity), MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
 }
 
 }  // namespace
 
 TKXHMemoryStream::~TKXHMemoryStream() {
     if (memory_) ::munmap(memory_, static_cast<std::size_t>(capacity_));
+}
+
+void TKXHMemoryStream::Reserve(std::int64_t capacity) {
+    if (capacity <= capacity_) return;
+    // Huge page multiples keep a moved range on huge page boundaries.
+    capacity = capacity >= kHugePage ? RoundUp(capacity, kHugePage) : RoundToPages(capacity);
+    void* grown;
+    if (memory_) {
+        grown = ::mremap(memory_, static_cast<std::size_t>(capacity_), static_cast<std::size_t>(capacity),
+                         MREMAP_MAYMOVE);
+        // A range that grew past the huge page size is advised as a whole;
+        // the part it had keeps its pages.
+        if (grown != MAP_FAILED && capacity >= kHugePage)
+            ::madvise(grown, static_cast<std::size_t>(capacity), MADV_HUGEPAGE);
+    } else {
+        grown = ReserveMemory(capacity);
+    }
+    if (grown == MAP_FAILED) throw std::bad_alloc();
+    memory_ = static_cast<std::uint8_t*>(grown);
+    capacity_ = capacity;
 }
 
 void TKXHMemoryStream::SetSize(std::int64_t size) {
@@ -234,18 +283,7 @@ void TKXHMemoryStream::SetSize(std::int64_t size) {
         memory_ = nullptr;
         capacity_ = 0;
     } else if (size > capacity_) {
-        const std::int64_t capacity = RoundToPages(size);
-        void* grown;
-        // Reserved, not committed: untouched pages read as zero and cost nothing.
-        if (memory_)
-            grown = ::mremap(memory_, static_cast<std::size_t>(capacity_), static_cast<std::size_t>(capacity),
-                             MREMAP_MAYMOVE);
-        else
-            grown = ::mmap(nullptr, static_cast<std::size_t>(capacity), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (grown == MAP_FAILED) throw std::bad_alloc();
-        memory_ = static_cast<std::uint8_t*>(grown);
-        capacity_ = capacity;
+        Reserve(size);
     } else if (size < size_) {
         // What is cut off reads as zero if the size grows again: the whole
         // pages go back to the system, the rest of the last page is cleared.
@@ -265,22 +303,32 @@ void TKXHMemoryStream::Swap(TKXHMemoryStream& other) noexcept {
 }
 
 void TKXHMemoryStream::LoadFromFile(int fd, const std::string& path) {
+    auto fail = [&path](int error) {
+        return wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(error));
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw fail(errno);
+    // Read into a stream of its own, taken only whole: a failed read leaves
+    // this one as it was. The file's size is a hint for the reservation; the
+    // reads go on to the end of the file as they find it, so a file that
+    // grows or shrinks meanwhile is taken as read.
     TKXHMemoryStream loaded;
-    constexpr std::int64_t kChunk = 1 << 24;
+    if (info.st_size > 0) loaded.Reserve(info.st_size);
+    std::int64_t at = 0;
     for (;;) {
-        const std::int64_t at = loaded.Size();
-        loaded.SetSize(at + kChunk);
-        ssize_t n;
-        do n = ::pread(fd, loaded.Memory() + at, static_cast<std::size_t>(kChunk), at);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            const int error = errno;
-            throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(error));
-        }
-        loaded.SetSize(at + n);
+        // The end of the file is only known from a read that finds nothing,
+        // so there is always room for one more.
+        if (at == loaded.capacity_) loaded.Reserve(at + std::max(kReadChunk, at / 8));
+        const std::int64_t room = std::min(kReadChunk, loaded.capacity_ - at);
+        const ssize_t n = ::pread(fd, loaded.memory_ + at, static_cast<std::size_t>(room), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw fail(errno);
         if (n == 0) break;
+        at += n;
     }
-    loaded.SetPosition(0);
+    // The reads wrote nothing past at: the rest of the reservation is zero.
+    loaded.size_ = at;
+    if (at == 0) loaded.SetSize(0);
     Swap(loaded);
 }
 

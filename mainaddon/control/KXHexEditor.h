@@ -102,7 +102,8 @@ std::int32_t RadixToInt(std::string_view text, std::uint8_t radix);
 // The data bytes. The memory is reserved from the system as one range that
 // grows in place where it can; pages never written take no memory, so a
 // large size costs address space rather than RAM, and growing never copies
-// the bytes in user space.
+// the bytes in user space. A range of 2 MiB or more is backed by huge pages
+// where the system has them.
 class TKXHMemoryStream {
 public:
     TKXHMemoryStream() = default;
@@ -116,8 +117,9 @@ public:
     void SetSize(std::int64_t size);
     void Clear() { SetSize(0); }
     // Replaces the contents with the bytes of an open regular file, read from
-    // its start to its end. On failure raises wcl::EInOutError and keeps the
-    // contents as they were. The descriptor stays the caller's.
+    // its start to its end: a copy, which writes to the file after the load
+    // never reach. On failure raises wcl::EInOutError and keeps the contents
+    // as they were. The descriptor stays the caller's; its offset is not moved.
     void LoadFromFile(int fd, const std::string& path);
     void Swap(TKXHMemoryStream& other) noexcept;
     std::int64_t Position() const { return position_; }
@@ -138,7 +140,13 @@ public:
     // The address of the byte at position; the caller keeps it inside.
     std::uint8_t* PositionPointer(std::int64_t position) { return memory_ + position; }
 
+    // Bytes of address space held; never less than Size.
+    std::int64_t Capacity() const { return capacity_; }
+
 private:
+    // Grows the reservation to at least capacity bytes, keeping the contents.
+    void Reserve(std::int64_t capacity);
+
     std::uint8_t* memory_ = nullptr;
     std::int64_t size_ = 0;
     std::int64_t capacity_ = 0;  // bytes mapped, a multiple of the page size
