@@ -1,13 +1,13 @@
 #include "Documents.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <vector>
 
+#include <KXHexEditor.h>
 #include <wcl/Exception.h>
 #include <wcl/RegularFile.h>
 
@@ -15,85 +15,114 @@
 
 namespace zqhost {
 
-std::unique_ptr<Document> Document::Open(const std::string& path) {
+Document::Document(wcl::TWinControl& parent, std::string name, std::string path)
+    : name_(std::move(name)), path_(std::move(path)), view_(wcl::Create<kxcontrol::TKXHexEditor>(parent)) {
+    view_->SetParent(&parent);
+    view_->SetAlign(wcl::alClient);
+    view_->NewData(name_);
+}
+
+Document::~Document() { view_->Free(); }
+
+std::unique_ptr<Document> Document::Open(const std::string& path, wcl::TWinControl& parent) {
     std::string error;
     FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
     if (!fd) throw wcl::EFOpenError(error);
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0) throw wcl::EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    auto document = std::make_unique<Document>();
-    document->name_ = AbsolutePath(path);
-    document->path_ = document->name_;
-    // One copy of the file, read straight into its final place.
-    document->Reserve(info.st_size);
-    std::int64_t done = 0;
-    while (done < info.st_size) {
-        ssize_t n = ::read(fd.get(), document->data_.get() + done,
-                           static_cast<std::size_t>(std::min<std::int64_t>(info.st_size - done, 1 << 30)));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(errno));
-        if (n == 0) break;  // the file shrank meanwhile: take what is there
-        done += n;
-    }
-    document->size_ = done;
+    const std::string absolute = AbsolutePath(path);
+    auto document = std::make_unique<Document>(parent, absolute, absolute);
+    // One copy of the file, read straight into the view's data.
+    kxcontrol::TKXHexEditor& view = *document->view_;
+    view.DataStorage().LoadFromFile(fd.get(), path);
+    view.UpdateRowCount();
     return document;
 }
 
-std::unique_ptr<Document> Document::New(std::string name) {
-    auto document = std::make_unique<Document>();
-    document->name_ = std::move(name);
-    return document;
+std::unique_ptr<Document> Document::New(std::string name, wcl::TWinControl& parent) {
+    return std::make_unique<Document>(parent, std::move(name), std::string());
 }
 
-void Document::Reserve(std::int64_t capacity) {
-    if (capacity <= capacity_ && data_) return;
-    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(std::max<std::int64_t>(capacity, 1)));
-    if (size_ > 0) std::memcpy(bigger.get(), data_.get(), static_cast<std::size_t>(size_));
-    data_ = std::move(bigger);
-    capacity_ = std::max<std::int64_t>(capacity, 1);
-}
+std::int64_t Document::Size() const { return view_->GetDataSize(); }
+
+const std::uint8_t* Document::Data() const { return view_->DataStorage().Memory(); }
 
 std::int64_t Document::Read(std::int64_t offset, void* buffer, std::int64_t count) const {
-    if (offset < 0 || count <= 0 || offset >= size_) return 0;
-    std::int64_t n = std::min(count, size_ - offset);
-    std::memcpy(buffer, data_.get() + offset, static_cast<std::size_t>(n));
+    const std::int64_t size = Size();
+    if (offset < 0 || count <= 0 || offset >= size) return 0;
+    const std::int64_t n = std::min(count, size - offset);
+    view_->ReadBuffer(buffer, offset, n);
     return n;
 }
 
 std::int64_t Document::Write(std::int64_t offset, const void* buffer, std::int64_t count) {
-    if (offset < 0 || count <= 0) return 0;
-    std::int64_t end = offset + count;
-    if (end > capacity_) Reserve(std::max(end, capacity_ + capacity_ / 2));
-    if (offset > size_) std::memset(data_.get() + size_, 0, static_cast<std::size_t>(offset - size_));
-    std::memcpy(data_.get() + offset, buffer, static_cast<std::size_t>(count));
-    size_ = std::max(size_, end);
-    return count;
+    if (offset < 0 || count <= 0 || !buffer) return 0;
+    kxcontrol::TKXHexEditor& view = *view_;
+    // Bytes taken from the document itself (through "ReadOnlyDataPointer")
+    // would move under the edit: they are copied first.
+    std::vector<std::uint8_t> copy;
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    const std::uint8_t* data = view.DataStorage().Memory();
+    if (data && std::less_equal<const std::uint8_t*>()(data, bytes) &&
+        std::less<const std::uint8_t*>()(bytes, data + Size())) {
+        copy.assign(bytes, bytes + count);
+        bytes = copy.data();
+    }
+    // A stream write is no edit of the user's: the selection stays as it was.
+    const std::int64_t selStart = view.SelStart(), selBegin = view.SelBeginPosition(), selEnd = view.SelEndPosition();
+    std::int64_t written = 0;
+    try {
+        const std::int64_t size = Size();
+        const std::int64_t overwrite = std::clamp<std::int64_t>(size - offset, 0, count);
+        if (overwrite > 0) view.ChangeBytes(bytes, offset, overwrite);
+        written = overwrite;
+        if (overwrite < count) {
+            if (offset > size) view.SetDataSize(offset);  // the gap reads as zero bytes
+            view.AppendBuffer(bytes + overwrite, count - overwrite, {}, false);
+            written = count;
+        }
+    } catch (const wcl::Exception&) {
+        // Refused by the view: what was written before stands.
+    }
+    if (selStart < 0)
+        view.ResetSelection(true);
+    else
+        view.SetSelectionFields(selStart, selBegin, selEnd);
+    return written;
 }
 
-void Document::Truncate() {
-    size_ = 0;
-    anchor_ = length_ = cursor_ = 0;
-}
+void Document::Truncate() { view_->NewData(view_->FileName()); }
 
 void Document::Select(std::int64_t start, std::int64_t count) {
-    anchor_ = std::clamp<std::int64_t>(start, 0, size_);
-    length_ = std::clamp<std::int64_t>(count, -anchor_, size_ - anchor_);
-    cursor_ = anchor_ + length_;
+    const std::int64_t size = Size();
+    if (size == 0) return;
+    const std::int64_t anchor = std::clamp<std::int64_t>(start, 0, size);
+    const std::int64_t length = std::clamp<std::int64_t>(count, -anchor, size - anchor);
+    if (length == 0) {
+        SetCursorPos(anchor);
+        return;
+    }
+    const std::int64_t first = length > 0 ? anchor : anchor + length;
+    const std::int64_t last = length > 0 ? anchor + length - 1 : anchor - 1;
+    const std::int64_t caret = length > 0 ? last : first;
+    view_->SetSelStart(caret);
+    view_->SetSelection(length > 0 ? first : last, caret);
 }
 
-std::int64_t Document::SelStart() const { return length_ < 0 ? anchor_ + length_ : anchor_; }
+std::int64_t Document::SelStart() const {
+    return view_->SelStart() < 0 ? CursorPos() : view_->SelBeginPosition();
+}
 
-std::int64_t Document::SelCount() const { return length_ < 0 ? -length_ : length_; }
+std::int64_t Document::SelCount() const { return view_->GetSelCount(); }
+
+std::int64_t Document::CursorPos() const { return view_->PositionAtCell(view_->Col(), view_->Row()); }
 
 void Document::SetCursorPos(std::int64_t pos) {
-    cursor_ = std::clamp<std::int64_t>(pos, 0, size_);
-    anchor_ = cursor_;
-    length_ = 0;
+    const std::int64_t size = Size();
+    if (size == 0) return;
+    view_->SetSelStart(std::clamp<std::int64_t>(pos, 0, size - 1));
 }
 
 void Document::SaveAs(const std::string& path) {
-    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data_.get()),
-                                               static_cast<std::size_t>(size_)));
+    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(Data()), static_cast<std::size_t>(Size())));
     path_ = AbsolutePath(path);
     name_ = path_;
 }

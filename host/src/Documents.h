@@ -3,18 +3,34 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
+
+namespace wcl {
+class TWinControl;
+}
+namespace kxcontrol {
+class TKXHexEditor;
+}
 
 namespace zqhost {
 
 // An open document: a file read into memory once, or a new document without
-// a file. Its bytes stay where they are while a command runs, so that the
-// address handed out as "ReadOnlyDataPointer" remains valid.
+// a file, shown in a hex view of its own on the host's main window. The
+// view's data IS the document's bytes: every read, write and property goes
+// to the view, so what a plug-in reads is what the view shows. The bytes
+// stay where they are while a command runs, so that the address handed out
+// as "ReadOnlyDataPointer" remains valid.
 class Document {
 public:
+    // The view is made on parent, which owns it until the document ends.
+    Document(wcl::TWinControl& parent, std::string name, std::string path);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
     // Reads the whole file; raises wcl::EFOpenError when it cannot.
-    static std::unique_ptr<Document> Open(const std::string& path);
-    static std::unique_ptr<Document> New(std::string name);
+    static std::unique_ptr<Document> Open(const std::string& path, wcl::TWinControl& parent);
+    static std::unique_ptr<Document> New(std::string name, wcl::TWinControl& parent);
 
     // The name that "FILES" lists and "::" + name opens: the file's path, or
     // the name of a new document.
@@ -22,35 +38,34 @@ public:
     const std::string& FilePath() const { return path_; }
     bool HasFile() const { return !path_.empty(); }
 
-    std::int64_t Size() const { return size_; }
-    const std::uint8_t* Data() const { return data_.get(); }
+    kxcontrol::TKXHexEditor& View() const { return *view_; }
+
+    std::int64_t Size() const;
+    const std::uint8_t* Data() const;
     // Bytes from offset, at most count; fewer at the end.
     std::int64_t Read(std::int64_t offset, void* buffer, std::int64_t count) const;
-    // Overwrites and grows the document.
+    // Overwrites and grows the document through the view's own editing, so
+    // that overwritten bytes carry change marks and the view's rows, caret
+    // and selection stay in step. Answers the bytes written: 0 when the view
+    // refuses the edit (a read-only view, a fixed size).
     std::int64_t Write(std::int64_t offset, const void* buffer, std::int64_t count);
     void Truncate();
 
-    // The selection as an anchor and a signed length (negative: selected backwards).
+    // The selection as an anchor and a signed length (negative: selected
+    // backwards); the caret stands on the end the selection was drawn to.
     void Select(std::int64_t start, std::int64_t count);
-    std::int64_t SelStart() const;  // the lowest selected offset
+    std::int64_t SelStart() const;  // the lowest selected offset, else the caret's
     std::int64_t SelCount() const;  // never negative
-    std::int64_t CursorPos() const { return cursor_; }
+    std::int64_t CursorPos() const;
     void SetCursorPos(std::int64_t pos);
 
     // Writes the bytes to path through a temporary file, then takes path as the document's file.
     void SaveAs(const std::string& path);
 
 private:
-    void Reserve(std::int64_t capacity);
-
     std::string name_;
     std::string path_;
-    std::unique_ptr<std::uint8_t[]> data_;
-    std::int64_t size_ = 0;
-    std::int64_t capacity_ = 0;
-    std::int64_t anchor_ = 0;
-    std::int64_t length_ = 0;
-    std::int64_t cursor_ = 0;
+    kxcontrol::TKXHexEditor* view_;  // owned by the parent
 };
 
 }  // namespace zqhost

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 
+#include <KXHexEditor.h>
 #include <wcl/Clipboard.h>
 #include <wcl/FormSnapshot.h>
 #include <wcl/Exception.h>
@@ -21,6 +22,7 @@
 #include "Processes.h"
 #include "ScriptEngine.h"
 #include "Services.h"
+#include "Views.h"
 
 namespace fs = std::filesystem;
 
@@ -81,15 +83,15 @@ Host* CurrentHost() { return current; }
 Host::Host(Options options) : options_(std::move(options)) {
     if (options_.pluginDir.empty()) options_.pluginDir = DefaultPluginDir();
     if (options_.settingsFile.empty()) options_.settingsFile = DefaultSettingsFile();
-    for (int i = 0; i < 256; ++i) {
-        customTable_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-        customTable_[256 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-    }
+    kxcontrol::InitCustomCharTable();
     services_ = MakeServiceTable();
     scripts_ = std::make_unique<ScriptEngine>(*this);
     mainWindow_ = wcl::MakeComponent<wcl::TForm>();
     mainWindow_->SetName("fmZamtQuorl1Main");
     mainWindow_->SetCaption("Zamt Quorl");
+    // Room for a view of 16 bytes a row and a screenful of rows.
+    mainWindow_->SetClientWidth(760);
+    mainWindow_->SetClientHeight(400);
     std::function<void(wcl::TCustomForm&)> snapshot;
     if (!options_.snapshotDir.empty())
         snapshot = [this, count = 0](wcl::TCustomForm& form) mutable { SnapshotForm(form, ++count); };
@@ -128,6 +130,9 @@ Host::~Host() {
     plugins_.clear();
     scripts_.reset();
     ui_.reset();
+    // The views belong to the main window: the documents end before it.
+    current_ = nullptr;
+    documents_.clear();
     mainWindow_.reset();
     current = nullptr;
 }
@@ -327,6 +332,7 @@ int Host::Run() {
             std::cout << menus_.Print([this](const MenuItem& item) { return MenuItemEnabled(item); }) << std::flush;
         if (options_.printClipboard) std::cout << DescribeClipboard() << std::flush;
         if (!options_.saveClipboard.empty()) SaveClipboard(options_.saveClipboard);
+        if (!options_.snapshotFile.empty()) SnapshotView(options_.snapshotFile);
     } catch (const wcl::EAbort&) {
         LogError("cancelled");
         exitCode = 1;
@@ -349,9 +355,9 @@ Document& Host::OpenDocument(const std::string& path) {
         MakeCurrent(*open);
         return *open;
     }
-    documents_.push_back(Document::Open(path));
+    documents_.push_back(Document::Open(path, *mainWindow_));
     Document& document = *documents_.back();
-    current_ = &document;
+    MakeCurrent(document);
     LogInfo("opened " + document.Name() + " (" + std::to_string(document.Size()) + " bytes)");
     SendEvent(evFileUsed, document.FilePath(), 0);
     return document;
@@ -364,8 +370,8 @@ Document& Host::NewDocument(std::string name) {
         if (wcl::SameText(name, reserved))
             throw wcl::Exception("A document cannot be named \"" + name + "\": the name is reserved");
     if (name.empty()) name = "Untitled" + std::to_string(++untitled_);
-    documents_.push_back(Document::New(std::move(name)));
-    current_ = documents_.back().get();
+    documents_.push_back(Document::New(std::move(name), *mainWindow_));
+    MakeCurrent(*documents_.back());
     LogInfo("new document " + current_->Name());
     return *current_;
 }
@@ -373,8 +379,10 @@ Document& Host::NewDocument(std::string name) {
 void Host::CloseDocument(Document& document) {
     LogInfo("closed " + document.Name());
     streams_.DropDocument(document);
+    const bool wasCurrent = current_ == &document;
+    if (wasCurrent) current_ = nullptr;
     std::erase_if(documents_, [&](const auto& d) { return d.get() == &document; });
-    if (current_ == &document) current_ = documents_.empty() ? nullptr : documents_.back().get();
+    if (wasCurrent && !documents_.empty()) MakeCurrent(*documents_.back());
 }
 
 Document* Host::CurrentDocument() const { return current_; }
@@ -385,7 +393,19 @@ Document* Host::FindDocument(std::string_view name) const {
     return nullptr;
 }
 
-void Host::MakeCurrent(Document& document) { current_ = &document; }
+void Host::MakeCurrent(Document& document) {
+    // The current document's view is the one shown, in front of the others.
+    if (current_ && current_ != &document) current_->View().SetVisible(false);
+    current_ = &document;
+    document.View().SetVisible(true);
+    document.View().BringToFront();
+}
+
+void Host::SnapshotView(const std::string& path) {
+    if (!current_) throw wcl::Exception("No document is open: there is no view to picture");
+    SaveViewPicture(current_->View(), path);
+    LogInfo("picture of the view of " + current_->Name() + " in " + path);
+}
 
 TEditorState Host::EditorState() const {
     TEditorState state{};

@@ -13,6 +13,8 @@
 
 #include <hostapi/PluginApi.h>
 
+#include <KXHCharTables.h>
+
 #include "CommonImages.h"
 #include "Documents.h"
 #include "HeadlessUi.h"
@@ -74,6 +76,8 @@ public:
     Document* FindDocument(std::string_view name) const;
     const std::vector<std::unique_ptr<Document>>& Documents() const { return documents_; }
     void MakeCurrent(Document& document);
+    // The current document's view as painted now, as a PNG file.
+    void SnapshotView(const std::string& path);
     TEditorState EditorState() const;
 
     // ---- streams
@@ -196,7 +200,9 @@ private:
     std::int32_t nextVariable_ = 1;
     std::deque<std::string> answers_;
     std::map<std::string, std::int32_t> categories_;
-    std::array<std::uint8_t, 512> customTable_{};
+    // The custom character table of the host's views: this module's own
+    // copy, which the plug-in pushes and pulls whole.
+    kxcontrol::TCharTable& customTable_ = kxcontrol::CustomCharTable;
     std::vector<ScriptFunction> scriptFunctions_;
     std::string scriptError_;
     std::unique_ptr<ScriptEngine> scripts_;

@@ -6,6 +6,8 @@
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
+#include <KXHexEditor.h>
+
 #include "FileUtil.h"
 #include "Log.h"
 #include "ScriptHeader.h"
@@ -202,7 +204,11 @@ std::intptr_t Host::Query(std::int32_t code, std::intptr_t p1, std::intptr_t p2)
             return reinterpret_cast<std::intptr_t>(customTable_.data());
         case hqSetCustomTable:
             if (p1 == static_cast<std::intptr_t>(customTable_.size()) && p2)
+            {
                 std::memcpy(customTable_.data(), reinterpret_cast<const void*>(p2), customTable_.size());
+                // Views that translate through the table show the new one.
+                for (const auto& document : documents_) document->View().Invalidate();
+            }
             return 0;
         case hqResolveScriptFile: {
             std::string path = QueryText(p1);

@@ -14,6 +14,8 @@ std::string Usage() {
            "  --settings FILE      the settings file (default: $XDG_CONFIG_HOME/zqhost/zqhost.ini)\n"
            "  --answers FILE       answers for dialogs and questions, one a line\n"
            "  --snapshots DIR      write every shown form as a PNG into DIR\n"
+           "  --snapshot FILE      write a picture of the current document's view as a PNG\n"
+           "                       to FILE at the end of the run\n"
            "  --open FILE          open FILE as a document (repeatable)\n"
            "  --run SCRIPT         run a .kxs script (repeatable)\n"
            "  --command NAME [PARAM ...] --\n"
@@ -50,6 +52,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!value(options.answersFile)) return std::nullopt;
         } else if (arg == "--snapshots") {
             if (!value(options.snapshotDir)) return std::nullopt;
+        } else if (arg == "--snapshot") {
+            if (!value(options.snapshotFile)) return std::nullopt;
         } else if (arg == "--open") {
             if (!value(text)) return std::nullopt;
             options.openFiles.push_back(text);

@@ -12,6 +12,7 @@ struct Options {
     std::string settingsFile;   // --settings FILE
     std::string answersFile;    // --answers FILE
     std::string snapshotDir;    // --snapshots DIR
+    std::string snapshotFile;   // --snapshot FILE.png: the current view at the end
     std::vector<std::string> openFiles;  // --open FILE (repeatable)
     std::vector<std::string> scripts;    // --run SCRIPT (repeatable)
     std::vector<std::vector<std::string>> commands;  // --command NAME [PARAM...] --

@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <KXHexEditor.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "HostHeap.h"
 #include "Log.h"
 #include "ScriptHeader.h"
+#include "Views.h"
 
 namespace zqhost {
 
@@ -176,6 +179,40 @@ int SelectRange(lua_State* L, Host& host) {
 
 int SetCursor(lua_State* L, Host& host) {
     DocumentArg(L, host, 2).SetCursorPos(IntegerArg(L, 1, "the position"));
+    return 0;
+}
+
+// VIEW(name [, value [, document]]): reads a property of a document's view,
+// or sets it; numbers and Booleans set integer properties, texts set text
+// properties or name a value ("tkMac", "clRed").
+int ViewProperty(lua_State* L, Host& host) {
+    kxcontrol::TKXHexEditor& view = DocumentArg(L, host, 3).View();
+    const std::string name = TextArg(L, 1);
+    if (lua_isnoneornil(L, 2)) {
+        if (auto number = ViewIntProperty(view, name))
+            lua_pushinteger(L, *number);
+        else if (auto text = ViewTextProperty(view, name))
+            lua_pushlstring(L, text->data(), text->size());
+        else
+            throw wcl::Exception("The view has no property " + name);
+        return 1;
+    }
+    std::string error;
+    const int kind = lua_type(L, 2);
+    const bool set = kind == LUA_TNUMBER || kind == LUA_TBOOLEAN
+                         ? SetViewIntProperty(view, name, IntegerArg(L, 2, "the value"), &error)
+                         : SetViewTextProperty(view, name, TextArg(L, 2), &error);
+    if (!set) throw wcl::Exception(error);
+    return 0;
+}
+
+int ViewKeys(lua_State* L, Host& host) {
+    SendViewKeys(DocumentArg(L, host, 2).View(), TextArg(L, 1));
+    return 0;
+}
+
+int Snapshot(lua_State* L, Host& host) {
+    host.SnapshotView(TextArg(L, 1));
     return 0;
 }
 
@@ -505,6 +542,9 @@ void ScriptEngine::InstallGlobals(lua_State* L, const std::vector<std::string>& 
     Register(L, host, "SELECT", &Guard<SelectRange>);
     Register(L, host, "SETCURSOR", &Guard<SetCursor>);
     Register(L, host, "PROPERTY", &Guard<Property>);
+    Register(L, host, "VIEW", &Guard<ViewProperty>);
+    Register(L, host, "VIEW_KEYS", &Guard<ViewKeys>);
+    Register(L, host, "SNAPSHOT", &Guard<Snapshot>);
     Register(L, host, "STREAM_OPEN", &Guard<StreamOpen>);
     Register(L, host, "STREAM_CLOSE", &Guard<StreamClose>);
     Register(L, host, "STREAM_READ", &Guard<StreamRead>);

@@ -1,7 +1,6 @@
 #include "Services.h"
 
 #include <cstring>
-#include <set>
 #include <string>
 
 #include <wcl/CodePages.h>
@@ -12,6 +11,7 @@
 #include "HostHeap.h"
 #include "Log.h"
 #include "ScriptEngine.h"
+#include "Views.h"
 
 // Each entry point finds the host of the process and the calling plug-in.
 // Failures answer as the boundary says (0, -1, null); a stream handle that is
@@ -29,15 +29,7 @@ Host& TheHost() {
 
 std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
 
-// A service that this host cannot offer yet: it answers failure and says so once.
-template <class R>
-R NotAvailable(const char* service, R failure) {
-    static std::set<std::string> told;
-    if (told.insert(service).second) LogWarning(std::string("service ") + service + " is not available");
-    return failure;
-}
-
-std::int32_t Hand(void** buf, const std::string& text) {
+std::int32_t Hand(void** buf, std::string_view text) {
     if (!buf) return 0;
     *buf = Host::NewBlock(text);
     return static_cast<std::int32_t>(text.size());
@@ -122,14 +114,39 @@ ZqBool GetStreamIntProperty(std::int32_t, std::int32_t stream, const char* name,
     return ZQ_TRUE;
 }
 
-ZqBool GetViewRowTexts(std::int32_t, std::int32_t, std::int64_t, void**, void**, void**, std::int32_t*,
-                       std::int32_t*, std::int32_t*) {
-    return NotAvailable("GetViewRowTexts (no hex view in this build)", 0);
+// The document behind a stream, for its view; null for files, the clipboard
+// and handles that are not open.
+Document* ViewOf(std::int32_t stream) {
+    Stream* s = TheHost().FindStream(stream);
+    return s ? s->ViewDocument() : nullptr;
 }
 
-ZqBool GetViewCellColors(std::int32_t, std::int32_t, std::int64_t, std::int64_t, ZqBool, std::int32_t*,
-                         std::int32_t*) {
-    return NotAvailable("GetViewCellColors (no hex view in this build)", 0);
+// Asked once a row of every export: the texts are built in buffers kept from
+// call to call, so a row costs the three blocks handed out and nothing more.
+ZqBool GetViewRowTexts(std::int32_t, std::int32_t stream, std::int64_t position, void** a, void** b, void** c,
+                       std::int32_t* la, std::int32_t* lb, std::int32_t* lc) {
+    Document* document = ViewOf(stream);
+    if (!document || !a || !b || !c || !la || !lb || !lc) return 0;
+    static std::string offset, hex;
+    static std::u16string chars;
+    if (position == -1) {
+        ViewRulerTexts(document->View(), offset, hex);
+        chars.clear();
+    } else if (!ViewRowTexts(document->View(), position, offset, hex, chars)) {
+        return 0;
+    }
+    *la = Hand(a, offset);
+    *lb = Hand(b, hex);
+    // Block C is UTF-16LE, which the host's own units are.
+    *lc = Hand(c, std::string_view(reinterpret_cast<const char*>(chars.data()), chars.size() * 2));
+    return ZQ_TRUE;
+}
+
+ZqBool GetViewCellColors(std::int32_t, std::int32_t stream, std::int64_t position, std::int64_t, ZqBool isChar,
+                         std::int32_t* foreground, std::int32_t* background) {
+    Document* document = ViewOf(stream);
+    if (!document || !foreground || !background) return 0;
+    return ViewCellColors(document->View(), position, isChar != 0, *foreground, *background) ? ZQ_TRUE : 0;
 }
 
 std::int32_t CallFunction(std::int32_t, const char* name, void** buf, TScriptArgs* args) {

@@ -13,6 +13,7 @@
 
 #include "Documents.h"
 #include "FileUtil.h"
+#include "Views.h"
 
 namespace zqhost {
 
@@ -37,12 +38,24 @@ public:
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
         return document_.Write(pos, buffer, count);
     }
+    // The document's own names first, then the view's properties.
     std::optional<std::string> TextProperty(std::string_view name) const override {
         if (wcl::SameText(name, "FileName")) return document_.FilePath();
-        if (auto value = IntProperty(name)) return std::to_string(*value);
-        return std::nullopt;
+        if (auto value = DocumentProperty(name)) return std::to_string(*value);
+        return ViewTextProperty(document_.View(), name);
     }
     std::optional<std::int64_t> IntProperty(std::string_view name) const override {
+        if (auto value = DocumentProperty(name)) return value;
+        return ViewIntProperty(document_.View(), name);
+    }
+    bool SetIntProperty(std::string_view name, std::int64_t value) override {
+        if (DocumentProperty(name) || wcl::SameText(name, "FileName")) return false;
+        return SetViewIntProperty(document_.View(), name, value);
+    }
+    Document* ViewDocument() const override { return &document_; }
+
+private:
+    std::optional<std::int64_t> DocumentProperty(std::string_view name) const {
         if (wcl::SameText(name, "Size")) return document_.Size();
         if (wcl::SameText(name, "SelStart")) return document_.SelStart();
         if (wcl::SameText(name, "SelCount")) return document_.SelCount();
@@ -53,9 +66,7 @@ public:
             return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(document_.Data()));
         return std::nullopt;
     }
-    Document* ViewDocument() const override { return &document_; }
 
-private:
     Document& document_;
 };
 

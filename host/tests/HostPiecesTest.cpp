@@ -16,6 +16,7 @@
 #include "Streams.h"
 
 #include <wcl/Exception.h>
+#include <wcl/Forms.h>
 
 using namespace zqhost;
 namespace fs = std::filesystem;
@@ -226,7 +227,8 @@ TEST(HostPieces, MenuItemsGoWhereTheirPositionSays) {
 TEST(HostPieces, DocumentsReadOnceSelectBothWaysAndSaveAtomically) {
     fs::path file = TempFile("doc.bin");
     std::ofstream(file, std::ios::binary) << "0123456789";
-    auto document = Document::Open(file.string());
+    auto window = wcl::MakeComponent<wcl::TForm>();
+    auto document = Document::Open(file.string(), *window);
     EXPECT_EQ(document->Size(), 10);
     EXPECT_TRUE(document->HasFile());
     document->Select(8, -5);
@@ -238,7 +240,7 @@ TEST(HostPieces, DocumentsReadOnceSelectBothWaysAndSaveAtomically) {
     char bytes[4];
     EXPECT_EQ(document->Read(8, bytes, 4), 2);
     EXPECT_EQ(document->Data(), before) << "reading never moves the bytes";
-    EXPECT_THROW(Document::Open((file.string() + ".missing")), std::exception);
+    EXPECT_THROW(Document::Open((file.string() + ".missing"), *window), std::exception);
     document->Write(10, "AB", 2);
     fs::path copy = TempFile("copy.bin");
     document->SaveAs(copy.string());

@@ -235,6 +235,13 @@ struct TKXHCellLook {
     wcl::TColor TextBackground = 0;  // fills the character's box
 };
 
+// The colours of a data cell, without its text.
+struct TKXHCellColors {
+    wcl::TColor CellColor = 0;
+    wcl::TColor TextColor = 0;
+    wcl::TColor TextBackground = 0;
+};
+
 // ---- the control
 
 class TCustomKXHexEditor : public TkxCustomGrid {
@@ -518,6 +525,10 @@ public:
     // end writes only the byte that is there.
     void ChangeWord(std::uint16_t oldWord, std::uint16_t newWord, std::int64_t position, std::int32_t column,
                     std::int64_t row, std::string_view text = {});
+    // Overwrites count bytes from position with the buffer, as ChangeByte
+    // does byte by byte but in one record: the size never changes, and in
+    // overwrite mode every byte that gets a new value is marked.
+    void ChangeBytes(const void* buffer, std::int64_t position, std::int64_t count, std::string_view text = {});
     // A null buffer inserts zero bytes.
     void InsertBuffer(const void* buffer, std::int64_t size, std::int64_t position, std::string_view text,
                       bool moveCaret);
@@ -665,6 +676,39 @@ public:
     TKXHCellLook RulerCellLook(std::int32_t col) const;
     TKXHCellLook OffsetCellLook(std::int64_t row);
 
+    // One cell by the data position it shows, as painting shows it: the cell
+    // looks above and anyone who renders the view elsewhere (the host's row
+    // texts and cell colours) take text and colours from these alone. They
+    // allocate nothing; positions must lie inside the data.
+    //
+    // The first position of the cell that shows position in a field: a
+    // unicode character cell shows two bytes.
+    std::int64_t CellPosition(std::int64_t position, bool inCharField) const {
+        if (!inCharField || !unicodeChars_) return position;
+        const std::int64_t rowStart = position - position % bytesPerRow_;
+        return rowStart + (position - rowStart) / 2 * 2;
+    }
+    // The digit of the nibble cell (0 the left one, 1 the right one) of the byte at position.
+    char HexCellChar(std::int64_t position, std::int32_t nibble) const {
+        const std::uint8_t b = dataStorage_.Memory()[position];
+        return hexDigits_[nibble == swapNibbles_ ? b >> 4 : b & 0x0F];
+    }
+    // The character of the character cell that begins at position.
+    char16_t CharCellChar(std::int64_t position) const;
+    // The colours of the data cell that begins at position; lastInField for
+    // the last cell of a field in a row, whose margin keeps the field's
+    // background. Sets PaintPosition for OnGetColor.
+    TKXHCellColors DataCellColors(std::int64_t position, bool inCharField, bool lastInField, bool focused);
+    // The ruler's character over the column index of a field, counted from
+    // the field's first column: a space where the ruler text is shorter.
+    char RulerChar(bool inCharField, std::int32_t index) const {
+        const std::string& text = inCharField ? charRuler_ : hexRuler_;
+        return index >= 0 && static_cast<std::size_t>(index) < text.size() ? text[static_cast<std::size_t>(index)] : ' ';
+    }
+    // The columns of each field: two a byte in the hex field, one a character in the other.
+    std::int32_t HexColumnCount() const { return hexColumnCount_; }
+    std::int32_t CharColumnCount() const { return LastColumn() - (hexColumnCount_ + 2); }
+
 protected:
     void Paint() override;
     void PaintView();
@@ -684,6 +728,9 @@ private:
     void DrawCaretFrame();
     // The three colours of the cell being painted.
     void TakeColors(const TKXHCellLook& look);
+    // The fill of a data cell in a field: the active field's background up
+    // to its last cell.
+    wcl::TColor FieldCellColor(bool inCharField, bool lastInField) const;
     std::int32_t GutterTextWidth(std::u16string_view text) const;
     void VLine(std::int32_t x, std::int32_t top, std::int32_t bottom, wcl::TColor color);
     void HLine(std::int32_t left, std::int32_t right, std::int32_t y, wcl::TColor color);

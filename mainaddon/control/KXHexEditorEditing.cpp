@@ -216,6 +216,25 @@ void TCustomKXHexEditor::ChangeWord(std::uint16_t oldWord, std::uint16_t newWord
     Changed();
 }
 
+void TCustomKXHexEditor::ChangeBytes(const void* buffer, std::int64_t position, std::int64_t count,
+                                     std::string_view text) {
+    CheckCount(count);
+    if (count == 0) return;
+    if (position < 0 || position > GetDataSize() - count) throw EKXHexEditor(kOutOfDataBounds);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    const std::uint8_t* old = dataStorage_.Memory() + position;
+    const auto n = static_cast<std::size_t>(count);
+    if (std::memcmp(old, bytes, n) == 0) return;
+    CreateUndo(ukChangeBytes, position, count, 0, text);
+    // A byte written with the value it had keeps the mark it had.
+    if (!InsertMode())
+        for (std::size_t i = 0; i < n; ++i)
+            if (old[i] != bytes[i]) SetChanged(position + static_cast<std::int64_t>(i), true);
+    WriteBuffer(bytes, position, count);
+    InvalidatePositions(position, position + count - 1);
+    Changed();
+}
+
 void TCustomKXHexEditor::InsertBuffer(const void* buffer, std::int64_t size, std::int64_t position,
                                       std::string_view text, bool moveCaret) {
     CheckCount(size);

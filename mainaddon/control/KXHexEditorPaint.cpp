@@ -4,6 +4,7 @@
 // computed by one function that both painting and outside renderers use.
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -52,6 +53,19 @@ wcl::TBitmap DefaultBookmarkBitmap() {
 std::string CaseOf(std::string text, bool lower) {
     for (char& c : text) c = static_cast<char>(lower ? std::tolower(static_cast<unsigned char>(c)) : std::toupper(static_cast<unsigned char>(c)));
     return text;
+}
+
+// The UTF-16 unit of a Windows-1252 byte, from a table made once.
+char16_t Cp1252Char(std::uint8_t c) {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        std::string all(256, '\0');
+        for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<char>(i);
+        const std::u16string wide = wcl::Cp1252ToUtf16(all);
+        for (std::size_t i = 0; i < 256 && i < wide.size(); ++i) t[i] = wide[i];
+        return t;
+    }();
+    return table[c];
 }
 
 std::string LastChars(const std::string& text, std::size_t count) {
@@ -120,38 +134,35 @@ void TCustomKXHexEditor::BookmarkBitmapChanged() {
 
 // ---- the look of a cell
 
-TKXHCellLook TCustomKXHexEditor::DataCellLook(std::int32_t col, std::int64_t row, bool focused) {
-    TKXHCellLook look;
-    const bool isChar = col > hexColumnCount_ + 2;
-    const bool active = isChar == activeFieldIsChar_;
-    const bool lastInField = col == LastColumn() || col == lastHexCol_;
-    const std::int64_t p = PositionAtCell(col, row);
-    PaintPosition = p;
-    look.CellColor = active && !lastInField ? colors_->ActiveFieldBackground() : colors_->Background();
-    const std::int64_t size = GetDataSize();
-    if (p >= size) return look;
-    look.Drawn = true;
+wcl::TColor TCustomKXHexEditor::FieldCellColor(bool inCharField, bool lastInField) const {
+    const bool active = inCharField == activeFieldIsChar_;
+    return active && !lastInField ? colors_->ActiveFieldBackground() : colors_->Background();
+}
 
-    const std::uint8_t* data = dataStorage_.Memory() + p;
-    if (!isChar) {
-        const std::uint8_t b = *data;
-        const bool high = (col - 2) % 2 == swapNibbles_;
-        look.Text = std::u16string(1, static_cast<char16_t>(hexDigits_[high ? b >> 4 : b & 0x0F]));
-    } else if (unicodeChars_) {
-        look.Text = std::u16string(1, DisplayUnicodeChar(data, size - p, unicodeBigEndian_,
-                                                         static_cast<std::uint8_t>(maskChar_), maskedChars_));
-    } else {
-        look.Text = wcl::Cp1252ToUtf16(std::string(1, static_cast<char>(DisplayChar(*data))));
-    }
+char16_t TCustomKXHexEditor::CharCellChar(std::int64_t position) const {
+    const std::uint8_t* data = dataStorage_.Memory() + position;
+    if (unicodeChars_)
+        return DisplayUnicodeChar(data, GetDataSize() - position, unicodeBigEndian_, static_cast<std::uint8_t>(maskChar_),
+                                  maskedChars_);
+    return Cp1252Char(DisplayChar(*data));
+}
 
-    const bool changed = IsChanged(p) || (isChar && unicodeChars_ && IsChanged(p + 1));
+TKXHCellColors TCustomKXHexEditor::DataCellColors(std::int64_t position, bool inCharField, bool lastInField,
+                                                  bool focused) {
+    TKXHCellColors look;
+    const bool active = inCharField == activeFieldIsChar_;
+    PaintPosition = position;
+    look.CellColor = FieldCellColor(inCharField, lastInField);
+    const bool changed = IsChanged(position) || (inCharField && unicodeChars_ && IsChanged(position + 1));
     if (changed) {
         look.TextColor = colors_->ChangedText();
         look.TextBackground = colors_->ChangedBackground();
     } else {
         look.TextBackground = active ? colors_->ActiveFieldBackground() : colors_->Background();
-        const bool firstGroup = ((col - 2) / std::max(nibblesPerColumn_, 1)) % 2 == 0;
-        look.TextColor = isChar ? Font()->Color() : firstGroup ? colors_->OddColumn() : colors_->EvenColumn();
+        // Column groups alternate their colour; both nibbles of a byte lie in one group.
+        const auto nibble = 2 * (position % bytesPerRow_);
+        const bool firstGroup = (nibble / std::max(nibblesPerColumn_, 1)) % 2 == 0;
+        look.TextColor = inCharField ? Font()->Color() : firstGroup ? colors_->OddColumn() : colors_->EvenColumn();
     }
 
     if (OnGetColor) {
@@ -159,15 +170,34 @@ TKXHCellLook TCustomKXHexEditor::DataCellLook(std::int32_t col, std::int64_t row
         if (!lastInField) look.CellColor = look.TextBackground;
     }
 
-    if (IsSelected(p) && (!hideSelection_ || focused)) {
+    if (IsSelected(position) && (!hideSelection_ || focused)) {
         look.TextBackground = InvertColor(look.TextBackground);
         look.TextColor = InvertColor(look.TextColor);
-        if (!lastInField && p != selEndPosition_) look.CellColor = InvertColor(look.CellColor);
+        if (!lastInField && position != selEndPosition_) look.CellColor = InvertColor(look.CellColor);
         if (graySelectionIfNotFocused_ && !focused) {
             look.TextBackground = GrayColor(look.TextBackground);
             look.TextColor = GrayColor(look.TextColor);
         }
     }
+    return look;
+}
+
+TKXHCellLook TCustomKXHexEditor::DataCellLook(std::int32_t col, std::int64_t row, bool focused) {
+    TKXHCellLook look;
+    const bool isChar = col > hexColumnCount_ + 2;
+    const bool lastInField = col == LastColumn() || col == lastHexCol_;
+    const std::int64_t p = PositionAtCell(col, row);
+    PaintPosition = p;
+    if (p >= GetDataSize()) {
+        look.CellColor = FieldCellColor(isChar, lastInField);
+        return look;
+    }
+    look.Drawn = true;
+    look.Text = std::u16string(1, isChar ? CharCellChar(p) : static_cast<char16_t>(HexCellChar(p, (col - 2) % 2)));
+    const TKXHCellColors colors = DataCellColors(p, isChar, lastInField, focused);
+    look.CellColor = colors.CellColor;
+    look.TextColor = colors.TextColor;
+    look.TextBackground = colors.TextBackground;
     return look;
 }
 
@@ -177,15 +207,12 @@ TKXHCellLook TCustomKXHexEditor::RulerCellLook(std::int32_t col) const {
     const std::int32_t h = hexColumnCount_;
     // A ruler text may be shorter than its field (a row that is no multiple
     // of the unit, a unit narrower than a character): such columns show a space.
-    auto at = [](const std::string& text, std::int32_t index) {
-        return index >= 0 && static_cast<std::size_t>(index) < text.size() ? text[static_cast<std::size_t>(index)] : ' ';
-    };
     if (col < h + 2)
-        look.Text = std::u16string(1, static_cast<char16_t>(at(hexRuler_, col - 2)));
+        look.Text = std::u16string(1, static_cast<char16_t>(RulerChar(false, col - 2)));
     else if (col == h + 2)
         look.Text = u"  ";
     else
-        look.Text = std::u16string(1, static_cast<char16_t>(at(charRuler_, col - (h + 3))));
+        look.Text = std::u16string(1, static_cast<char16_t>(RulerChar(true, col - (h + 3))));
     look.CellColor = colors_->OffsetBackGround();
     const bool current = col == Col();
     look.TextBackground = current ? colors_->CurrentOffsetBackground() : colors_->OffsetBackGround();

@@ -1,0 +1,303 @@
+#include "Views.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include <KXHexEditor.h>
+#include <wcl/CodePages.h>
+#include <wcl/Exception.h>
+#include <wcl/FormSnapshot.h>
+#include <wcl/Forms.h>
+#include <wcl/Messages.h>
+#include <wcl/Png.h>
+#include <wcl/SysUtils.h>
+#include <wcl/TypInfo.h>
+
+#include "FileUtil.h"
+
+namespace zqhost {
+
+namespace {
+
+using kxcontrol::TKXHexEditor;
+
+// The object and property that a dotted path names; both null when none.
+struct Target {
+    wcl::TObject* object = nullptr;
+    const wcl::TPropInfo* prop = nullptr;
+};
+
+Target Resolve(TKXHexEditor& view, std::string_view path) {
+    wcl::TObject* object = &view;
+    for (;;) {
+        const std::size_t dot = path.find('.');
+        const wcl::TPropInfo* prop = wcl::GetPropInfo(*object, path.substr(0, dot));
+        if (!prop) return {};
+        if (dot == std::string_view::npos) return {object, prop};
+        if (prop->Kind() != wcl::tkClass) return {};
+        const wcl::TValue value = prop->Get(*object);
+        auto* next = std::get_if<wcl::TObject*>(&value);
+        if (!next || !*next) return {};
+        object = *next;
+        path = path.substr(dot + 1);
+    }
+}
+
+bool IsIntegerKind(wcl::TTypeKind kind) {
+    switch (kind) {
+        case wcl::tkInteger:
+        case wcl::tkChar:
+        case wcl::tkEnumeration:
+        case wcl::tkWChar:
+        case wcl::tkInt64:
+        case wcl::tkSet: return true;
+        default: return false;
+    }
+}
+
+// The grid's current cell is no published property, but the view's state all the same.
+std::optional<std::int64_t> CellProperty(TKXHexEditor& view, std::string_view name) {
+    if (wcl::SameText(name, "Col")) return view.Col();
+    if (wcl::SameText(name, "Row")) return view.Row();
+    return std::nullopt;
+}
+
+bool Fail(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+}
+
+bool Store(const Target& target, const wcl::TValue& value, std::string_view name, std::string* error) {
+    try {
+        target.prop->Set(*target.object, value);
+        return true;
+    } catch (const wcl::Exception& e) {
+        return Fail(error, "The view refused " + std::string(name) + ": " + e.Message());
+    }
+}
+
+// The ANSI form of an offset label; labels are ASCII unless a handler made them otherwise.
+void ToAnsi(std::string& text) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        text = wcl::Utf8ToCp1252(text);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ViewIntProperty(TKXHexEditor& view, std::string_view name) {
+    if (auto cell = CellProperty(view, name)) return cell;
+    const Target target = Resolve(view, name);
+    if (!target.prop || !IsIntegerKind(target.prop->Kind())) return std::nullopt;
+    const wcl::TValue value = target.prop->Get(*target.object);
+    if (auto* n = std::get_if<std::int64_t>(&value)) return *n;
+    return std::nullopt;
+}
+
+std::optional<std::string> ViewTextProperty(TKXHexEditor& view, std::string_view name) {
+    if (auto number = ViewIntProperty(view, name)) return std::to_string(*number);
+    const Target target = Resolve(view, name);
+    if (!target.prop) return std::nullopt;
+    const wcl::TValue value = target.prop->Get(*target.object);
+    if (auto* text = std::get_if<std::string>(&value)) return *text;
+    if (auto* wide = std::get_if<std::u16string>(&value)) return wcl::Utf16ToUtf8(*wide);
+    return std::nullopt;
+}
+
+bool SetViewIntProperty(TKXHexEditor& view, std::string_view name, std::int64_t value, std::string* error) {
+    if (wcl::SameText(name, "Col") || wcl::SameText(name, "Row")) {
+        // As a click on the cell would: the view may refuse or redirect it.
+        const bool col = wcl::SameText(name, "Col");
+        if (value < 0 || value >= (col ? view.ColCount() : view.RowCount()) || value > INT32_MAX)
+            return Fail(error, std::string(name) + " " + std::to_string(value) + " lies outside the grid");
+        try {
+            if (col)
+                view.SetCol(static_cast<std::int32_t>(value));
+            else
+                view.SetRow(value);
+        } catch (const wcl::Exception& e) {
+            return Fail(error, "The view refused " + std::string(name) + ": " + e.Message());
+        }
+        return true;
+    }
+    const Target target = Resolve(view, name);
+    if (!target.prop) return Fail(error, "The view has no property " + std::string(name));
+    if (!IsIntegerKind(target.prop->Kind()) || !target.prop->IsWritable())
+        return Fail(error, "The view's property " + std::string(name) + " takes no number");
+    const wcl::TTypeInfo& type = target.prop->PropType();
+    if (target.prop->Kind() != wcl::tkSet && (value < type.MinValue() || value > type.MaxValue()))
+        return Fail(error, std::to_string(value) + " is no value of " + std::string(name));
+    return Store(target, value, name, error);
+}
+
+bool SetViewTextProperty(TKXHexEditor& view, std::string_view name, const std::string& value, std::string* error) {
+    const Target target = Resolve(view, name);
+    if (target.prop && target.prop->IsWritable()) {
+        switch (target.prop->Kind()) {
+            case wcl::tkLString: return Store(target, value, name, error);
+            case wcl::tkWString: return Store(target, wcl::Utf8ToUtf16(value), name, error);
+            case wcl::tkEnumeration:
+                // By its value name: "tkMac", "True".
+                if (auto n = target.prop->PropType().EnumValue(value))
+                    return SetViewIntProperty(view, name, *n, error);
+                break;
+            default:
+                // By a name for the number: "clRed".
+                if (auto n = target.prop->PropType().IdentToInt(value)) return SetViewIntProperty(view, name, *n, error);
+                break;
+        }
+    }
+    if (auto n = wcl::TryStrToInt64(value)) return SetViewIntProperty(view, name, *n, error);
+    if (!target.prop && !CellProperty(view, name)) return Fail(error, "The view has no property " + std::string(name));
+    return Fail(error, "\"" + value + "\" is no value of " + std::string(name));
+}
+
+bool ViewRowTexts(TKXHexEditor& view, std::int64_t position, std::string& offset, std::string& hex,
+                  std::u16string& chars) {
+    const std::int64_t size = view.GetDataSize();
+    if (position < 0 || position >= size) return false;
+    const std::int64_t count = std::min<std::int64_t>(view.BytesPerRow(), size - position);
+    view.GetOffsetText(position, offset);
+    ToAnsi(offset);
+    hex.resize(static_cast<std::size_t>(2 * count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        hex[static_cast<std::size_t>(2 * i)] = view.HexCellChar(position + i, 0);
+        hex[static_cast<std::size_t>(2 * i + 1)] = view.HexCellChar(position + i, 1);
+    }
+    if (view.UnicodeChars()) {
+        // A unit of two bytes a cell; a last byte alone at the data's end shows as a cell too.
+        const std::int64_t units = std::min<std::int64_t>((count + 1) / 2, view.CharColumnCount());
+        chars.resize(static_cast<std::size_t>(units));
+        for (std::int64_t k = 0; k < units; ++k) chars[static_cast<std::size_t>(k)] = view.CharCellChar(position + 2 * k);
+    } else {
+        chars.resize(static_cast<std::size_t>(count));
+        for (std::int64_t i = 0; i < count; ++i) chars[static_cast<std::size_t>(i)] = view.CharCellChar(position + i);
+    }
+    return true;
+}
+
+void ViewRulerTexts(TKXHexEditor& view, std::string& hex, std::string& chars) {
+    hex.resize(static_cast<std::size_t>(std::max(view.HexColumnCount(), 0)));
+    for (std::size_t i = 0; i < hex.size(); ++i) hex[i] = view.RulerChar(false, static_cast<std::int32_t>(i));
+    chars.resize(static_cast<std::size_t>(std::max(view.CharColumnCount(), 0)));
+    for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = view.RulerChar(true, static_cast<std::int32_t>(i));
+}
+
+bool ViewCellColors(TKXHexEditor& view, std::int64_t position, bool charField, std::int32_t& foreground,
+                    std::int32_t& background) {
+    if (position < 0 || position >= view.GetDataSize()) return false;
+    const kxcontrol::TKXHCellColors colors =
+        view.DataCellColors(view.CellPosition(position, charField), charField, false, view.Focused());
+    foreground = colors.TextColor;
+    background = colors.TextBackground;
+    return true;
+}
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    int key;
+};
+
+constexpr KeyName kKeys[] = {
+    {"Left", wcl::VK_LEFT},   {"Right", wcl::VK_RIGHT},   {"Up", wcl::VK_UP},        {"Down", wcl::VK_DOWN},
+    {"Home", wcl::VK_HOME},   {"End", wcl::VK_END},       {"PgUp", wcl::VK_PRIOR},   {"PgDn", wcl::VK_NEXT},
+    {"Tab", wcl::VK_TAB},     {"Ins", wcl::VK_INSERT},    {"Del", wcl::VK_DELETE},   {"Back", wcl::VK_BACK},
+    {"Enter", wcl::VK_RETURN}, {"Esc", wcl::VK_ESCAPE},
+};
+
+// One step of a key text: a character to type, or a key with its modifiers.
+struct KeyStep {
+    char16_t ch = 0;
+    int key = 0;
+    bool shift = false, ctrl = false, alt = false;
+};
+
+KeyStep ParseKey(std::string_view spec) {
+    KeyStep step;
+    for (;;) {
+        const std::size_t plus = spec.find('+');
+        if (plus == std::string_view::npos || plus + 1 == spec.size()) break;
+        const std::string_view modifier = spec.substr(0, plus);
+        if (wcl::SameText(modifier, "Shift"))
+            step.shift = true;
+        else if (wcl::SameText(modifier, "Ctrl"))
+            step.ctrl = true;
+        else if (wcl::SameText(modifier, "Alt"))
+            step.alt = true;
+        else
+            throw wcl::Exception("VIEW_KEYS: unknown modifier \"" + std::string(modifier) + "\"");
+        spec = spec.substr(plus + 1);
+    }
+    if (spec.size() == 1 && std::isalnum(static_cast<unsigned char>(spec[0]))) {
+        step.key = std::toupper(static_cast<unsigned char>(spec[0]));
+        return step;
+    }
+    for (const KeyName& k : kKeys)
+        if (wcl::SameText(spec, k.name)) {
+            step.key = k.key;
+            return step;
+        }
+    throw wcl::Exception("VIEW_KEYS: unknown key \"" + std::string(spec) + "\"");
+}
+
+std::vector<KeyStep> ParseKeys(std::string_view keys) {
+    std::vector<KeyStep> steps;
+    const std::u16string text = wcl::Utf8ToUtf16(keys);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'{') {
+            steps.push_back({text[i]});
+            continue;
+        }
+        const std::size_t close = text.find(u'}', i + 2);
+        if (text.compare(i, 3, u"{{}") == 0) {
+            steps.push_back({u'{'});
+            i += 2;
+            continue;
+        }
+        if (close == std::u16string::npos) throw wcl::Exception("VIEW_KEYS: a key in braces lacks its \"}\"");
+        steps.push_back(ParseKey(wcl::Utf16ToUtf8(text.substr(i + 1, close - i - 1))));
+        i = close;
+    }
+    return steps;
+}
+
+}  // namespace
+
+void SendViewKeys(TKXHexEditor& view, std::string_view keys) {
+    const std::vector<KeyStep> steps = ParseKeys(keys);
+    const wcl::HWND window = view.Handle();
+    for (const KeyStep& step : steps) {
+        if (step.key == 0) {
+            wcl::SendMessage(window, wcl::WM_CHAR, step.ch, 1);
+            continue;
+        }
+        // The modifiers are held as the control reads them, for this key alone.
+        const std::pair<bool, int> modifiers[] = {
+            {step.shift, wcl::VK_SHIFT}, {step.ctrl, wcl::VK_CONTROL}, {step.alt, wcl::VK_MENU}};
+        for (auto [held, vk] : modifiers)
+            if (held) wcl::SetKeyState(vk, true);
+        wcl::SetKeyState(step.key, true);
+        wcl::SendMessage(window, step.alt ? wcl::WM_SYSKEYDOWN : wcl::WM_KEYDOWN, static_cast<wcl::WPARAM>(step.key), 1);
+        wcl::SetKeyState(step.key, false);
+        wcl::SendMessage(window, step.alt ? wcl::WM_SYSKEYUP : wcl::WM_KEYUP, static_cast<wcl::WPARAM>(step.key),
+                         static_cast<wcl::LPARAM>(0xC0000001));
+        for (auto [held, vk] : modifiers)
+            if (held) wcl::SetKeyState(vk, false);
+        // What the key posted (the caret's placement, the selection notice) runs now.
+        wcl::Application->ProcessMessages();
+    }
+    wcl::Application->ProcessMessages();
+}
+
+void SaveViewPicture(TKXHexEditor& view, const std::string& path) {
+    if (path.empty()) throw wcl::EFCreateError("No file name for the picture of the view");
+    if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        throw wcl::EFCreateError("The file name of the picture holds a control character");
+    wcl::Application->ProcessMessages();
+    const std::vector<std::uint8_t> png = wcl::EncodePng(wcl::RenderControl(view));
+    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
+}  // namespace zqhost
