@@ -9,6 +9,9 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <wcl/Caret.h>
 #include <wcl/ClassBuilder.h>
@@ -302,6 +305,74 @@ void TKXHMemoryStream::Swap(TKXHMemoryStream& other) noexcept {
     std::swap(position_, other.position_);
 }
 
+namespace {
+
+// A part of a file read into the same place of memory.
+struct ReadRange {
+    std::int64_t From = 0;
+    std::int64_t To = 0;
+    std::int64_t Done = 0;  // bytes read from From on
+    int Error = 0;          // errno of a failed read
+};
+
+// Reads until the range is full, the file ends or a read fails.
+void ReadInto(int fd, std::uint8_t* memory, ReadRange& range) {
+    while (range.From + range.Done < range.To) {
+        const std::int64_t at = range.From + range.Done;
+        const ssize_t n = ::pread(fd, memory + at, static_cast<std::size_t>(std::min(kReadChunk, range.To - at)), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            range.Error = errno;
+            return;
+        }
+        if (n == 0) return;
+        range.Done += n;
+    }
+}
+
+// Below this many bytes for each, more readers cost more than they save.
+constexpr std::int64_t kBytesPerReader = std::int64_t{32} << 20;
+constexpr unsigned kMaxReaders = 4;
+
+// Reads the first size bytes of the file into memory and answers how many
+// lie there without a gap: size, unless the file ended sooner. A large file
+// is read in a few contiguous parts at once, since most of the cost is the
+// system clearing the fresh pages that the reads fill, and that is done by
+// whichever thread touches them first. Raises the errno of a failed read.
+std::int64_t ReadFileStart(int fd, std::uint8_t* memory, std::int64_t size) {
+    if (size <= 0) return 0;
+    const auto readers = static_cast<std::int64_t>(
+        std::clamp<std::int64_t>(size / kBytesPerReader, 1,
+                                 std::min<unsigned>(kMaxReaders, std::max(1u, std::thread::hardware_concurrency()))));
+    // Parts on huge page boundaries, so that no page is filled by two threads.
+    const std::int64_t part = RoundUp((size + readers - 1) / readers, kHugePage);
+    std::vector<ReadRange> ranges;
+    for (std::int64_t from = 0; from < size; from += part) ranges.push_back({from, std::min(size, from + part)});
+    {
+        std::vector<std::jthread> helpers;
+        std::size_t mine = 0;
+        try {
+            for (std::size_t i = 1; i < ranges.size(); ++i) {
+                helpers.emplace_back([fd, memory, &range = ranges[i]] { ReadInto(fd, memory, range); });
+                mine = i;
+            }
+        } catch (const std::system_error&) {
+            // No thread to be had: this one reads what was left over.
+        }
+        ReadInto(fd, memory, ranges[0]);
+        for (std::size_t i = mine + 1; i < ranges.size(); ++i) ReadInto(fd, memory, ranges[i]);
+    }
+    std::int64_t contiguous = 0;
+    for (const ReadRange& range : ranges) {
+        if (range.Error != 0) throw std::system_error(range.Error, std::generic_category());
+        contiguous = range.From + range.Done;
+        if (range.From + range.Done < range.To) break;  // the file ended here
+    }
+    return contiguous;
+}
+
+}  // namespace
+
 void TKXHMemoryStream::LoadFromFile(int fd, const std::string& path) {
     auto fail = [&path](int error) {
         return wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(error));
@@ -313,21 +384,33 @@ void TKXHMemoryStream::LoadFromFile(int fd, const std::string& path) {
     // reads go on to the end of the file as they find it, so a file that
     // grows or shrinks meanwhile is taken as read.
     TKXHMemoryStream loaded;
-    if (info.st_size > 0) loaded.Reserve(info.st_size);
-    std::int64_t at = 0;
-    for (;;) {
-        // The end of the file is only known from a read that finds nothing,
-        // so there is always room for one more.
-        if (at == loaded.capacity_) loaded.Reserve(at + std::max(kReadChunk, at / 8));
-        const std::int64_t room = std::min(kReadChunk, loaded.capacity_ - at);
-        const ssize_t n = ::pread(fd, loaded.memory_ + at, static_cast<std::size_t>(room), at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw fail(errno);
-        if (n == 0) break;
-        at += n;
+    const std::int64_t expected = std::max<std::int64_t>(info.st_size, 0);
+    // One byte more: room for the read that finds the end.
+    loaded.Reserve(expected + 1);
+    std::int64_t at;
+    try {
+        at = ReadFileStart(fd, loaded.memory_, expected);
+    } catch (const std::system_error& e) {
+        throw fail(e.code().value());
     }
-    // The reads wrote nothing past at: the rest of the reservation is zero.
-    loaded.size_ = at;
+    if (at < expected) {
+        // The file shrank while it was read: parts after the end may hold
+        // bytes, and what lies past the size has to read as zero.
+        loaded.size_ = loaded.capacity_;
+        loaded.SetSize(at);
+    } else {
+        for (;;) {
+            if (at == loaded.capacity_) loaded.Reserve(at + std::max(kReadChunk, at / 8));
+            const std::int64_t room = std::min(kReadChunk, loaded.capacity_ - at);
+            const ssize_t n = ::pread(fd, loaded.memory_ + at, static_cast<std::size_t>(room), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw fail(errno);
+            if (n == 0) break;
+            at += n;
+        }
+        // The reads wrote nothing past at: the rest of the reservation is zero.
+        loaded.size_ = at;
+    }
     if (at == 0) loaded.SetSize(0);
     Swap(loaded);
 }

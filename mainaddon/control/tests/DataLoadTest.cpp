@@ -169,6 +169,30 @@ TEST_F(LoadedEditor, InsertsAndDeletesKeepEveryByte) {
     EXPECT_TRUE(Bytes(editor->DataStorage()) == bytes);
 }
 
+// The size a file reports is only a hint: a file that holds more (procfs
+// says 0) or less (sysfs says a page) than that is taken as it reads, with
+// nothing after its end.
+TEST(DataLoad, AFileIsTakenAsItReadsNotAsItsSizeSays) {
+    for (const char* path : {"/proc/version", "/sys/devices/system/cpu/online"}) {
+        SCOPED_TRACE(path);
+        const int fd = ::open(path, O_RDONLY);
+        if (fd < 0) GTEST_SKIP() << "no " << path;
+        std::string expected;
+        char block[512];
+        for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;) expected.append(block, static_cast<std::size_t>(n));
+        ASSERT_FALSE(expected.empty());
+        struct stat info {};
+        ASSERT_EQ(::fstat(fd, &info), 0);
+        ASSERT_NE(info.st_size, static_cast<off_t>(expected.size()));
+
+        TKXHMemoryStream data;
+        data.LoadFromFile(fd, path);
+        ::close(fd);
+        EXPECT_EQ(Bytes(data), expected);
+        EXPECT_TRUE(AllZero(data.Memory() + data.Size(), data.Capacity() - data.Size()));
+    }
+}
+
 // A load that fails raises the stream's error and keeps what the stream held.
 TEST(DataLoad, AFailedLoadKeepsTheContents) {
     TempFile file("written only");
