@@ -1,12 +1,6 @@
 #include "CtrlToRTF.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include <wcl/CodePages.h>
 #include <wcl/ComCtrls.h>
@@ -14,6 +8,7 @@
 #include <wcl/FontMetrics.h>
 #include <wcl/Forms.h>
 #include <wcl/Metafile.h>
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
 namespace mainaddon {
@@ -44,45 +39,6 @@ std::string StyleCodes(wcl::TFontStyles style) {
 std::string Hex2(unsigned value) {
     static constexpr char digits[] = "0123456789ABCDEF";
     return {digits[(value >> 4) & 0xF], digits[value & 0xF]};
-}
-
-[[noreturn]] void CannotCreate(const std::string& fileName, int error) {
-    throw wcl::EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
-}
-
-// Replaces fileName by bytes so that a failure at any point leaves the file
-// that was there: a temporary file in the same folder, flushed, then renamed.
-void WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
-    std::string temp = fileName + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) CannotCreate(fileName, errno);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        CannotCreate(fileName, error);
-    };
-    // mkstemp makes the file private; a report is an ordinary document.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) fail(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        CannotCreate(fileName, error);
-    }
-    if (::rename(temp.c_str(), fileName.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        CannotCreate(fileName, error);
-    }
 }
 
 }  // namespace
@@ -289,7 +245,7 @@ void TCtrlToRTF::SaveToFile(const std::string& fileName) {
     // The groups left open for text after each list view, then the document's own.
     body_.append(static_cast<std::size_t>(openGroups_) + 1, '}');
     openGroups_ = 0;
-    WriteFileReplacing(fileName, body_);
+    wcl::WriteFileReplacing(fileName, body_);
 }
 
 }  // namespace mainaddon

@@ -30,11 +30,4 @@ const std::array<Feature, 6>& Features() {
     return features;
 }
 
-// Features still to come: until they have their own units, each takes part
-// as one that has nothing to add, so the library starts and stops whole.
-bool CustomTableInit() { return true; }
-bool CustomTableDone() { return true; }
-bool CustomTableLoadConfig() { return true; }
-bool CustomTableSaveConfig() { return true; }
-
 }  // namespace mainaddon

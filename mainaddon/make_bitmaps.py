@@ -2,7 +2,9 @@
 """Draws the 16 x 16 menu pictures of export, import, the tools and the scripts.
 
 Writes resources/FILE_EXPORT.bmp, FILE_IMPORT.bmp, FILE_IMPORT_CUR.bmp,
-FILE_IMPORT_CB.bmp, FILE_IMPORT_CB_CUR.bmp, TOOL_MENU.bmp and SCRIPT_MENU.bmp in the format and palette of
+FILE_IMPORT_CB.bmp, FILE_IMPORT_CB_CUR.bmp, TOOL_MENU.bmp, SCRIPT_MENU.bmp, the
+custom table's menu picture CUSTOM_TABLE.bmp and its dialog's tool buttons
+TABLE_LOAD.bmp, TABLE_SAVE.bmp and TABLE_AUTO.bmp in the format and palette of
 the file groups plug-in's pictures (its bmp_8bit is used as it stands):
 magenta is the transparent background. Run it again after changing a
 picture; the build embeds whatever lies in resources/.
@@ -154,12 +156,95 @@ SCRIPT = [
     "................",
 ]
 
+# A table of characters: a grid with a blue heading row and an arrow from
+# one column to the other.
+CUSTOM_TABLE = [
+    "................",
+    "KKKKKKKKKKKKKKKK",
+    "KBBBBBBBKBBBBBBK",
+    "KBBBBBBBKBBBBBBK",
+    "KKKKKKKKKKKKKKKK",
+    "KWWWWWWWKWWWWWWK",
+    "KWGGGGWWKWWGGWWK",
+    "KWWWWWWWKWWWWWWK",
+    "KKKKKKKKKKKKKKKK",
+    "KWWWWWWWKWWWWWWK",
+    "KWWGGWWWKWGGGGWK",
+    "KWWWWWWWKWWWWWWK",
+    "KKKKKKKKKKKKKKKK",
+    "................",
+    "................",
+    "................",
+]
+
+# An open folder: load a table.
+TABLE_LOAD = [
+    "................",
+    "................",
+    "................",
+    ".KKKK...........",
+    "KYYYYK..........",
+    "KYYYYYKKKKKKK...",
+    "KYYYYYYYYYYYK...",
+    "KYYYKKKKKKKKKKK.",
+    "KYYKDDDDDDDDDDK.",
+    "KYKDDDDDDDDDDK..",
+    "KYKDDDDDDDDDDK..",
+    "KKDDDDDDDDDDK...",
+    "KKKKKKKKKKKKK...",
+    "................",
+    "................",
+    "................",
+]
+
+# A disk: save the table.
+TABLE_SAVE = [
+    "................",
+    ".KKKKKKKKKKKKKK.",
+    ".KBBSSSSSSSSBBK.",
+    ".KBBSSSSSSSSBBK.",
+    ".KBBSSSSSSSSBBK.",
+    ".KBBSSSSSSSSBBK.",
+    ".KBBBBBBBBBBBBK.",
+    ".KBBBBBBBBBBBBK.",
+    ".KBBWWWWWWWWBBK.",
+    ".KBBWGGGGGGWBBK.",
+    ".KBBWWWWWWWWBBK.",
+    ".KBBWGGGGGGWBBK.",
+    ".KBBWWWWWWWWBBK.",
+    ".KKKKKKKKKKKKKK.",
+    "................",
+    "................",
+]
+
+# Two arrows the opposite way: build the other table as the inverse.
+TABLE_AUTO = [
+    "................",
+    "................",
+    ".........B......",
+    ".........BB.....",
+    "..BBBBBBBBBB....",
+    "..BBBBBBBBBBB...",
+    "..BBBBBBBBBB....",
+    ".........BB.....",
+    "....G....B......",
+    "...GG...........",
+    "..GGGGGGGGGGG...",
+    ".GGGGGGGGGGGG...",
+    "..GGGGGGGGGGG...",
+    "...GG...........",
+    "....G...........",
+    "................",
+]
+
 
 def main():
     out = Path(__file__).resolve().parent / "resources"
     for name, rows in [("FILE_EXPORT", EXPORT), ("FILE_IMPORT", IMPORT), ("FILE_IMPORT_CUR", IMPORT_CURRENT),
                        ("FILE_IMPORT_CB", IMPORT_CLIPBOARD), ("FILE_IMPORT_CB_CUR", IMPORT_CLIPBOARD_CURRENT),
-                       ("TOOL_MENU", TOOL), ("SCRIPT_MENU", SCRIPT)]:
+                       ("TOOL_MENU", TOOL), ("SCRIPT_MENU", SCRIPT),
+                       ("CUSTOM_TABLE", CUSTOM_TABLE), ("TABLE_LOAD", TABLE_LOAD), ("TABLE_SAVE", TABLE_SAVE),
+                       ("TABLE_AUTO", TABLE_AUTO)]:
         (out / (name + ".bmp")).write_bytes(bmp_8bit(rows))
 
 

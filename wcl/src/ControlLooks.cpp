@@ -229,12 +229,29 @@ void PaintToolButton(TControl& control, TCanvas& canvas) {
     look.Pressed = button.ControlState().Contains(csClicked);
     look.Down = button.Down();
     look.Flat = !bar || bar->Flat();
-    if (bar && bar->ShowCaptions() && !bar->List()) look.Caption = button.Caption();
+    // List style puts the caption to the right of the image instead of below it.
+    const bool listStyle = bar && bar->ShowCaptions() && bar->List();
+    if (bar && bar->ShowCaptions() && !listStyle) look.Caption = button.Caption();
     DrawButtonFace(canvas, r, look);
     auto* images = bar ? dynamic_cast<TImageListComponent*>(bar->Images()) : nullptr;
-    if (!images || button.ImageIndex() < 0) return;
-    const TImageList& list = images->List();
+    const bool hasImage = images && button.ImageIndex() >= 0 && button.ImageIndex() < images->List().Count();
     std::int32_t shift = look.Pressed || look.Down ? 1 : 0;
+    if (listStyle) {
+        std::int32_t x = r.Left + 4 + shift;
+        if (hasImage) {
+            const TImageList& list = images->List();
+            list.Draw(canvas, x, r.Top + (r.Height() - list.Height()) / 2 + shift, button.ImageIndex());
+            x += list.Width() + 4;
+        }
+        const std::string caption = button.Caption();
+        if (caption.empty()) return;
+        TSize extent = LabelTextExtent(caption, look.Font, 0);
+        DrawLabelText(canvas, Bounds(x, r.Top + (r.Height() - extent.cy) / 2 + shift, r.Right - x, extent.cy),
+                      caption, look.Font, taLeftJustify, look.Enabled);
+        return;
+    }
+    if (!hasImage) return;
+    const TImageList& list = images->List();
     std::int32_t captionRoom = look.Caption.empty() ? 0 : canvas.TextHeight(std::string_view("Wg"));
     std::int32_t x = r.Left + (r.Width() - list.Width()) / 2 + shift;
     std::int32_t y = r.Top + (r.Height() - list.Height() - captionRoom) / 2 + shift;

@@ -93,3 +93,28 @@ TEST_F(SpecialFiles, LoadFromFileReadersAndLanguageModulesRefuseThem) {
     lines.LoadFromFile(file);
     EXPECT_EQ(lines.Count(), 2);
 }
+
+TEST_F(SpecialFiles, AReplacedFileChangesWholeOrNotAtAll) {
+    WriteFileReplacing(file, "new");
+    EXPECT_EQ(ReadRegularFile(file), "new");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(dir / "missing" / "x").string(), "No such file or directory"},
+        // Cut at the NUL the name would be another file, "x-XXXXXX", made and replaced.
+        {(dir / "x-XXXXXX").string() + std::string(1, '\0') + "y", "The name holds a NUL byte"},
+    };
+    for (const auto& c : cases) {
+        try {
+            WriteFileReplacing(c.path, "lost");
+            ADD_FAILURE() << c.path;
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "Cannot create file \"" + c.path + "\". " + c.reason);
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "x-XXXXXX"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file left";
+}

@@ -359,6 +359,49 @@ end
     images->Free();
 }
 
+TEST(ImageListComponent, ListStyleToolButtonsPutTheCaptionRightOfTheImage) {
+    auto form = MakeComponent<TForm>();
+    form->ReadLayout(R"(object dlgTools: TForm
+  object ImageList1: TImageList
+  end
+  object ToolBar1: TToolBar
+    ButtonWidth = 74
+    Images = ImageList1
+    List = True
+    ShowCaptions = True
+    object btnLoad: TToolButton
+      Caption = 'Load'
+      ImageIndex = 0
+    end
+    object btnReset: TToolButton
+      Caption = 'Reset'
+    end
+  end
+end
+)");
+    TBitmap image(16, 16);
+    image.Fill(clGreen);
+    FindComponentAs<TImageListComponent>(*form, "ImageList1")->List().Add(image);
+    auto texts = [&](const char* name) {
+        TRecordingCanvas recording(std::make_shared<TFixedFontMetrics>());
+        FindComponentAs<TToolButton>(*form, name)->PaintTo(recording);
+        std::vector<TCanvasOp> found;
+        for (const TCanvasOp& op : recording.Ops())
+            if (op.kind == TCanvasOp::DrawBitmap || ((op.kind == TCanvasOp::TextOut || op.kind == TCanvasOp::ExtTextOut) &&
+                                                     !op.text.empty()))
+                found.push_back(op);
+        return found;
+    };
+    auto load = texts("btnLoad");
+    ASSERT_EQ(load.size(), 2u);
+    EXPECT_EQ(load[0].kind, TCanvasOp::DrawBitmap);
+    EXPECT_EQ(load[1].text, u"Load");
+    EXPECT_GE(load[1].to.X, load[0].rect.Right) << "the caption follows the image";
+    auto reset = texts("btnReset");
+    ASSERT_EQ(reset.size(), 1u) << "a button without an image still shows its caption";
+    EXPECT_EQ(reset[0].text, u"Reset");
+}
+
 TEST(MathImageControl, TheChartFollowsTheControlsSizeBeforeOnResize) {
     auto form = MakeComponent<TForm>();
     auto* chart = Create<TMathImageControl>(*form);

@@ -3,6 +3,7 @@
 // stores what it saw in a text variable of the calling script (parameter 2),
 // so that a test script can print it.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,6 +79,40 @@ std::string HandleZero() {
     auto row = GetViewRowTexts(0, 0);
     if (!row.offsetText.empty() || !row.hexText.empty()) failed += "view ";
     return failed.empty() ? "ok" : failed;
+}
+
+// The view's answers for the rows from start while they lie below start +
+// count: the rulers, each row's texts (characters as UTF-16 units in hex),
+// and the colours of each hex and character cell, asked as the exporter asks.
+std::string ViewDump() {
+    StreamHandle stream(Param(3), "r");
+    const std::int32_t h = stream.Handle();
+    const std::int64_t start = GetParameterInt(4), count = GetParameterInt(5);
+    const std::int64_t perRow = GetStreamIntProperty(h, "BytesPerRow");
+    const bool unicode = GetStreamIntProperty(h, "UnicodeChars") != 0;
+    if (perRow < 1) return "no BytesPerRow";
+    const ViewRulerTexts ruler = GetViewRulerTexts(h);
+    std::string out = "ruler " + ruler.hexRuler + "|" + ruler.charRuler + "\n";
+    auto colors = [&](const char* field, std::int64_t position, bool isChar) {
+        std::int32_t fg = -999, bg = -999;
+        GetViewCellColors(h, position, start, isChar, fg, bg);
+        out += std::string(field) + " " + std::to_string(position) + " " + std::to_string(fg) + " " +
+               std::to_string(bg) + "\n";
+    };
+    for (std::int64_t rowStart = start; rowStart < start + count; rowStart += perRow) {
+        const ViewRowTexts row = GetViewRowTexts(h, rowStart);
+        out += "row " + std::to_string(rowStart) + " " + row.offsetText + "|" + row.hexText + "|";
+        for (char16_t unit : row.charText) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%04x ", static_cast<unsigned>(unit));
+            out += text;
+        }
+        out += "\n";
+        for (std::int64_t i = 0; i < perRow; ++i) colors("hex", rowStart + i, false);
+        const std::int64_t chars = unicode ? perRow / 2 : perRow;
+        for (std::int64_t k = 0; k < chars; ++k) colors("char", unicode ? rowStart + 2 * k + 1 : rowStart + k, true);
+    }
+    return out;
 }
 
 std::string SettingsRoundTrip() {
@@ -183,6 +218,7 @@ std::uint8_t ProbeScript() {
     if (name == "PROBE_COPY") result = Copy();
     else if (name == "PROBE_PROPS") result = Properties();
     else if (name == "PROBE_ZERO") result = HandleZero();
+    else if (name == "PROBE_VIEW") result = ViewDump();
     else if (name == "PROBE_SETTINGS") result = SettingsRoundTrip();
     else if (name == "PROBE_FUNCS") result = Functions();
     else if (name == "PROBE_PROGRESS") result = Progress();

@@ -68,6 +68,36 @@ TEST_F(Editing, ChangeWordNeverReachesPastTheEnd) {
     EXPECT_EQ(editor->UndoStorage().RecordCount(), 2);
 }
 
+TEST_F(Editing, ChangeBytesIsOneRecordAndMarksOnlyNewValues) {
+    Fill(8);
+    editor->SetChanged(3, true);
+    const std::uint8_t bytes[] = {2, 0xAA, 4, 0xBB};  // the first and third keep their values
+    editor->ChangeBytes(bytes, 2, 4);
+    EXPECT_EQ(Data(), (std::vector<std::uint8_t>{0, 1, 2, 0xAA, 4, 0xBB, 6, 7}));
+    EXPECT_EQ(Marks(), (std::vector<std::int64_t>{3, 5}));
+    ASSERT_EQ(editor->UndoStorage().RecordCount(), 1);
+    const auto r = RecordsForward(editor->UndoStorage()).back();
+    EXPECT_EQ(r.Count, 4);
+    EXPECT_EQ(r.Data, (std::vector<std::uint8_t>{2, 3, 4, 5})) << "the old bytes, for undo";
+
+    // Bytes that are all the same record nothing.
+    editor->ChangeBytes(bytes, 2, 4);
+    EXPECT_EQ(editor->UndoStorage().RecordCount(), 1);
+    // The size never changes: a range past the end is refused whole.
+    EXPECT_EQ(MessageOf([&] { editor->ChangeBytes(bytes, 6, 4); }), "Data position/length out of data bounds");
+    EXPECT_EQ(MessageOf([&] { editor->ChangeBytes(bytes, -1, 1); }), "Data position/length out of data bounds");
+    EXPECT_EQ(editor->GetByte(6), 6);
+    // In insert mode the bytes change without marks.
+    editor->SetInsertMode(true);
+    editor->ChangeBytes(bytes + 1, 0, 1);
+    EXPECT_EQ(editor->GetByte(0), 0xAA);
+    EXPECT_TRUE(Marks().empty());
+    // A read-only view refuses.
+    editor->SetReadOnlyView(true);
+    EXPECT_EQ(MessageOf([&] { editor->ChangeBytes(bytes + 3, 1, 1); }), "Buffer is readonly");
+    EXPECT_EQ(editor->GetByte(1), 1);
+}
+
 TEST_F(Editing, InsertBufferBoundsSelectionAndMarks) {
     Fill(10);
     editor->SetChanged(2, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <wcl/Export.h>
 
@@ -22,5 +23,11 @@ WCL_API int OpenRegularFile(const std::string& path, int flags, std::string& err
 // The whole of a regular file; raises EFOpenError when it cannot be opened or
 // is no regular file, EInOutError when reading fails.
 WCL_API std::string ReadRegularFile(const std::string& path);
+
+// Replaces the file at path by bytes so that a failure at any point leaves
+// the file that was there: a temporary file in the same folder (mode 0666
+// less the umask), written, flushed to disk, then renamed over path. Raises
+// EFCreateError ("Cannot create file "x". reason") when it cannot.
+WCL_API void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace wcl

@@ -1,0 +1,265 @@
+// Documents in their hex views: where the views live, the view's properties
+// by name through a document's stream, and writes that edit through the view.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <KXHexEditor.h>
+#include <wcl/Color.h>
+#include <wcl/FontMetrics.h>
+#include <wcl/Forms.h>
+
+#include "Documents.h"
+#include "Host.h"
+#include "Streams.h"
+#include "Views.h"
+
+using namespace zqhost;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Views : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = wcl::SetFontMetrics(std::make_shared<wcl::TFixedFontMetrics>());
+        window = wcl::MakeComponent<wcl::TForm>();
+        window->SetClientWidth(760);
+        window->SetClientHeight(400);
+    }
+    void TearDown() override {
+        window.reset();
+        wcl::SetFontMetrics(previous_);
+    }
+    // A new document on the window holding bytes.
+    std::unique_ptr<Document> Make(const std::string& bytes) {
+        auto document = Document::New("doc", *window);
+        if (!bytes.empty()) document->Write(0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        // Data that a document starts with carries no marks.
+        document->View().SetChanged(0, false);
+        return document;
+    }
+    std::string Bytes(const Document& d) const {
+        return std::string(reinterpret_cast<const char*>(d.Data()), static_cast<std::size_t>(d.Size()));
+    }
+    std::vector<std::int64_t> Marks(const Document& d) const {
+        std::vector<std::int64_t> out;
+        for (std::int64_t p = 0; p < d.Size(); ++p)
+            if (d.View().IsChanged(p)) out.push_back(p);
+        return out;
+    }
+
+    wcl::TComponentPtr<wcl::TForm> window;
+
+private:
+    std::shared_ptr<wcl::TFontMetrics> previous_;
+};
+
+fs::path TempFile(const std::string& name, const std::string& bytes) {
+    fs::path path = fs::temp_directory_path() / ("zqhost-views-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+}  // namespace
+
+TEST_F(Views, EveryDocumentHasAViewOnTheMainWindowAndTheCurrentOneIsInFront) {
+    fs::path a = TempFile("a.bin", "0123456789"), b = TempFile("b.bin", "abc");
+    Host host(Options{});
+    Document& first = host.OpenDocument(a.string());
+    Document& second = host.OpenDocument(b.string());
+    Document& fresh = host.NewDocument("");
+    for (Document* d : {&first, &second, &fresh}) {
+        EXPECT_EQ(d->View().Align(), wcl::alClient) << d->Name();
+        EXPECT_EQ(d->View().Visible(), d == &fresh) << d->Name() << ": only the current view shows";
+    }
+    // One copy of the bytes: the view's data is what the document hands out.
+    auto stream = MakeDocumentStream(first, false);
+    EXPECT_EQ(stream->IntProperty("ReadOnlyDataPointer"),
+              static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(first.View().DataStorage().Memory())));
+    EXPECT_EQ(first.View().GetDataSize(), 10);
+    EXPECT_EQ(first.View().RowCount(), 3) << "the view is laid out for the data it was given";
+    EXPECT_EQ(first.View().FileName(), first.FilePath());
+
+    host.MakeCurrent(first);
+    EXPECT_TRUE(first.View().Visible());
+    EXPECT_FALSE(fresh.View().Visible());
+    // Closing a document frees its view; the last one opened comes to the front.
+    wcl::TWinControl* parent = first.View().Parent();
+    const int views = parent->ControlCount();
+    host.CloseDocument(first);
+    EXPECT_EQ(parent->ControlCount(), views - 1);
+    ASSERT_EQ(host.CurrentDocument(), &fresh);
+    EXPECT_TRUE(fresh.View().Visible());
+    fs::remove(a);
+    fs::remove(b);
+}
+
+TEST_F(Views, PropertiesByNameAnyLetterCaseAndDottedPaths) {
+    auto document = Make("0123456789abcdefXYZ");
+    kxcontrol::TKXHexEditor& view = document->View();
+    view.SetRow(3);
+    auto stream = MakeDocumentStream(*document, false);
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> number;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"Size", 19, "19"},  // the document's own names come first
+        {"bytesperrow", 16, "16"},
+        {"BytesPerColumn", 2, "2"},
+        {"ShowRuler", 0, "0"},
+        {"UnicodeChars", 0, "0"},
+        {"Translation", 0, "0"},  // an enumeration by its ordinal
+        {"MaskChar", '.', "46"},
+        {"Font.Name", std::nullopt, "Courier New"},
+        {"FONT.SIZE", view.Font()->Size(), std::to_string(view.Font()->Size())},
+        {"Font.Height", view.Font()->Height(), std::to_string(view.Font()->Height())},
+        {"Font.Color", view.Font()->Color(), std::to_string(view.Font()->Color())},
+        {"Colors.Grid", view.Colors()->Grid(), std::to_string(view.Colors()->Grid())},
+        {"Colors.OffsetBackground", view.Colors()->OffsetBackGround(), std::to_string(view.Colors()->OffsetBackGround())},
+        {"colors.currentoffset", view.Colors()->CurrentOffset(), std::to_string(view.Colors()->CurrentOffset())},
+        {"Col", view.Col(), std::to_string(view.Col())},
+        {"Row", 3, "3"},
+        {"OffsetFormat", std::nullopt, view.OffsetFormat()},
+        {"Colors", std::nullopt, std::nullopt},  // a class is no value
+        {"Font.NoSuch", std::nullopt, std::nullopt},
+        {"BytesPerRow.Size", std::nullopt, std::nullopt},
+        {"NoSuchThing", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stream->IntProperty(c.name), c.number) << c.name;
+        EXPECT_EQ(stream->TextProperty(c.name), c.text) << c.name;
+    }
+}
+
+TEST_F(Views, ScriptsAndPluginsSetTheViewsProperties) {
+    auto document = Make(std::string(40, 'x'));
+    kxcontrol::TKXHexEditor& view = document->View();
+    auto stream = MakeDocumentStream(*document, false);
+    struct Case {
+        const char* name;
+        std::int64_t value;
+        bool set;
+    };
+    const Case cases[] = {
+        {"BytesPerRow", 8, true},
+        {"BytesPerRow", 0, false},  // refused by the view, which stays as it was
+        {"bytesperrow", 257, false},
+        {"ShowRuler", 1, true},
+        {"SwapNibbles", 1, true},
+        {"Colors.Grid", wcl::clRed, true},
+        {"Font.Size", 14, true},
+        {"Translation", 3, true},
+        {"Translation", 99, false},  // no value of the enumeration
+        {"Row", 4, true},
+        {"Row", 99, false},
+        {"Size", 3, false},  // the document's own names are not the view's
+        {"FileName", 1, false},
+        {"Font.Name", 1, false},  // a text takes no number
+        {"NoSuchThing", 1, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stream->SetIntProperty(c.name, c.value), c.set) << c.name << " " << c.value;
+    EXPECT_EQ(view.BytesPerRow(), 8);
+    EXPECT_TRUE(view.ShowRuler());
+    EXPECT_TRUE(view.SwapNibbles());
+    EXPECT_EQ(view.Colors()->Grid(), wcl::clRed);
+    EXPECT_EQ(view.Font()->Size(), 14);
+    EXPECT_EQ(view.Translation(), kxcontrol::tkMac);
+    EXPECT_EQ(view.Row(), 4);
+    EXPECT_EQ(document->Size(), 40);
+
+    // Texts set texts, or name a value.
+    std::string error;
+    EXPECT_TRUE(SetViewTextProperty(view, "Font.Name", "DejaVu Sans Mono", &error)) << error;
+    EXPECT_EQ(view.Font()->Name(), "DejaVu Sans Mono");
+    EXPECT_TRUE(SetViewTextProperty(view, "translation", "tkBCD", &error)) << error;
+    EXPECT_EQ(view.Translation(), kxcontrol::tkBCD);
+    EXPECT_TRUE(SetViewTextProperty(view, "Colors.Background", "clYellow", &error)) << error;
+    EXPECT_EQ(view.Colors()->Background(), wcl::clYellow);
+    EXPECT_TRUE(SetViewTextProperty(view, "BytesPerColumn", "4", &error)) << error;
+    EXPECT_EQ(view.BytesPerColumn(), 4);
+    EXPECT_FALSE(SetViewTextProperty(view, "Translation", "tkNone", &error));
+    EXPECT_EQ(error, "\"tkNone\" is no value of Translation");
+    EXPECT_FALSE(SetViewTextProperty(view, "BytesPerRow", "0", &error));
+    EXPECT_EQ(error.rfind("The view refused BytesPerRow: ", 0), 0u) << error;
+    EXPECT_FALSE(SetViewTextProperty(view, "Nothing", "1", &error));
+    EXPECT_EQ(error, "The view has no property Nothing");
+}
+
+TEST_F(Views, StreamWritesEditThroughTheViewAndKeepTheSelection) {
+    auto document = Make("0123456789");
+    kxcontrol::TKXHexEditor& view = document->View();
+    document->Select(2, 3);
+    auto stream = MakeDocumentStream(*document, false);
+
+    // Overwritten bytes are marked where their value changed.
+    EXPECT_EQ(stream->Write(4, "4x6", 3), 3);
+    EXPECT_EQ(Bytes(*document), "01234x6789");
+    EXPECT_EQ(Marks(*document), std::vector<std::int64_t>{5});
+    // Past the end the bytes are appended, unmarked; a gap reads as zeros.
+    EXPECT_EQ(stream->Write(9, "AB", 2), 2);
+    EXPECT_EQ(stream->Write(13, "C", 1), 1);
+    EXPECT_EQ(Bytes(*document), std::string("01234x678AB\0\0C", 14));
+    EXPECT_EQ(Marks(*document), (std::vector<std::int64_t>{5, 9}));
+    EXPECT_EQ(view.RowCount(), 3) << "the rows follow the data";
+    EXPECT_EQ(document->SelStart(), 2);
+    EXPECT_EQ(document->SelCount(), 3);
+    // The view's data is where the document's bytes are, also after growing.
+    EXPECT_EQ(document->Data(), view.DataStorage().Memory());
+
+    // A view that may not change its size takes what it can overwrite.
+    view.SetNoSizeChange(true);
+    EXPECT_EQ(stream->Write(12, "yzw", 3), 2);
+    EXPECT_EQ(document->Size(), 14);
+    view.SetNoSizeChange(false);
+    // A read-only view takes nothing.
+    view.SetReadOnlyView(true);
+    EXPECT_EQ(stream->Write(0, "Q", 1), 0);
+    EXPECT_EQ(Bytes(*document)[0], '0');
+    view.SetReadOnlyView(false);
+
+    // The document's own bytes written back elsewhere are copied first.
+    EXPECT_EQ(stream->Write(10, document->Data(), 4), 4);
+    EXPECT_EQ(Bytes(*document).substr(10), "0123");
+
+    // "c" gives an empty document to write.
+    auto created = MakeDocumentStream(*document, true);
+    EXPECT_EQ(document->Size(), 0);
+    EXPECT_EQ(view.RowCount(), 3) << "one empty data row below the two fixed ones";
+    EXPECT_EQ(created->Write(0, "new", 3), 3);
+    EXPECT_EQ(Bytes(*document), "new");
+    EXPECT_TRUE(Marks(*document).empty());
+}
+
+TEST_F(Views, SelectionAndCaretAreTheViews) {
+    auto document = Make(std::string(40, 'x'));
+    kxcontrol::TKXHexEditor& view = document->View();
+    struct Case {
+        std::int64_t start, count;
+        std::int64_t selStart, selCount, caret;
+    };
+    const Case cases[] = {
+        {4, 8, 4, 8, 11},     // forwards: the caret on the last byte
+        {12, -8, 4, 8, 4},    // backwards: on the first
+        {30, 100, 30, 10, 39},  // clamped to the data
+        {5, 0, 5, 0, 5},      // no length: a caret alone
+        {-3, 2, 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        document->Select(c.start, c.count);
+        EXPECT_EQ(document->SelStart(), c.selStart) << c.start << "," << c.count;
+        EXPECT_EQ(document->SelCount(), c.selCount) << c.start << "," << c.count;
+        EXPECT_EQ(document->CursorPos(), c.caret) << c.start << "," << c.count;
+        EXPECT_EQ(view.GetSelCount(), c.selCount);
+    }
+    document->SetCursorPos(100);
+    EXPECT_EQ(document->CursorPos(), 39);
+    EXPECT_EQ(view.GetSelCount(), 0);
+}
