@@ -231,7 +231,7 @@ std::int64_t RoundToPages(std::int64_t bytes) { return RoundUp(bytes, PageSize()
 constexpr std::int64_t kHugePage = std::int64_t{2} << 20;
 
 // Reads this much at a time: large enough that the system call costs
-// nothing beside the copy, small enough to leave a way to stop between reads.
+// nothing beside the copy (one read is capped below 2 GiB by the system).
 constexpr std::int64_t kReadChunk = std::int64_t{64} << 20;
 
 // Address space for capacity bytes, aligned to a huge page when that large.
@@ -394,8 +394,9 @@ void TKXHMemoryStream::LoadFromFile(int fd, const std::string& path) {
         throw fail(e.code().value());
     }
     if (at < expected) {
-        // The file shrank while it was read: parts after the end may hold
-        // bytes, and what lies past the size has to read as zero.
+        // The file ended before its reported size (it shrank meanwhile, or
+        // reports more than it holds): parts after the end may hold bytes,
+        // and what lies past the size has to read as zero.
         loaded.size_ = loaded.capacity_;
         loaded.SetSize(at);
     } else {
