@@ -6,7 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -64,8 +67,45 @@ void BM_OverwriteByte(benchmark::State& state) {
     }
 }
 
+// Resident memory of the process in MiB.
+double ResidentMiB() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// A mark on the last byte of a 1 GiB document that was never written (so
+// the data costs nothing): the marks span the document, and what they add
+// to resident memory is the counter marks_MiB (one page, a huge one where
+// the system has them; not 1/8 of the size).
+void BM_MarkLastByteOf1GiB(benchmark::State& state) {
+    wcl::SetFontMetrics(std::make_shared<wcl::TFixedFontMetrics>());
+    constexpr std::int64_t kLarge = std::int64_t{1} << 30;
+    double added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = wcl::MakeComponent<TKXHexEditor>();
+        editor->NewData("bench");
+        editor->DataStorage().SetSize(kLarge);
+        editor->UpdateRowCount();
+        const double before = ResidentMiB();
+        state.ResumeTiming();
+        editor->SetChanged(kLarge - 1, true);
+        benchmark::DoNotOptimize(editor->IsChanged(kLarge - 1));
+        state.PauseTiming();
+        added = ResidentMiB() - before;
+        editor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["marks_MiB"] = added;
+}
+
 }  // namespace
 
+BENCHMARK(BM_MarkLastByteOf1GiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InsertByte)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeleteByte)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OverwriteByte)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

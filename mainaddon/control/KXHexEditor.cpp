@@ -1,6 +1,7 @@
 #include "KXHexEditor.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <wcl/Caret.h>
 #include <wcl/ClassBuilder.h>
@@ -216,15 +220,63 @@ std::int64_t PageSize() {
     return size;
 }
 
-std::int64_t RoundToPages(std::int64_t bytes) {
-    const std::int64_t page = PageSize();
-    return (bytes + page - 1) / page * page;
+std::int64_t RoundUp(std::int64_t bytes, std::int64_t unit) { return (bytes + unit - 1) / unit * unit; }
+
+std::int64_t RoundToPages(std::int64_t bytes) { return RoundUp(bytes, PageSize()); }
+
+// The size of a transparent huge page on x86-64. A reservation this large or
+// larger starts on such a boundary and asks for huge pages, so that filling
+// it takes one page fault per 2 MiB instead of 512: for a large document the
+// faults, not the copying, were what made loading slow.
+constexpr std::int64_t kHugePage = std::int64_t{2} << 20;
+
+// Reads this much at a time: large enough that the system call costs
+// nothing beside the copy (one read is capped below 2 GiB by the system).
+constexpr std::int64_t kReadChunk = std::int64_t{64} << 20;
+
+// Address space for capacity bytes, aligned to a huge page when that large.
+// Reserved, not committed: untouched pages read as zero and cost nothing.
+void* ReserveMemory(std::int64_t capacity) {
+    const bool huge = capacity >= kHugePage;
+    const auto length = static_cast<std::size_t>(capacity + (huge ? kHugePage : 0));
+    void* raw = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED) return MAP_FAILED;
+    if (!huge) return raw;
+    // Trims the slack on both sides so the range starts on a huge page.
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const auto aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) ::munmap(raw, aligned - start);
+    const std::uintptr_t end = start + length, used = aligned + static_cast<std::uintptr_t>(capacity);
+    if (end > used) ::munmap(reinterpret_cast<void*>(used), end - used);
+    // Only advice: where the system has no huge pages the range works as it is.
+    ::madvise(reinterpret_cast<void*>(aligned), static_cast<std::size_t>(capacity), MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
 }
 
 }  // namespace
 
 TKXHMemoryStream::~TKXHMemoryStream() {
     if (memory_) ::munmap(memory_, static_cast<std::size_t>(capacity_));
+}
+
+void TKXHMemoryStream::Reserve(std::int64_t capacity) {
+    if (capacity <= capacity_) return;
+    // Huge page multiples keep a moved range on huge page boundaries.
+    capacity = capacity >= kHugePage ? RoundUp(capacity, kHugePage) : RoundToPages(capacity);
+    void* grown;
+    if (memory_) {
+        grown = ::mremap(memory_, static_cast<std::size_t>(capacity_), static_cast<std::size_t>(capacity),
+                         MREMAP_MAYMOVE);
+        // A range that grew past the huge page size is advised as a whole;
+        // the part it had keeps its pages.
+        if (grown != MAP_FAILED && capacity >= kHugePage)
+            ::madvise(grown, static_cast<std::size_t>(capacity), MADV_HUGEPAGE);
+    } else {
+        grown = ReserveMemory(capacity);
+    }
+    if (grown == MAP_FAILED) throw std::bad_alloc();
+    memory_ = static_cast<std::uint8_t*>(grown);
+    capacity_ = capacity;
 }
 
 void TKXHMemoryStream::SetSize(std::int64_t size) {
@@ -234,18 +286,7 @@ void TKXHMemoryStream::SetSize(std::int64_t size) {
         memory_ = nullptr;
         capacity_ = 0;
     } else if (size > capacity_) {
-        const std::int64_t capacity = RoundToPages(size);
-        void* grown;
-        // Reserved, not committed: untouched pages read as zero and cost nothing.
-        if (memory_)
-            grown = ::mremap(memory_, static_cast<std::size_t>(capacity_), static_cast<std::size_t>(capacity),
-                             MREMAP_MAYMOVE);
-        else
-            grown = ::mmap(nullptr, static_cast<std::size_t>(capacity), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (grown == MAP_FAILED) throw std::bad_alloc();
-        memory_ = static_cast<std::uint8_t*>(grown);
-        capacity_ = capacity;
+        Reserve(size);
     } else if (size < size_) {
         // What is cut off reads as zero if the size grows again: the whole
         // pages go back to the system, the rest of the last page is cleared.
@@ -264,23 +305,114 @@ void TKXHMemoryStream::Swap(TKXHMemoryStream& other) noexcept {
     std::swap(position_, other.position_);
 }
 
-void TKXHMemoryStream::LoadFromFile(int fd, const std::string& path) {
-    TKXHMemoryStream loaded;
-    constexpr std::int64_t kChunk = 1 << 24;
-    for (;;) {
-        const std::int64_t at = loaded.Size();
-        loaded.SetSize(at + kChunk);
-        ssize_t n;
-        do n = ::pread(fd, loaded.Memory() + at, static_cast<std::size_t>(kChunk), at);
-        while (n < 0 && errno == EINTR);
+namespace {
+
+// A part of a file read into the same place of memory.
+struct ReadRange {
+    std::int64_t From = 0;
+    std::int64_t To = 0;
+    std::int64_t Done = 0;  // bytes read from From on
+    int Error = 0;          // errno of a failed read
+};
+
+// Reads until the range is full, the file ends or a read fails.
+void ReadInto(int fd, std::uint8_t* memory, ReadRange& range) {
+    while (range.From + range.Done < range.To) {
+        const std::int64_t at = range.From + range.Done;
+        const ssize_t n = ::pread(fd, memory + at, static_cast<std::size_t>(std::min(kReadChunk, range.To - at)), at);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            const int error = errno;
-            throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(error));
+            range.Error = errno;
+            return;
         }
-        loaded.SetSize(at + n);
-        if (n == 0) break;
+        if (n == 0) return;
+        range.Done += n;
     }
-    loaded.SetPosition(0);
+}
+
+// Below this many bytes for each, more readers cost more than they save.
+constexpr std::int64_t kBytesPerReader = std::int64_t{32} << 20;
+constexpr unsigned kMaxReaders = 4;
+
+// Reads the first size bytes of the file into memory and answers how many
+// lie there without a gap: size, unless the file ended sooner. A large file
+// is read in a few contiguous parts at once, since most of the cost is the
+// system clearing the fresh pages that the reads fill, and that is done by
+// whichever thread touches them first. Raises the errno of a failed read.
+std::int64_t ReadFileStart(int fd, std::uint8_t* memory, std::int64_t size) {
+    if (size <= 0) return 0;
+    const auto readers = static_cast<std::int64_t>(
+        std::clamp<std::int64_t>(size / kBytesPerReader, 1,
+                                 std::min<unsigned>(kMaxReaders, std::max(1u, std::thread::hardware_concurrency()))));
+    // Parts on huge page boundaries, so that no page is filled by two threads.
+    const std::int64_t part = RoundUp((size + readers - 1) / readers, kHugePage);
+    std::vector<ReadRange> ranges;
+    for (std::int64_t from = 0; from < size; from += part) ranges.push_back({from, std::min(size, from + part)});
+    {
+        std::vector<std::jthread> helpers;
+        std::size_t mine = 0;
+        try {
+            for (std::size_t i = 1; i < ranges.size(); ++i) {
+                helpers.emplace_back([fd, memory, &range = ranges[i]] { ReadInto(fd, memory, range); });
+                mine = i;
+            }
+        } catch (const std::system_error&) {
+            // No thread to be had: this one reads what was left over.
+        }
+        ReadInto(fd, memory, ranges[0]);
+        for (std::size_t i = mine + 1; i < ranges.size(); ++i) ReadInto(fd, memory, ranges[i]);
+    }
+    std::int64_t contiguous = 0;
+    for (const ReadRange& range : ranges) {
+        if (range.Error != 0) throw std::system_error(range.Error, std::generic_category());
+        contiguous = range.From + range.Done;
+        if (range.From + range.Done < range.To) break;  // the file ended here
+    }
+    return contiguous;
+}
+
+}  // namespace
+
+void TKXHMemoryStream::LoadFromFile(int fd, const std::string& path) {
+    auto fail = [&path](int error) {
+        return wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(error));
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw fail(errno);
+    // Read into a stream of its own, taken only whole: a failed read leaves
+    // this one as it was. The file's size is a hint for the reservation; the
+    // reads go on to the end of the file as they find it, so a file that
+    // grows or shrinks meanwhile is taken as read.
+    TKXHMemoryStream loaded;
+    const std::int64_t expected = std::max<std::int64_t>(info.st_size, 0);
+    // One byte more: room for the read that finds the end.
+    loaded.Reserve(expected + 1);
+    std::int64_t at;
+    try {
+        at = ReadFileStart(fd, loaded.memory_, expected);
+    } catch (const std::system_error& e) {
+        throw fail(e.code().value());
+    }
+    if (at < expected) {
+        // The file ended before its reported size (it shrank meanwhile, or
+        // reports more than it holds): parts after the end may hold bytes,
+        // and what lies past the size has to read as zero.
+        loaded.size_ = loaded.capacity_;
+        loaded.SetSize(at);
+    } else {
+        for (;;) {
+            if (at == loaded.capacity_) loaded.Reserve(at + std::max(kReadChunk, at / 8));
+            const std::int64_t room = std::min(kReadChunk, loaded.capacity_ - at);
+            const ssize_t n = ::pread(fd, loaded.memory_ + at, static_cast<std::size_t>(room), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw fail(errno);
+            if (n == 0) break;
+            at += n;
+        }
+        // The reads wrote nothing past at: the rest of the reservation is zero.
+        loaded.size_ = at;
+    }
+    if (at == 0) loaded.SetSize(0);
     Swap(loaded);
 }
 

@@ -24,6 +24,7 @@
 #include <wcl/TypInfo.h>
 
 #include "KXHBitArray.h"
+#include "KXHMemoryStream.h"
 #include "KXHUndoStorage.h"
 #include "KXHCharTables.h"
 #include "kxCustomGrid.h"
@@ -99,51 +100,7 @@ std::int32_t RadixToInt(std::string_view text, std::uint8_t radix);
 
 // ---- data
 
-// The data bytes. The memory is reserved from the system as one range that
-// grows in place where it can; pages never written take no memory, so a
-// large size costs address space rather than RAM, and growing never copies
-// the bytes in user space.
-class TKXHMemoryStream {
-public:
-    TKXHMemoryStream() = default;
-    TKXHMemoryStream(const TKXHMemoryStream&) = delete;
-    TKXHMemoryStream& operator=(const TKXHMemoryStream&) = delete;
-    ~TKXHMemoryStream();
-
-    std::int64_t Size() const { return size_; }
-    // Bytes that a larger size adds are 0; a smaller size gives the dropped
-    // pages back. Raises std::bad_alloc when the system refuses the memory.
-    void SetSize(std::int64_t size);
-    void Clear() { SetSize(0); }
-    // Replaces the contents with the bytes of an open regular file, read from
-    // its start to its end. On failure raises wcl::EInOutError and keeps the
-    // contents as they were. The descriptor stays the caller's.
-    void LoadFromFile(int fd, const std::string& path);
-    void Swap(TKXHMemoryStream& other) noexcept;
-    std::int64_t Position() const { return position_; }
-    void SetPosition(std::int64_t position) { position_ = position < 0 ? 0 : position; }
-    // Reads up to count bytes at Position; answers the bytes read.
-    std::int64_t Read(void* buffer, std::int64_t count);
-    // Writes at Position, growing the stream as needed.
-    std::int64_t Write(const void* buffer, std::int64_t count);
-    std::uint8_t* Memory() { return memory_; }
-    const std::uint8_t* Memory() const { return memory_; }
-
-    // Raises EKXHexEditor "Data position/length out of data bounds" unless
-    // 0 <= value <= Size.
-    void CheckDataBounds(std::int64_t value) const;
-    // Moves count bytes from fromPos to toPos; the ranges may overlap. The
-    // caller keeps both inside the buffer.
-    void MoveBytes(std::int64_t toPos, std::int64_t fromPos, std::int64_t count);
-    // The address of the byte at position; the caller keeps it inside.
-    std::uint8_t* PositionPointer(std::int64_t position) { return memory_ + position; }
-
-private:
-    std::uint8_t* memory_ = nullptr;
-    std::int64_t size_ = 0;
-    std::int64_t capacity_ = 0;  // bytes mapped, a multiple of the page size
-    std::int64_t position_ = 0;
-};
+// TKXHMemoryStream, the data bytes: KXHMemoryStream.h
 
 struct TKXHBookmark {
     std::int64_t Position = -1;  // -1: not set

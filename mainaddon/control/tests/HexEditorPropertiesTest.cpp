@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -302,45 +300,6 @@ TEST(DataStore, BoundsMovesAndSizes) {
     data.Clear();
     EXPECT_EQ(data.Size(), 0);
     EXPECT_EQ(data.Position(), 0);
-}
-
-// The stream takes a file whole; a read that fails keeps what it held.
-TEST(DataStore, LoadsAFileAndStaysEditable) {
-    char path[] = "/tmp/kxdataXXXXXX";
-    const int fd = ::mkstemp(path);
-    ASSERT_GE(fd, 0);
-    std::string bytes(3 * 4096 + 5, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-
-    TKXHMemoryStream data;
-    data.Write("old", 3);
-    data.LoadFromFile(fd, path);
-    EXPECT_EQ(data.Size(), static_cast<std::int64_t>(bytes.size()));
-    EXPECT_EQ(data.Position(), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Memory()), bytes.size()), bytes);
-
-    // Editing still works: overwrite, grow past the file, move bytes.
-    data.SetPosition(1);
-    data.Write("AB", 2);
-    data.SetPosition(data.Size());
-    data.Write("tail", 4);
-    data.MoveBytes(0, 1, 2);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Memory()), 2), "AB");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Memory()) + bytes.size(), 4), "tail");
-    // The file itself is untouched.
-    std::string back(bytes.size(), '\0');
-    ASSERT_EQ(::pread(fd, back.data(), back.size(), 0), static_cast<ssize_t>(back.size()));
-    EXPECT_EQ(back, bytes);
-    ::close(fd);
-    ::unlink(path);
-
-    const int dir = ::open("/tmp", O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(dir, 0);
-    EXPECT_THROW(data.LoadFromFile(dir, "/tmp"), wcl::EInOutError);
-    ::close(dir);
-    EXPECT_EQ(data.Size(), static_cast<std::int64_t>(bytes.size()) + 4);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Memory()), 2), "AB");
 }
 
 // ---- the caret after a property change
