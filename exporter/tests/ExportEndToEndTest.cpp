@@ -17,10 +17,8 @@
 namespace exporter::testing {
 namespace {
 
-using zqhost::testing::ProcessResult;
-using zqhost::testing::ReadFile;
-using zqhost::testing::RunZqHost;
-using zqhost::testing::TempDir;
+using namespace zqhost::testing;
+
 
 // The range and layout that examples/export-view.kxs sets up.
 constexpr int kStart = 5, kCount = 90, kPerRow = 16, kPerColumn = 2, kPerBlock = 8;

@@ -8,8 +8,8 @@
 namespace exporter::testing {
 namespace {
 
-using zqhost::testing::ReadFile;
-using zqhost::testing::TempDir;
+using namespace zqhost::testing;
+
 
 class ExportReaders : public ExporterHostTest {
 protected:

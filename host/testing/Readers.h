@@ -1,6 +1,6 @@
 #pragma once
 
-// The programs that people open the exported documents with, run as
+// The programs that people open the plug-ins' documents with, run as
 // processes for the tests: headless Chromium and LibreOffice, each with a
 // profile of its own in the test's folder. scripts/setup installs both.
 
@@ -22,7 +22,7 @@
 
 #include "ZqHostRun.h"
 
-namespace exporter::testing {
+namespace zqhost::testing {
 
 namespace fs = std::filesystem;
 
@@ -55,7 +55,7 @@ inline std::vector<std::string> ChromiumArgs(const fs::path& profile, const std:
 
 // The document as Chromium parsed it (UTF-8); fails the test when Chromium does.
 inline std::string ChromiumDom(const fs::path& profile, const fs::path& page) {
-    const zqhost::testing::ProcessResult dom = zqhost::testing::RunProcess(
+    const ProcessResult dom = RunProcess(
         ChromiumArgs(profile, {"--dump-dom", "file://" + page.string()}), {}, std::chrono::seconds(90));
     EXPECT_FALSE(dom.timedOut);
     EXPECT_EQ(dom.exitCode, 0) << dom.err;
@@ -65,7 +65,7 @@ inline std::string ChromiumDom(const fs::path& profile, const fs::path& page) {
 // How many pixels of each colour Chromium's screenshot of page has.
 inline std::map<wcl::TColor, int> ChromiumScreenshotColours(const fs::path& profile, const fs::path& page,
                                                             const fs::path& shot, const std::string& size) {
-    const zqhost::testing::ProcessResult render = zqhost::testing::RunProcess(
+    const ProcessResult render = RunProcess(
         ChromiumArgs(profile, {"--screenshot=" + shot.string(), "--window-size=" + size, "--hide-scrollbars",
                                "file://" + page.string()}),
         {}, std::chrono::seconds(90));
@@ -73,7 +73,7 @@ inline std::map<wcl::TColor, int> ChromiumScreenshotColours(const fs::path& prof
     EXPECT_EQ(render.exitCode, 0) << render.err;
     std::map<wcl::TColor, int> counts;
     if (render.exitCode != 0) return counts;
-    const std::string png = zqhost::testing::ReadFile(shot);
+    const std::string png = ReadFile(shot);
     const wcl::TBitmap picture =
         wcl::DecodePng(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()));
     for (std::int32_t y = 0; y < picture.Height(); ++y)
@@ -92,8 +92,8 @@ inline void LibreOfficeToText(const fs::path& profile, const fs::path& outDir, c
     std::vector<std::string> argv = {soffice, "-env:UserInstallation=file://" + profile.string(), "--headless",
                                      "--convert-to", "txt:Text", "--outdir", outDir.string()};
     for (const fs::path& document : documents) argv.push_back(document.string());
-    const zqhost::testing::ProcessResult converted =
-        zqhost::testing::RunProcess(argv, {}, std::chrono::seconds(180));
+    const ProcessResult converted =
+        RunProcess(argv, {}, std::chrono::seconds(180));
     EXPECT_FALSE(converted.timedOut);
     EXPECT_EQ(converted.exitCode, 0) << converted.err;
 }
@@ -112,4 +112,4 @@ inline std::vector<std::string> PlainLines(std::string text) {
     return lines;
 }
 
-}  // namespace exporter::testing
+}  // namespace zqhost::testing
