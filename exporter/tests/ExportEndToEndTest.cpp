@@ -103,6 +103,8 @@ protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempDir>();
         ::setenv("ZQ_EXPORT_OUT", dir_->Path().c_str(), 1);
+        ::unsetenv("ZQ_EXPORT_START");  // the script's own range
+        ::unsetenv("ZQ_EXPORT_COUNT");
         run_ = std::make_unique<ProcessResult>(
             RunZqHost(*dir_, {"--open", SamplePath(), "--run", std::string(ZQ_SOURCE_DIR) + "/examples/export-view.kxs",
                               "--save-clipboard", (*dir_ / "saved-clipboard.html").string()}));
