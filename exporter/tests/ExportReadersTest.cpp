@@ -29,10 +29,10 @@ TEST_F(ExportReaders, ChromiumShowsTheCellsInTheirColours) {
     const std::string dom = ChromiumDom(dir / "chromium-profile", page);
     // The texts as the browser parsed them, markup characters of the data included.
     for (const char* cell : {"<td class=\"curruler\">02</td>", "<td class=\"curofs\">0008</td>",
-                             "<td class=\"even\">51</td>", "<td class=\"odd\">41</td>", "<td>&amp;</td>",
+                             "<td class=\"odd\">51</td>", "<td class=\"even\">41</td>", "<td>&amp;</td>",
                              "<td>&lt;</td><td>b</td><td>&gt;</td><td>€</td>", "<td>é</td>",
-                             "<td style=\"background-color:#0A246A;color:#FFFFFF;\">7B</td>",
-                             "<td style=\"background-color:#0A246A;color:#FFFFFF;\">{</td>"})
+                             "<td style=\"background-color:#000000;color:#FFFF00;\">7B</td>",
+                             "<td style=\"background-color:#000000;color:#FFFFFF;\">{</td>"})
         EXPECT_NE(dom.find(cell), std::string::npos) << cell;
     EXPECT_NE(dom.find("<title>/data/Q&amp;A {1}.bin (created by"), std::string::npos);
 
@@ -40,7 +40,7 @@ TEST_F(ExportReaders, ChromiumShowsTheCellsInTheirColours) {
     // caret's offset and ruler cell, the ruler, the data cells.
     std::map<wcl::TColor, int> counts =
         ChromiumScreenshotColours(dir / "chromium-profile", page, dir / "view.png", "800,400");
-    for (wcl::TColor color : {wcl::RGB(0x0A, 0x24, 0x6A), wcl::clYellow, wcl::RGB(0xD4, 0xD0, 0xC8), wcl::clWhite})
+    for (wcl::TColor color : {wcl::clBlack, wcl::RGB(0x80, 0x80, 0x80), wcl::RGB(0xD4, 0xD0, 0xC8), wcl::clWhite})
         EXPECT_GT(counts[color], 30) << std::hex << color;
 }
 
