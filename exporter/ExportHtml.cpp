@@ -1,6 +1,7 @@
 #include "ExportHtml.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include <hostapi/HostStreams.h>
 #include <hostapi/Plugin.h>
@@ -12,12 +13,21 @@
 
 namespace exporter {
 
-std::string ColorToHtml(std::int32_t color) {
-    const wcl::TColor rgb = wcl::ColorToRGB(color);
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", wcl::GetRValue(rgb), wcl::GetGValue(rgb), wcl::GetBValue(rgb));
+namespace {
+
+std::string RgbToHtml(wcl::TColor rgb) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "#";
+    for (const std::uint8_t component : {wcl::GetRValue(rgb), wcl::GetGValue(rgb), wcl::GetBValue(rgb)}) {
+        text += kDigits[component >> 4];
+        text += kDigits[component & 15];
+    }
     return text;
 }
+
+}  // namespace
+
+std::string ColorToHtml(std::int32_t color) { return RgbToHtml(wcl::ColorToRGB(color)); }
 
 std::string CssFontFamily(std::string_view utf8Name) {
     const std::u16string name = wcl::Utf8ToUtf16(utf8Name);
@@ -55,7 +65,7 @@ constexpr std::string_view kRulerGap = "<td class=\"ruler\">&nbsp;</td>";
 
 class HtmlWriter {
 public:
-    explicit HtmlWriter(ExportFrame& frame) : frame_(frame), view_(frame.View()) {}
+    explicit HtmlWriter(ExportFrame& frame) : frame_(frame), view_(frame.View()), cp1252_(Cp1252()) {}
 
     void Write(std::string_view text) { frame_.Out().Write(text); }
 
@@ -125,7 +135,12 @@ public:
             view_, rowStart, texts.hexText, false,
             [&](const HexCell& cell) {
                 hostapi::GetViewCellColors(frame_.Source(), cell.Offset, view_.Start, false, fg, bg);
-                Cell(cell.Text.empty() ? u" " : wcl::Cp1252ToUtf16(cell.Text), fg, bg);
+                if (cell.Text.empty()) {
+                    Cell(u" ", fg, bg);
+                } else {
+                    const char16_t text[2] = {cp1252_.Wide(cell.Text[0]), cell.Text.size() > 1 ? cp1252_.Wide(cell.Text[1]) : u'\0'};
+                    Cell(std::u16string_view(text, cell.Text.size()), fg, bg);
+                }
             },
             [&] { Cell(u" ", fg, bg); });
         Write("<td class=\"end\">&nbsp;</td><td>&nbsp;</td>");
@@ -133,7 +148,8 @@ public:
             view_, rowStart, texts.charText, false,
             [&](const CharCell& cell) {
                 hostapi::GetViewCellColors(frame_.Source(), cell.ColorOffset, view_.Start, true, fg, bg);
-                Cell(std::u16string(1, cell.Char.value_or(u' ')), fg, bg);
+                const char16_t ch = cell.Char.value_or(u' ');
+                Cell(std::u16string_view(&ch, 1), fg, bg);
             },
             [&] { Cell(u" ", fg, bg); });
         Write("<td class=\"end\">&nbsp;</td>");
@@ -161,6 +177,10 @@ private:
         cur_ = ColorToHtml(frame_.Int("Colors.CurrentOffset"));
         curBg_ = ColorToHtml(frame_.Int("Colors.CurrentOffsetBackground"));
         grid_ = ColorToHtml(frame_.Int("Colors.Grid"));
+        bgRgb_ = wcl::ColorToRGB(frame_.Int("Colors.Background"));
+        fcRgb_ = wcl::ColorToRGB(frame_.Int("Font.Color"));
+        evenRgb_ = wcl::ColorToRGB(frame_.Int("Colors.EvenColumn"));
+        oddRgb_ = wcl::ColorToRGB(frame_.Int("Colors.OddColumn"));
     }
 
     std::string StyleSheet() const {
@@ -197,19 +217,44 @@ private:
     }
 
     // The view's plain cells take their colours from the style sheet; any
-    // other pair (a selection, a marked byte) is written inline.
+    // other pair (a selection, a marked byte) is written inline. Colours are
+    // compared as their values, which is comparing their texts: each text
+    // stands for one value.
     void Cell(std::u16string_view text, std::int32_t foreground, std::int32_t background) {
-        const std::string f = ColorToHtml(foreground);
-        const std::string b = ColorToHtml(background);
-        const std::string converted = hostapi::ConvertWideText(text, 0);
-        if (b == bg_ && f == fc_)
-            Write("<td>" + converted + "</td>");
-        else if (b == bg_ && f == even_)
-            Write("<td class=\"even\">" + converted + "</td>");
-        else if (b == bg_ && f == odd_)
-            Write("<td class=\"odd\">" + converted + "</td>");
-        else
-            Write("<td style=\"background-color:" + b + ";color:" + f + ";\">" + converted + "</td>");
+        const wcl::TColor f = wcl::ColorToRGB(foreground);
+        const wcl::TColor b = wcl::ColorToRGB(background);
+        const std::string& converted = Converted(text);
+        if (b == bgRgb_ && f == fcRgb_) {
+            Write("<td>");
+        } else if (b == bgRgb_ && f == evenRgb_) {
+            Write("<td class=\"even\">");
+        } else if (b == bgRgb_ && f == oddRgb_) {
+            Write("<td class=\"odd\">");
+        } else {
+            Write("<td style=\"background-color:");
+            Write(RgbToHtml(b));
+            Write(";color:");
+            Write(RgbToHtml(f));
+            Write(";\">");
+        }
+        Write(converted);
+        Write("</td>");
+    }
+
+    // A cell's text as the host's conversion makes it ready for HTML. Cells
+    // hold one or two characters, so the few texts of a range are asked of
+    // the host once each and kept for the export: the conversion is the
+    // host's fixed mapping from text to markup.
+    const std::string& Converted(std::u16string_view text) {
+        std::uint64_t key = text.size();
+        for (std::size_t i = 0; i < text.size() && i < 2; ++i) key |= std::uint64_t{text[i]} << (8 + 16 * i);
+        if (text.size() > 2) {
+            scratch_ = hostapi::ConvertWideText(text, 0);
+            return scratch_;
+        }
+        auto [at, inserted] = converted_.try_emplace(key);
+        if (inserted) at->second = hostapi::ConvertWideText(text, 0);
+        return at->second;
     }
 
     // Writes the destination's current position, as ten digits, into a field
@@ -235,6 +280,10 @@ private:
     bool header_ = false;
     std::int64_t headerStart_ = 0;
     std::string bg_, fc_, even_, odd_, ofs_, ofsBg_, cur_, curBg_, grid_;
+    wcl::TColor bgRgb_ = 0, fcRgb_ = 0, evenRgb_ = 0, oddRgb_ = 0;
+    const Cp1252Tables& cp1252_;
+    std::unordered_map<std::uint64_t, std::string> converted_;
+    std::string scratch_;
 };
 
 }  // namespace

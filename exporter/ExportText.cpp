@@ -13,94 +13,112 @@ namespace exporter {
 
 namespace {
 
+// Gathers each line whole and writes it with one conversion: the text
+// export of a large range is one line per row, millions of them.
 class TextWriter {
 public:
-    TextWriter(ExportFrame& frame, bool unicode) : frame_(frame), view_(frame.View()), unicode_(unicode) {}
+    TextWriter(ExportFrame& frame, bool unicode)
+        : frame_(frame), view_(frame.View()), unicode_(unicode), cp1252_(Cp1252()) {}
 
     void Write(std::u16string_view text) {
+        bytes_.clear();
         if (unicode_) {
-            std::string bytes(text.size() * 2, '\0');
+            bytes_.resize(text.size() * 2);
             for (std::size_t i = 0; i < text.size(); ++i) {
-                bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-                bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+                bytes_[2 * i] = static_cast<char>(text[i] & 0xFF);
+                bytes_[2 * i + 1] = static_cast<char>(text[i] >> 8);
             }
-            frame_.Out().Write(bytes);
         } else {
-            frame_.Out().Write(wcl::Utf16ToCp1252(text));
+            ToAnsi(text);
         }
+        frame_.Out().Write(bytes_);
     }
 
     // Labels are right-aligned to the width of the range's last label.
-    std::size_t OffsetLabel(std::string_view label8, std::u16string_view mark) {
+    std::size_t OffsetLabel(std::string_view label8, char16_t mark) {
         if (!labelWidth_)
             labelWidth_ = hostapi::GetViewRowTexts(frame_.Source(), view_.Last).offsetText.size();
-        std::u16string label = wcl::Cp1252ToUtf16(label8);
-        if (label.size() < *labelWidth_) label.insert(0, *labelWidth_ - label.size(), u' ');
-        if (!label.empty()) {
-            label += mark;
-            label += u' ';
+        const std::size_t before = line_.size();
+        if (label8.size() < *labelWidth_) line_.append(*labelWidth_ - label8.size(), u' ');
+        Put8(label8);
+        if (line_.size() > before) {
+            line_ += mark;
+            line_ += u' ';
         }
-        Write(label);
-        return label.size();
+        return line_.size() - before;
     }
 
     void Ruler(const hostapi::ViewRulerTexts& ruler) {
-        std::size_t length = OffsetLabel({}, u" ");
+        line_.clear();
+        OffsetLabel({}, u' ');
         WalkHexCells(
-            view_, view_.Start, ruler.hexRuler, true,
-            [&](const HexCell& cell) {
-                std::u16string text = wcl::Cp1252ToUtf16(cell.Text);
-                text.resize(2, u' ');
-                Write(text);
-                length += 2;
-            },
-            [&] {
-                Write(u" ");
-                ++length;
-            });
-        Write(u" - ");
-        length += 3;
+            view_, view_.Start, ruler.hexRuler, true, [&](const HexCell& cell) { PutHexCell(cell.Text); },
+            [&] { line_ += u' '; });
+        line_ += u" - ";
+        std::u16string charRuler;
+        for (char b : ruler.charRuler) charRuler += Wide(b);
         WalkCharCells(
-            view_, view_.Start, wcl::Cp1252ToUtf16(ruler.charRuler), true,
-            [&](const CharCell& cell) {
-                Write(std::u16string(1, cell.Char.value_or(u' ')));
-                ++length;
-            },
-            [&] {
-                Write(u" ");
-                ++length;
-            });
-        Write(u"\r\n");
-        Write(std::u16string(length, u'-') + u"\r\n");
+            view_, view_.Start, charRuler, true, [&](const CharCell& cell) { line_ += cell.Char.value_or(u' '); },
+            [&] { line_ += u' '; });
+        const std::size_t length = line_.size();
+        line_ += u"\r\n";
+        line_.append(length, u'-');
+        line_ += u"\r\n";
+        Write(line_);
     }
 
     void Row(std::int64_t rowStart) {
         const hostapi::ViewRowTexts texts = hostapi::GetViewRowTexts(frame_.Source(), rowStart);
-        OffsetLabel(texts.offsetText, u":");
+        line_.clear();
+        OffsetLabel(texts.offsetText, u':');
         WalkHexCells(
-            view_, rowStart, texts.hexText, false,
-            [&](const HexCell& cell) {
-                std::u16string text = cell.Text.empty() ? u" " : wcl::Cp1252ToUtf16(cell.Text);
-                text.resize(2, u' ');
-                Write(text);
-            },
-            [&] { Write(u" "); });
-        Write(u" - ");
+            view_, rowStart, texts.hexText, false, [&](const HexCell& cell) { PutHexCell(cell.Text); },
+            [&] { line_ += u' '; });
+        line_ += u" - ";
         WalkCharCells(
-            view_, rowStart, texts.charText, false,
-            [&](const CharCell& cell) { Write(std::u16string(1, cell.Char.value_or(u' '))); },
-            [&] { Write(u" "); });
-        Write(u"\r\n");
+            view_, rowStart, texts.charText, false, [&](const CharCell& cell) { line_ += cell.Char.value_or(u' '); },
+            [&] { line_ += u' '; });
+        line_ += u"\r\n";
+        Write(line_);
     }
 
     // Nothing follows the last row.
     void End() {}
 
 private:
+    char16_t Wide(char b) const { return cp1252_.toWide[static_cast<unsigned char>(b)]; }
+    void Put8(std::string_view text) {
+        for (char b : text) line_ += Wide(b);
+    }
+    // Two characters, blank ones and a short text padded with spaces.
+    void PutHexCell(std::string_view text) {
+        line_ += text.size() > 0 ? Wide(text[0]) : u' ';
+        line_ += text.size() > 1 ? Wide(text[1]) : u' ';
+    }
+
+    // What the window library's conversion gives, by table; from a
+    // surrogate on, which the table does not hold, by the library itself.
+    void ToAnsi(std::u16string_view text) {
+        bytes_.resize(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                bytes_.resize(i);
+                bytes_ += wcl::Utf16ToCp1252(text.substr(i));
+                return;
+            }
+            const std::int16_t b = cp1252_.toAnsi[c];
+            bytes_[i] = b < 0 ? '?' : static_cast<char>(b);
+        }
+    }
+
     ExportFrame& frame_;
     const ExportView& view_;
     bool unicode_;
+    const Cp1252Tables& cp1252_;
     std::optional<std::size_t> labelWidth_;
+    std::u16string line_;  // the line being gathered
+    std::string bytes_;    // and its bytes
 };
 
 }  // namespace
