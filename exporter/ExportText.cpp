@@ -1,6 +1,9 @@
 #include "ExportText.h"
 
+#include <algorithm>
+#include <cassert>
 #include <optional>
+#include <vector>
 
 #include <hostapi/HostStreams.h>
 #include <hostapi/PluginApi.h>
@@ -12,6 +15,32 @@
 namespace exporter {
 
 namespace {
+
+// A line of UTF-16 units, filled without a check for room at every unit:
+// the writer makes room for the longest line a row can give first.
+class LineBuffer {
+public:
+    void Clear(std::size_t room) {
+        size_ = 0;
+        if (units_.size() < room) units_.resize(room);
+    }
+    void Put(char16_t c) {
+        assert(size_ < units_.size());
+        units_[size_++] = c;
+    }
+    void Put(std::u16string_view text) {
+        for (char16_t c : text) Put(c);
+    }
+    void Repeat(char16_t c, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) Put(c);
+    }
+    std::size_t Size() const { return size_; }
+    std::u16string_view View() const { return {units_.data(), size_}; }
+
+private:
+    std::vector<char16_t> units_;
+    std::size_t size_ = 0;
+};
 
 // Gathers each line whole and writes it with one conversion: the text
 // export of a large range is one line per row, millions of them.
@@ -36,50 +65,49 @@ public:
 
     // Labels are right-aligned to the width of the range's last label.
     std::size_t OffsetLabel(std::string_view label8, char16_t mark) {
-        if (!labelWidth_)
-            labelWidth_ = hostapi::GetViewRowTexts(frame_.Source(), view_.Last).offsetText.size();
-        const std::size_t before = line_.size();
-        if (label8.size() < *labelWidth_) line_.append(*labelWidth_ - label8.size(), u' ');
+        const std::size_t width = LabelWidth();
+        const std::size_t before = line_.Size();
+        if (label8.size() < width) line_.Repeat(u' ', width - label8.size());
         Put8(label8);
-        if (line_.size() > before) {
-            line_ += mark;
-            line_ += u' ';
+        if (line_.Size() > before) {
+            line_.Put(mark);
+            line_.Put(u' ');
         }
-        return line_.size() - before;
+        return line_.Size() - before;
     }
 
     void Ruler(const hostapi::ViewRulerTexts& ruler) {
-        line_.clear();
+        line_.Clear(2 * LongestLine(0));
         OffsetLabel({}, u' ');
         WalkHexCells(
             view_, view_.Start, ruler.hexRuler, true, [&](const HexCell& cell) { PutHexCell(cell.Text); },
-            [&] { line_ += u' '; });
-        line_ += u" - ";
+            [&] { line_.Put(u' '); });
+        line_.Put(u" - ");
         std::u16string charRuler;
         for (char b : ruler.charRuler) charRuler += Wide(b);
         WalkCharCells(
-            view_, view_.Start, charRuler, true, [&](const CharCell& cell) { line_ += cell.Char.value_or(u' '); },
-            [&] { line_ += u' '; });
-        const std::size_t length = line_.size();
-        line_ += u"\r\n";
-        line_.append(length, u'-');
-        line_ += u"\r\n";
-        Write(line_);
+            view_, view_.Start, charRuler, true, [&](const CharCell& cell) { line_.Put(cell.Char.value_or(u' ')); },
+            [&] { line_.Put(u' '); });
+        const std::size_t length = line_.Size();
+        line_.Put(u"\r\n");
+        line_.Repeat(u'-', length);
+        line_.Put(u"\r\n");
+        Write(line_.View());
     }
 
     void Row(std::int64_t rowStart) {
         const hostapi::ViewRowTexts texts = hostapi::GetViewRowTexts(frame_.Source(), rowStart);
-        line_.clear();
+        line_.Clear(LongestLine(texts.offsetText.size()));
         OffsetLabel(texts.offsetText, u':');
         WalkHexCells(
             view_, rowStart, texts.hexText, false, [&](const HexCell& cell) { PutHexCell(cell.Text); },
-            [&] { line_ += u' '; });
-        line_ += u" - ";
+            [&] { line_.Put(u' '); });
+        line_.Put(u" - ");
         WalkCharCells(
-            view_, rowStart, texts.charText, false, [&](const CharCell& cell) { line_ += cell.Char.value_or(u' '); },
-            [&] { line_ += u' '; });
-        line_ += u"\r\n";
-        Write(line_);
+            view_, rowStart, texts.charText, false, [&](const CharCell& cell) { line_.Put(cell.Char.value_or(u' ')); },
+            [&] { line_.Put(u' '); });
+        line_.Put(u"\r\n");
+        Write(line_.View());
     }
 
     // Nothing follows the last row.
@@ -88,12 +116,23 @@ public:
 private:
     char16_t Wide(char b) const { return cp1252_.toWide[static_cast<unsigned char>(b)]; }
     void Put8(std::string_view text) {
-        for (char b : text) line_ += Wide(b);
+        for (char b : text) line_.Put(Wide(b));
     }
     // Two characters, blank ones and a short text padded with spaces.
     void PutHexCell(std::string_view text) {
-        line_ += text.size() > 0 ? Wide(text[0]) : u' ';
-        line_ += text.size() > 1 ? Wide(text[1]) : u' ';
+        line_.Put(text.size() > 0 ? Wide(text[0]) : u' ');
+        line_.Put(text.size() > 1 ? Wide(text[1]) : u' ');
+    }
+    // The most units a line can take with a label of labelLength: the label
+    // padded, its mark and space, every cell with a gap, the separator, CR LF.
+    std::size_t LabelWidth() {
+        if (!labelWidth_)
+            labelWidth_ = hostapi::GetViewRowTexts(frame_.Source(), view_.Last).offsetText.size();
+        return *labelWidth_;
+    }
+    std::size_t LongestLine(std::size_t labelLength) {
+        return std::max(labelLength, LabelWidth()) + 2 + 4 * static_cast<std::size_t>(view_.BytesPerRow) +
+               3 + 2 * static_cast<std::size_t>(view_.CharsPerRow) + 2;
     }
 
     // What the window library's conversion gives, by table; from a
@@ -117,7 +156,7 @@ private:
     bool unicode_;
     const Cp1252Tables& cp1252_;
     std::optional<std::size_t> labelWidth_;
-    std::u16string line_;  // the line being gathered
+    LineBuffer line_;      // the line being gathered
     std::string bytes_;    // and its bytes
 };
 
