@@ -126,7 +126,8 @@ public:
 
     void Row(std::int64_t rowStart) {
         Write("<tr>\r\n");
-        const hostapi::ViewRowTexts texts = hostapi::GetViewRowTexts(frame_.Source(), rowStart);
+        hostapi::GetViewRowTexts(frame_.Source(), rowStart, texts_);
+        const hostapi::ViewRowTexts& texts = texts_;
         const std::string label = hostapi::ConvertText(texts.offsetText, 0);
         Write((view_.IsCaretRow(rowStart) ? "<td class=\"curofs\">" : "<td class=\"ofs\">") + label + "</td>");
         Write("<td>&nbsp;</td>");
@@ -284,6 +285,7 @@ private:
     const Cp1252Tables& cp1252_;
     std::unordered_map<std::uint64_t, std::string> converted_;
     std::string scratch_;
+    hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
 };
 
 }  // namespace

@@ -96,7 +96,8 @@ public:
     }
 
     void Row(std::int64_t rowStart) {
-        const hostapi::ViewRowTexts texts = hostapi::GetViewRowTexts(frame_.Source(), rowStart);
+        hostapi::GetViewRowTexts(frame_.Source(), rowStart, texts_);
+        const hostapi::ViewRowTexts& texts = texts_;
         line_.Clear(LongestLine(texts.offsetText.size()));
         OffsetLabel(texts.offsetText, u':');
         WalkHexCells(
@@ -156,6 +157,7 @@ private:
     bool unicode_;
     const Cp1252Tables& cp1252_;
     std::optional<std::size_t> labelWidth_;
+    hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
     LineBuffer line_;      // the line being gathered
     std::string bytes_;    // and its bytes
 };
