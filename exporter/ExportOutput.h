@@ -34,6 +34,13 @@ public:
             WriteBeyondBuffer(bytes);
         }
     }
+    // Room for n bytes written in place, then Commit(n) with the number
+    // written; n must not exceed BufferSize.
+    char* Room(std::size_t n) {
+        if (n > BufferSize - used_) Flush();
+        return buffer_.get() + used_;
+    }
+    void Commit(std::size_t n) { used_ += n; }
     // Hands what is buffered to the host. A short write raises EInOutError;
     // the bytes it failed on are dropped, so a later flush does not write
     // them again behind the gap.

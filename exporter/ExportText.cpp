@@ -50,17 +50,25 @@ public:
         : frame_(frame), view_(frame.View()), unicode_(unicode), cp1252_(Cp1252()) {}
 
     void Write(std::u16string_view text) {
-        bytes_.clear();
-        if (unicode_) {
-            bytes_.resize(text.size() * 2);
-            for (std::size_t i = 0; i < text.size(); ++i) {
-                bytes_[2 * i] = static_cast<char>(text[i] & 0xFF);
-                bytes_[2 * i + 1] = static_cast<char>(text[i] >> 8);
-            }
-        } else {
-            ToAnsi(text);
+        ExportOutput& out = frame_.Out();
+        const std::size_t bytes = unicode_ ? 2 * text.size() : text.size();
+        if (bytes > ExportOutput::BufferSize) {
+            WriteLong(text);
+            return;
         }
-        frame_.Out().Write(bytes_);
+        char* at = out.Room(bytes);
+        if (unicode_) {
+            for (char16_t c : text) {
+                *at++ = static_cast<char>(c & 0xFF);
+                *at++ = static_cast<char>(c >> 8);
+            }
+            out.Commit(bytes);
+        } else if (ToAnsi(text, at)) {
+            out.Commit(bytes);
+        } else {
+            // A surrogate, which the table does not hold: the library converts.
+            out.Write(wcl::Utf16ToCp1252(text));
+        }
     }
 
     // Labels are right-aligned to the width of the range's last label.
@@ -136,19 +144,26 @@ private:
                3 + 2 * static_cast<std::size_t>(view_.CharsPerRow) + 2;
     }
 
-    // What the window library's conversion gives, by table; from a
-    // surrogate on, which the table does not hold, by the library itself.
-    void ToAnsi(std::u16string_view text) {
-        bytes_.resize(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i];
-            if (c >= 0xD800 && c <= 0xDFFF) {
-                bytes_.resize(i);
-                bytes_ += wcl::Utf16ToCp1252(text.substr(i));
-                return;
-            }
+    // What the window library's conversion gives, by table, into out; false
+    // at a surrogate, which the table does not hold.
+    bool ToAnsi(std::u16string_view text, char* out) const {
+        for (char16_t c : text) {
+            if (c >= 0xD800 && c <= 0xDFFF) return false;
             const std::int16_t b = cp1252_.toAnsi[c];
-            bytes_[i] = b < 0 ? '?' : static_cast<char>(b);
+            *out++ = b < 0 ? '?' : static_cast<char>(b);
+        }
+        return true;
+    }
+    // A line longer than the output's buffer (a view of very many bytes a
+    // row does not give one, but a writer does not rely on that).
+    void WriteLong(std::u16string_view text) {
+        if (unicode_) {
+            for (char16_t c : text) {
+                const char pair[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+                frame_.Out().Write(std::string_view(pair, 2));
+            }
+        } else {
+            frame_.Out().Write(wcl::Utf16ToCp1252(text));
         }
     }
 
@@ -159,7 +174,6 @@ private:
     std::optional<std::size_t> labelWidth_;
     hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
     LineBuffer line_;      // the line being gathered
-    std::string bytes_;    // and its bytes
 };
 
 }  // namespace
