@@ -1,7 +1,9 @@
 #include "ExportHtml.h"
 
+#include <array>
 #include <cstdio>
 #include <unordered_map>
+#include <vector>
 
 #include <hostapi/HostStreams.h>
 #include <hostapi/Plugin.h>
@@ -222,24 +224,28 @@ private:
     // compared as their values, which is comparing their texts: each text
     // stands for one value.
     void Cell(std::u16string_view text, std::int32_t foreground, std::int32_t background) {
+        Write(OpenTag(foreground, background));
+        Write(Converted(text));
+        Write("</td>");
+    }
+
+    std::string MakeOpenTag(std::int32_t foreground, std::int32_t background) const {
         const wcl::TColor f = wcl::ColorToRGB(foreground);
         const wcl::TColor b = wcl::ColorToRGB(background);
-        const std::string& converted = Converted(text);
-        if (b == bgRgb_ && f == fcRgb_) {
-            Write("<td>");
-        } else if (b == bgRgb_ && f == evenRgb_) {
-            Write("<td class=\"even\">");
-        } else if (b == bgRgb_ && f == oddRgb_) {
-            Write("<td class=\"odd\">");
-        } else {
-            Write("<td style=\"background-color:");
-            Write(RgbToHtml(b));
-            Write(";color:");
-            Write(RgbToHtml(f));
-            Write(";\">");
-        }
-        Write(converted);
-        Write("</td>");
+        if (b == bgRgb_ && f == fcRgb_) return "<td>";
+        if (b == bgRgb_ && f == evenRgb_) return "<td class=\"even\">";
+        if (b == bgRgb_ && f == oddRgb_) return "<td class=\"odd\">";
+        return "<td style=\"background-color:" + RgbToHtml(b) + ";color:" + RgbToHtml(f) + ";\">";
+    }
+
+    // A row asks for the same few colour pairs again and again (the column
+    // groups, the characters, a selection): their tags are kept.
+    std::string_view OpenTag(std::int32_t foreground, std::int32_t background) {
+        for (const OpenTagEntry& entry : openTags_)
+            if (entry.used && entry.foreground == foreground && entry.background == background) return entry.tag;
+        OpenTagEntry& entry = openTags_[nextOpenTag_++ % openTags_.size()];
+        entry = {true, foreground, background, MakeOpenTag(foreground, background)};
+        return entry.tag;
     }
 
     // A cell's text as the host's conversion makes it ready for HTML. Cells
@@ -247,15 +253,23 @@ private:
     // the host once each and kept for the export: the conversion is the
     // host's fixed mapping from text to markup.
     const std::string& Converted(std::u16string_view text) {
-        std::uint64_t key = text.size();
-        for (std::size_t i = 0; i < text.size() && i < 2; ++i) key |= std::uint64_t{text[i]} << (8 + 16 * i);
-        if (text.size() > 2) {
+        std::string* slot = nullptr;
+        if (text.size() == 1 && text[0] < 0x100) {
+            slot = &singles_[text[0]];
+        } else if (text.size() == 2 && text[0] < 0x80 && text[1] < 0x80) {
+            if (pairs_.empty()) pairs_.resize(0x80 * 0x80);
+            slot = &pairs_[static_cast<std::size_t>(text[0] * 0x80 + text[1])];
+        } else if (text.size() <= 2) {
+            std::uint64_t key = text.size();
+            for (std::size_t i = 0; i < text.size(); ++i) key |= std::uint64_t{text[i]} << (8 + 16 * i);
+            slot = &converted_[key];
+        } else {
             scratch_ = hostapi::ConvertWideText(text, 0);
             return scratch_;
         }
-        auto [at, inserted] = converted_.try_emplace(key);
-        if (inserted) at->second = hostapi::ConvertWideText(text, 0);
-        return at->second;
+        // Every conversion of a character gives at least one byte.
+        if (slot->empty()) *slot = hostapi::ConvertWideText(text, 0);
+        return *slot;
     }
 
     // Writes the destination's current position, as ten digits, into a field
@@ -283,7 +297,16 @@ private:
     std::string bg_, fc_, even_, odd_, ofs_, ofsBg_, cur_, curBg_, grid_;
     wcl::TColor bgRgb_ = 0, fcRgb_ = 0, evenRgb_ = 0, oddRgb_ = 0;
     const Cp1252Tables& cp1252_;
-    std::unordered_map<std::uint64_t, std::string> converted_;
+    struct OpenTagEntry {
+        bool used = false;
+        std::int32_t foreground = 0, background = 0;
+        std::string tag;
+    };
+    std::array<OpenTagEntry, 8> openTags_;
+    std::size_t nextOpenTag_ = 0;
+    std::array<std::string, 0x100> singles_;  // converted texts of one character below 100h
+    std::vector<std::string> pairs_;          // of two ASCII characters
+    std::unordered_map<std::uint64_t, std::string> converted_;  // of the others
     std::string scratch_;
     hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
 };
