@@ -1,6 +1,9 @@
 #include "ExportHtml.h"
 
+#include <array>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 #include <hostapi/HostStreams.h>
 #include <hostapi/Plugin.h>
@@ -12,12 +15,21 @@
 
 namespace exporter {
 
-std::string ColorToHtml(std::int32_t color) {
-    const wcl::TColor rgb = wcl::ColorToRGB(color);
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", wcl::GetRValue(rgb), wcl::GetGValue(rgb), wcl::GetBValue(rgb));
+namespace {
+
+std::string RgbToHtml(wcl::TColor rgb) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "#";
+    for (const std::uint8_t component : {wcl::GetRValue(rgb), wcl::GetGValue(rgb), wcl::GetBValue(rgb)}) {
+        text += kDigits[component >> 4];
+        text += kDigits[component & 15];
+    }
     return text;
 }
+
+}  // namespace
+
+std::string ColorToHtml(std::int32_t color) { return RgbToHtml(wcl::ColorToRGB(color)); }
 
 std::string CssFontFamily(std::string_view utf8Name) {
     const std::u16string name = wcl::Utf8ToUtf16(utf8Name);
@@ -55,7 +67,7 @@ constexpr std::string_view kRulerGap = "<td class=\"ruler\">&nbsp;</td>";
 
 class HtmlWriter {
 public:
-    explicit HtmlWriter(ExportFrame& frame) : frame_(frame), view_(frame.View()) {}
+    explicit HtmlWriter(ExportFrame& frame) : frame_(frame), view_(frame.View()), cp1252_(Cp1252()) {}
 
     void Write(std::string_view text) { frame_.Out().Write(text); }
 
@@ -116,7 +128,8 @@ public:
 
     void Row(std::int64_t rowStart) {
         Write("<tr>\r\n");
-        const hostapi::ViewRowTexts texts = hostapi::GetViewRowTexts(frame_.Source(), rowStart);
+        hostapi::GetViewRowTexts(frame_.Source(), rowStart, texts_);
+        const hostapi::ViewRowTexts& texts = texts_;
         const std::string label = hostapi::ConvertText(texts.offsetText, 0);
         Write((view_.IsCaretRow(rowStart) ? "<td class=\"curofs\">" : "<td class=\"ofs\">") + label + "</td>");
         Write("<td>&nbsp;</td>");
@@ -125,7 +138,12 @@ public:
             view_, rowStart, texts.hexText, false,
             [&](const HexCell& cell) {
                 hostapi::GetViewCellColors(frame_.Source(), cell.Offset, view_.Start, false, fg, bg);
-                Cell(cell.Text.empty() ? u" " : wcl::Cp1252ToUtf16(cell.Text), fg, bg);
+                if (cell.Text.empty()) {
+                    Cell(u" ", fg, bg);
+                } else {
+                    const char16_t text[2] = {cp1252_.Wide(cell.Text[0]), cell.Text.size() > 1 ? cp1252_.Wide(cell.Text[1]) : u'\0'};
+                    Cell(std::u16string_view(text, cell.Text.size()), fg, bg);
+                }
             },
             [&] { Cell(u" ", fg, bg); });
         Write("<td class=\"end\">&nbsp;</td><td>&nbsp;</td>");
@@ -133,7 +151,8 @@ public:
             view_, rowStart, texts.charText, false,
             [&](const CharCell& cell) {
                 hostapi::GetViewCellColors(frame_.Source(), cell.ColorOffset, view_.Start, true, fg, bg);
-                Cell(std::u16string(1, cell.Char.value_or(u' ')), fg, bg);
+                const char16_t ch = cell.Char.value_or(u' ');
+                Cell(std::u16string_view(&ch, 1), fg, bg);
             },
             [&] { Cell(u" ", fg, bg); });
         Write("<td class=\"end\">&nbsp;</td>");
@@ -161,6 +180,10 @@ private:
         cur_ = ColorToHtml(frame_.Int("Colors.CurrentOffset"));
         curBg_ = ColorToHtml(frame_.Int("Colors.CurrentOffsetBackground"));
         grid_ = ColorToHtml(frame_.Int("Colors.Grid"));
+        bgRgb_ = wcl::ColorToRGB(frame_.Int("Colors.Background"));
+        fcRgb_ = wcl::ColorToRGB(frame_.Int("Font.Color"));
+        evenRgb_ = wcl::ColorToRGB(frame_.Int("Colors.EvenColumn"));
+        oddRgb_ = wcl::ColorToRGB(frame_.Int("Colors.OddColumn"));
     }
 
     std::string StyleSheet() const {
@@ -197,19 +220,56 @@ private:
     }
 
     // The view's plain cells take their colours from the style sheet; any
-    // other pair (a selection, a marked byte) is written inline.
+    // other pair (a selection, a marked byte) is written inline. Colours are
+    // compared as their values, which is comparing their texts: each text
+    // stands for one value.
     void Cell(std::u16string_view text, std::int32_t foreground, std::int32_t background) {
-        const std::string f = ColorToHtml(foreground);
-        const std::string b = ColorToHtml(background);
-        const std::string converted = hostapi::ConvertWideText(text, 0);
-        if (b == bg_ && f == fc_)
-            Write("<td>" + converted + "</td>");
-        else if (b == bg_ && f == even_)
-            Write("<td class=\"even\">" + converted + "</td>");
-        else if (b == bg_ && f == odd_)
-            Write("<td class=\"odd\">" + converted + "</td>");
-        else
-            Write("<td style=\"background-color:" + b + ";color:" + f + ";\">" + converted + "</td>");
+        Write(OpenTag(foreground, background));
+        Write(Converted(text));
+        Write("</td>");
+    }
+
+    std::string MakeOpenTag(std::int32_t foreground, std::int32_t background) const {
+        const wcl::TColor f = wcl::ColorToRGB(foreground);
+        const wcl::TColor b = wcl::ColorToRGB(background);
+        if (b == bgRgb_ && f == fcRgb_) return "<td>";
+        if (b == bgRgb_ && f == evenRgb_) return "<td class=\"even\">";
+        if (b == bgRgb_ && f == oddRgb_) return "<td class=\"odd\">";
+        return "<td style=\"background-color:" + RgbToHtml(b) + ";color:" + RgbToHtml(f) + ";\">";
+    }
+
+    // A row asks for the same few colour pairs again and again (the column
+    // groups, the characters, a selection): their tags are kept.
+    std::string_view OpenTag(std::int32_t foreground, std::int32_t background) {
+        for (const OpenTagEntry& entry : openTags_)
+            if (entry.used && entry.foreground == foreground && entry.background == background) return entry.tag;
+        OpenTagEntry& entry = openTags_[nextOpenTag_++ % openTags_.size()];
+        entry = {true, foreground, background, MakeOpenTag(foreground, background)};
+        return entry.tag;
+    }
+
+    // A cell's text as the host's conversion makes it ready for HTML. Cells
+    // hold one or two characters, so the few texts of a range are asked of
+    // the host once each and kept for the export: the conversion is the
+    // host's fixed mapping from text to markup.
+    const std::string& Converted(std::u16string_view text) {
+        std::string* slot = nullptr;
+        if (text.size() == 1 && text[0] < 0x100) {
+            slot = &singles_[text[0]];
+        } else if (text.size() == 2 && text[0] < 0x80 && text[1] < 0x80) {
+            if (pairs_.empty()) pairs_.resize(0x80 * 0x80);
+            slot = &pairs_[static_cast<std::size_t>(text[0] * 0x80 + text[1])];
+        } else if (text.size() <= 2) {
+            std::uint64_t key = text.size();
+            for (std::size_t i = 0; i < text.size(); ++i) key |= std::uint64_t{text[i]} << (8 + 16 * i);
+            slot = &converted_[key];
+        } else {
+            scratch_ = hostapi::ConvertWideText(text, 0);
+            return scratch_;
+        }
+        // Every conversion of a character gives at least one byte.
+        if (slot->empty()) *slot = hostapi::ConvertWideText(text, 0);
+        return *slot;
     }
 
     // Writes the destination's current position, as ten digits, into a field
@@ -235,6 +295,20 @@ private:
     bool header_ = false;
     std::int64_t headerStart_ = 0;
     std::string bg_, fc_, even_, odd_, ofs_, ofsBg_, cur_, curBg_, grid_;
+    wcl::TColor bgRgb_ = 0, fcRgb_ = 0, evenRgb_ = 0, oddRgb_ = 0;
+    const Cp1252Tables& cp1252_;
+    struct OpenTagEntry {
+        bool used = false;
+        std::int32_t foreground = 0, background = 0;
+        std::string tag;
+    };
+    std::array<OpenTagEntry, 8> openTags_;
+    std::size_t nextOpenTag_ = 0;
+    std::array<std::string, 0x100> singles_;  // converted texts of one character below 100h
+    std::vector<std::string> pairs_;          // of two ASCII characters
+    std::unordered_map<std::uint64_t, std::string> converted_;  // of the others
+    std::string scratch_;
+    hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
 };
 
 }  // namespace

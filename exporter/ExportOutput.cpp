@@ -1,6 +1,7 @@
 #include "ExportOutput.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <hostapi/HostStreams.h>
 #include <hostapi/Plugin.h>
@@ -9,24 +10,21 @@
 
 namespace exporter {
 
-void ExportOutput::Write(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() <= BufferSize) {
-        buffer_.append(bytes);
-        return;
-    }
+void ExportOutput::WriteBeyondBuffer(std::string_view bytes) {
     Flush();
-    if (bytes.size() < BufferSize)
-        buffer_.append(bytes);
-    else
+    if (bytes.size() < BufferSize) {
+        std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+        used_ = bytes.size();
+    } else {
         WriteThrough(bytes);
+    }
 }
 
 void ExportOutput::Flush() {
-    if (buffer_.empty()) return;
-    std::string pending;
-    pending.swap(buffer_);
-    buffer_.reserve(BufferSize);
-    WriteThrough(pending);
+    if (used_ == 0) return;
+    // Emptied first: the bytes of a short write are dropped, not written again.
+    const std::size_t pending = std::exchange(used_, 0);
+    WriteThrough(std::string_view(buffer_.get(), pending));
 }
 
 std::int64_t ExportOutput::Seek(std::int64_t offset, TSeekOrigin origin) {

@@ -6,6 +6,8 @@
 // every seek and when the export ends in any way.
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,13 +19,28 @@ class ExportOutput {
 public:
     static constexpr std::size_t BufferSize = 64 * 1024;
 
-    explicit ExportOutput(std::int32_t stream) : stream_(stream) { buffer_.reserve(BufferSize); }
+    explicit ExportOutput(std::int32_t stream) : stream_(stream), buffer_(new char[BufferSize]) {}
     ExportOutput(const ExportOutput&) = delete;
     ExportOutput& operator=(const ExportOutput&) = delete;
 
     std::int32_t Stream() const { return stream_; }
 
-    void Write(std::string_view bytes);
+    // Inline for the small pieces that make up most of an export.
+    void Write(std::string_view bytes) {
+        if (bytes.size() <= BufferSize - used_) {
+            std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+        } else {
+            WriteBeyondBuffer(bytes);
+        }
+    }
+    // Room for n bytes written in place, then Commit(n) with the number
+    // written; n must not exceed BufferSize.
+    char* Room(std::size_t n) {
+        if (n > BufferSize - used_) Flush();
+        return buffer_.get() + used_;
+    }
+    void Commit(std::size_t n) { used_ += n; }
     // Hands what is buffered to the host. A short write raises EInOutError;
     // the bytes it failed on are dropped, so a later flush does not write
     // them again behind the gap.
@@ -32,10 +49,12 @@ public:
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin);
 
 private:
+    void WriteBeyondBuffer(std::string_view bytes);
     void WriteThrough(std::string_view bytes);
 
     std::int32_t stream_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace exporter

@@ -1,6 +1,9 @@
 #include "ExportText.h"
 
+#include <algorithm>
+#include <cassert>
 #include <optional>
+#include <vector>
 
 #include <hostapi/HostStreams.h>
 #include <hostapi/PluginApi.h>
@@ -13,94 +16,164 @@ namespace exporter {
 
 namespace {
 
+// A line of UTF-16 units, filled without a check for room at every unit:
+// the writer makes room for the longest line a row can give first.
+class LineBuffer {
+public:
+    void Clear(std::size_t room) {
+        size_ = 0;
+        if (units_.size() < room) units_.resize(room);
+    }
+    void Put(char16_t c) {
+        assert(size_ < units_.size());
+        units_[size_++] = c;
+    }
+    void Put(std::u16string_view text) {
+        for (char16_t c : text) Put(c);
+    }
+    void Repeat(char16_t c, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) Put(c);
+    }
+    std::size_t Size() const { return size_; }
+    std::u16string_view View() const { return {units_.data(), size_}; }
+
+private:
+    std::vector<char16_t> units_;
+    std::size_t size_ = 0;
+};
+
+// Gathers each line whole and writes it with one conversion: the text
+// export of a large range is one line per row, millions of them.
 class TextWriter {
 public:
-    TextWriter(ExportFrame& frame, bool unicode) : frame_(frame), view_(frame.View()), unicode_(unicode) {}
+    TextWriter(ExportFrame& frame, bool unicode)
+        : frame_(frame), view_(frame.View()), unicode_(unicode), cp1252_(Cp1252()) {}
 
     void Write(std::u16string_view text) {
+        ExportOutput& out = frame_.Out();
+        const std::size_t bytes = unicode_ ? 2 * text.size() : text.size();
+        if (bytes > ExportOutput::BufferSize) {
+            WriteLong(text);
+            return;
+        }
+        char* at = out.Room(bytes);
         if (unicode_) {
-            std::string bytes(text.size() * 2, '\0');
-            for (std::size_t i = 0; i < text.size(); ++i) {
-                bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
-                bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+            for (char16_t c : text) {
+                *at++ = static_cast<char>(c & 0xFF);
+                *at++ = static_cast<char>(c >> 8);
             }
-            frame_.Out().Write(bytes);
+            out.Commit(bytes);
+        } else if (ToAnsi(text, at)) {
+            out.Commit(bytes);
         } else {
-            frame_.Out().Write(wcl::Utf16ToCp1252(text));
+            // A surrogate, which the table does not hold: the library converts.
+            out.Write(wcl::Utf16ToCp1252(text));
         }
     }
 
     // Labels are right-aligned to the width of the range's last label.
-    std::size_t OffsetLabel(std::string_view label8, std::u16string_view mark) {
-        if (!labelWidth_)
-            labelWidth_ = hostapi::GetViewRowTexts(frame_.Source(), view_.Last).offsetText.size();
-        std::u16string label = wcl::Cp1252ToUtf16(label8);
-        if (label.size() < *labelWidth_) label.insert(0, *labelWidth_ - label.size(), u' ');
-        if (!label.empty()) {
-            label += mark;
-            label += u' ';
+    std::size_t OffsetLabel(std::string_view label8, char16_t mark) {
+        const std::size_t width = LabelWidth();
+        const std::size_t before = line_.Size();
+        if (label8.size() < width) line_.Repeat(u' ', width - label8.size());
+        Put8(label8);
+        if (line_.Size() > before) {
+            line_.Put(mark);
+            line_.Put(u' ');
         }
-        Write(label);
-        return label.size();
+        return line_.Size() - before;
     }
 
     void Ruler(const hostapi::ViewRulerTexts& ruler) {
-        std::size_t length = OffsetLabel({}, u" ");
+        line_.Clear(2 * LongestLine(0));
+        OffsetLabel({}, u' ');
         WalkHexCells(
-            view_, view_.Start, ruler.hexRuler, true,
-            [&](const HexCell& cell) {
-                std::u16string text = wcl::Cp1252ToUtf16(cell.Text);
-                text.resize(2, u' ');
-                Write(text);
-                length += 2;
-            },
-            [&] {
-                Write(u" ");
-                ++length;
-            });
-        Write(u" - ");
-        length += 3;
+            view_, view_.Start, ruler.hexRuler, true, [&](const HexCell& cell) { PutHexCell(cell.Text); },
+            [&] { line_.Put(u' '); });
+        line_.Put(u" - ");
+        std::u16string charRuler;
+        for (char b : ruler.charRuler) charRuler += Wide(b);
         WalkCharCells(
-            view_, view_.Start, wcl::Cp1252ToUtf16(ruler.charRuler), true,
-            [&](const CharCell& cell) {
-                Write(std::u16string(1, cell.Char.value_or(u' ')));
-                ++length;
-            },
-            [&] {
-                Write(u" ");
-                ++length;
-            });
-        Write(u"\r\n");
-        Write(std::u16string(length, u'-') + u"\r\n");
+            view_, view_.Start, charRuler, true, [&](const CharCell& cell) { line_.Put(cell.Char.value_or(u' ')); },
+            [&] { line_.Put(u' '); });
+        const std::size_t length = line_.Size();
+        line_.Put(u"\r\n");
+        line_.Repeat(u'-', length);
+        line_.Put(u"\r\n");
+        Write(line_.View());
     }
 
     void Row(std::int64_t rowStart) {
-        const hostapi::ViewRowTexts texts = hostapi::GetViewRowTexts(frame_.Source(), rowStart);
-        OffsetLabel(texts.offsetText, u":");
+        hostapi::GetViewRowTexts(frame_.Source(), rowStart, texts_);
+        const hostapi::ViewRowTexts& texts = texts_;
+        line_.Clear(LongestLine(texts.offsetText.size()));
+        OffsetLabel(texts.offsetText, u':');
         WalkHexCells(
-            view_, rowStart, texts.hexText, false,
-            [&](const HexCell& cell) {
-                std::u16string text = cell.Text.empty() ? u" " : wcl::Cp1252ToUtf16(cell.Text);
-                text.resize(2, u' ');
-                Write(text);
-            },
-            [&] { Write(u" "); });
-        Write(u" - ");
+            view_, rowStart, texts.hexText, false, [&](const HexCell& cell) { PutHexCell(cell.Text); },
+            [&] { line_.Put(u' '); });
+        line_.Put(u" - ");
         WalkCharCells(
-            view_, rowStart, texts.charText, false,
-            [&](const CharCell& cell) { Write(std::u16string(1, cell.Char.value_or(u' '))); },
-            [&] { Write(u" "); });
-        Write(u"\r\n");
+            view_, rowStart, texts.charText, false, [&](const CharCell& cell) { line_.Put(cell.Char.value_or(u' ')); },
+            [&] { line_.Put(u' '); });
+        line_.Put(u"\r\n");
+        Write(line_.View());
     }
 
     // Nothing follows the last row.
     void End() {}
 
 private:
+    char16_t Wide(char b) const { return cp1252_.toWide[static_cast<unsigned char>(b)]; }
+    void Put8(std::string_view text) {
+        for (char b : text) line_.Put(Wide(b));
+    }
+    // Two characters, blank ones and a short text padded with spaces.
+    void PutHexCell(std::string_view text) {
+        line_.Put(text.size() > 0 ? Wide(text[0]) : u' ');
+        line_.Put(text.size() > 1 ? Wide(text[1]) : u' ');
+    }
+    // The most units a line can take with a label of labelLength: the label
+    // padded, its mark and space, every cell with a gap, the separator, CR LF.
+    std::size_t LabelWidth() {
+        if (!labelWidth_)
+            labelWidth_ = hostapi::GetViewRowTexts(frame_.Source(), view_.Last).offsetText.size();
+        return *labelWidth_;
+    }
+    std::size_t LongestLine(std::size_t labelLength) {
+        return std::max(labelLength, LabelWidth()) + 2 + 4 * static_cast<std::size_t>(view_.BytesPerRow) +
+               3 + 2 * static_cast<std::size_t>(view_.CharsPerRow) + 2;
+    }
+
+    // What the window library's conversion gives, by table, into out; false
+    // at a surrogate, which the table does not hold.
+    bool ToAnsi(std::u16string_view text, char* out) const {
+        for (char16_t c : text) {
+            if (c >= 0xD800 && c <= 0xDFFF) return false;
+            const std::int16_t b = cp1252_.toAnsi[c];
+            *out++ = b < 0 ? '?' : static_cast<char>(b);
+        }
+        return true;
+    }
+    // A line longer than the output's buffer (a view of very many bytes a
+    // row does not give one, but a writer does not rely on that).
+    void WriteLong(std::u16string_view text) {
+        if (unicode_) {
+            for (char16_t c : text) {
+                const char pair[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+                frame_.Out().Write(std::string_view(pair, 2));
+            }
+        } else {
+            frame_.Out().Write(wcl::Utf16ToCp1252(text));
+        }
+    }
+
     ExportFrame& frame_;
     const ExportView& view_;
     bool unicode_;
+    const Cp1252Tables& cp1252_;
     std::optional<std::size_t> labelWidth_;
+    hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
+    LineBuffer line_;      // the line being gathered
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <hostapi/HostUi.h>
 #include <hostapi/Plugin.h>
 #include <wcl/Clipboard.h>
+#include <wcl/CodePages.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
@@ -125,6 +126,21 @@ void ExportFrame::Finish() {
     out_->Flush();
     out_.reset();
     hostapi::CloseStream(std::exchange(destination_, 0));
+}
+
+Cp1252Tables::Cp1252Tables() : toAnsi(0x10000, -1) {
+    for (int b = 0; b < 256; ++b) toWide[static_cast<std::size_t>(b)] = wcl::Cp1252ToUtf16(std::string(1, char(b)))[0];
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        bool lossy = false;
+        const std::string b = wcl::Utf16ToCp1252(std::u16string(1, static_cast<char16_t>(c)), '?', &lossy);
+        if (!lossy && b.size() == 1) toAnsi[c] = static_cast<unsigned char>(b[0]);
+    }
+}
+
+const Cp1252Tables& Cp1252() {
+    static const Cp1252Tables tables;
+    return tables;
 }
 
 }  // namespace exporter

@@ -5,11 +5,13 @@
 // reports progress, and the walk over a row's cells and gaps that the HTML,
 // RTF and text writers all lay out the same way.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <hostapi/HostStreams.h>
 #include <hostapi/PluginApi.h>
@@ -46,6 +48,18 @@ struct ExportView {
         return static_cast<std::int64_t>(k) + 2 + 2 * static_cast<std::int64_t>(BytesPerRow) == Col;
     }
 };
+
+// Windows-1252 both ways by table, built once from the window library's own
+// conversion so that every character comes out exactly as it would there;
+// the writers convert every cell, millions of them in a large range.
+struct Cp1252Tables {
+    std::array<char16_t, 256> toWide{};
+    std::vector<std::int16_t> toAnsi;  // by UTF-16 unit; -1 for none; surrogates are not in it
+
+    Cp1252Tables();
+    char16_t Wide(char b) const { return toWide[static_cast<unsigned char>(b)]; }
+};
+const Cp1252Tables& Cp1252();
 
 // ---- the walk over a row's cells ---------------------------------------------
 

@@ -109,7 +109,7 @@ TEST_F(HtmlExport, WithoutRulerAndGridLinesTheStyleSheetIsBare) {
     EXPECT_EQ(page.find("ruler"), std::string::npos);
     EXPECT_EQ(page.find("td.lt"), std::string::npos);
     EXPECT_NE(page.find("td.even {color:#000080; background-color:#FFFFFF;}\r\n"), std::string::npos);
-    EXPECT_NE(page.find("td.ofs {padding-left:1em; padding-right:0.2em; color:#808080; background:#D4D0C8; "
+    EXPECT_NE(page.find("td.ofs {padding-left:1em; padding-right:0.2em; color:#000000; background:#D4D0C8; "
                         "text-align:right;}\r\n"),
               std::string::npos);
     EXPECT_NE(page.find("td.end {}\r\n"), std::string::npos);

@@ -40,7 +40,10 @@ protected:
 TEST_F(RtfExport, ViewColoursComeFirstAndCellColoursFollowInTheOrderTheyAppear) {
     view.data = "ABCD";
     view.intProperties["BytesPerRow"] = 2;
+    view.intProperties["Colors.Offset"] = wcl::clGray;
     view.intProperties["Colors.OffsetBackground"] = wcl::clWhite;  // the same as the background
+    view.intProperties["Colors.CurrentOffset"] = wcl::clRed;
+    view.intProperties["Colors.CurrentOffsetBackground"] = wcl::clYellow;
     view.intProperties["Font.Color"] = wcl::clBlack;
     view.cellColors = [](std::int64_t position, std::int64_t, bool isChar) -> std::pair<std::int32_t, std::int32_t> {
         if (isChar) return {wcl::clBlack, wcl::clWindow};  // both already in the table
@@ -123,7 +126,7 @@ TEST_P(RtfFont, TheTableHoldsTheViewFontAsTheSystemReportsIt) {
     EXPECT_NE(doc.find(std::string(c.fontTable) + "{\\colortbl"), std::string::npos) << doc;
     EXPECT_NE(doc.find("\\pard\\f0\\fs18 "), std::string::npos);
     ASSERT_EQ(provider->asked.size(), 1u);
-    EXPECT_EQ(provider->asked[0].Height, -13);
+    EXPECT_EQ(provider->asked[0].Height, -15);
     EXPECT_EQ(provider->asked[0].Charset, wcl::DEFAULT_CHARSET);
 }
 

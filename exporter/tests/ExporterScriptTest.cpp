@@ -194,7 +194,7 @@ const CancelCase kCancels[] = {
     {"HTML", 1, true, "<td class=\"ruler\">&nbsp;</td></tr>\r\n"},  // the head and the ruler row
     {"HTML", 2, true, "<td class=\"end\">&nbsp;</td></tr>\r\n"},    // and the first row, no page end
     {"RTF2K", 1, false, ""},                         // pass 1: nothing is created
-    {"RTF2K", 3, true, "\\fs20 {\\cf0\\chcbpat1 \\~\\~\\~\\~\\~\\~0001\\~}{\\cf2\\chcbpat3 02}{\\cf0\\chcbpat1 "
+    {"RTF2K", 3, true, "\\fs22 {\\cf0\\chcbpat1 \\~\\~\\~\\~\\~\\~0001\\~}{\\cf2\\chcbpat3 02}{\\cf0\\chcbpat1 "
                        "03\\~\\~0405\\~0607\\~\\~0123\\~4567\\~}\\par\r\n"},  // pass 2 at its first row
     {"PLAINTEXT", 1, true, "--\r\n"},
     {"UNICODETEXT", 2, true, std::string("\xAC\x20\r\0\n\0", 6)},

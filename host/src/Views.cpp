@@ -174,7 +174,7 @@ bool ViewRowTexts(TKXHexEditor& view, std::int64_t position, std::string& offset
         for (std::int64_t k = 0; k < units; ++k) chars[static_cast<std::size_t>(k)] = view.CharCellChar(position + 2 * k);
     } else {
         chars.resize(static_cast<std::size_t>(count));
-        for (std::int64_t i = 0; i < count; ++i) chars[static_cast<std::size_t>(i)] = view.CharCellChar(position + i);
+        view.CharCellChars(position, count, chars.data());
     }
     return true;
 }

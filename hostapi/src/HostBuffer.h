@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <hostapi/HostCalls.h>
@@ -25,6 +26,18 @@ public:
     void** Address() { return &p_; }
     std::string Take(std::int32_t len) { return TakeHostString(p_, len); }
     std::u16string TakeWide(std::int32_t byteLen) { return TakeHostWideString(p_, byteLen); }
+    // The same into text, whose room is used again; the block goes back at once.
+    void TakeInto(std::int32_t len, std::string& text) {
+        if (len > 0 && p_) text.assign(static_cast<const char*>(p_), static_cast<std::size_t>(len));
+        FreeHostBuffer(p_);
+    }
+    void TakeWideInto(std::int32_t byteLen, std::u16string& text) {
+        if (byteLen > 0 && p_) {
+            text.resize(static_cast<std::size_t>(byteLen / 2));
+            std::memcpy(text.data(), p_, text.size() * sizeof(char16_t));
+        }
+        FreeHostBuffer(p_);
+    }
 
 private:
     void* p_ = nullptr;

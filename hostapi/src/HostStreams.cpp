@@ -64,16 +64,23 @@ std::int64_t GetEditorPropertyInt(std::string_view propName, std::string_view ed
 
 ViewRowTexts GetViewRowTexts(std::int32_t stream, std::int64_t position) {
     ViewRowTexts texts;
-    if (!HostServices.GetViewRowTexts) return texts;
+    GetViewRowTexts(stream, position, texts);
+    return texts;
+}
+
+void GetViewRowTexts(std::int32_t stream, std::int64_t position, ViewRowTexts& texts) {
+    texts.offsetText.clear();
+    texts.hexText.clear();
+    texts.charText.clear();
+    if (!HostServices.GetViewRowTexts) return;
     HostBuffer a, b, c;
     std::int32_t lenA = 0, lenB = 0, lenC = 0;
     if (HostServices.GetViewRowTexts(PluginHandle, stream, position, a.Address(), b.Address(), c.Address(), &lenA,
                                      &lenB, &lenC) == 0)
-        return texts;  // nothing is taken; a block the host left anyway still goes back with the buffers
-    texts.offsetText = a.Take(lenA);
-    texts.hexText = b.Take(lenB);
-    texts.charText = c.TakeWide(lenC);
-    return texts;
+        return;  // nothing is taken; a block the host left anyway still goes back with the buffers
+    a.TakeInto(lenA, texts.offsetText);
+    b.TakeInto(lenB, texts.hexText);
+    c.TakeWideInto(lenC, texts.charText);
 }
 
 ViewRulerTexts GetViewRulerTexts(std::int32_t stream) {

@@ -55,17 +55,18 @@ FakeView::FakeView(FakeHost& host) {
                      {"Col", 0},
                      {"Row", 0},
                      {"DrawGridLines", 0},
-                     {"Font.Size", 10},
-                     {"Font.Height", -13},
+                     // The font and colour set of a newly made hex editor control.
+                     {"Font.Size", 11},
+                     {"Font.Height", -15},
                      {"Font.Color", wcl::clWindowText},
                      {"Colors.Background", wcl::clWindow},
-                     {"Colors.Grid", wcl::clSilver},
+                     {"Colors.Grid", wcl::clBtnFace},
                      {"Colors.EvenColumn", wcl::clNavy},
                      {"Colors.OddColumn", wcl::clBlue},
-                     {"Colors.Offset", wcl::clGray},
+                     {"Colors.Offset", wcl::clBlack},
                      {"Colors.OffsetBackground", wcl::clBtnFace},
-                     {"Colors.CurrentOffset", wcl::clRed},
-                     {"Colors.CurrentOffsetBackground", wcl::clYellow}};
+                     {"Colors.CurrentOffset", wcl::clBtnHighlight},
+                     {"Colors.CurrentOffsetBackground", wcl::clBtnShadow}};
     textProperties = {{"FileName", "/data/view.bin"}, {"Font.Name", "Courier New"}};
     rowTexts = [this](std::int64_t position) { return DefaultRow(position); };
     cellColors = [this](std::int64_t position, std::int64_t, bool isChar) { return DefaultColors(position, isChar); };
@@ -214,7 +215,7 @@ FakeViewRow FakeView::DefaultRow(std::int64_t position) const {
     FakeViewRow row;
     const auto total = static_cast<std::int64_t>(data.size());
     if (position < 0 || position >= total) return row;
-    row.offsetText = Hex(static_cast<std::uint64_t>(position), labelDigits);
+    row.offsetText = labelPrefix + Hex(static_cast<std::uint64_t>(position), labelDigits);
     const std::int64_t perRow = std::max<std::int64_t>(Int("BytesPerRow"), 1);
     const std::int64_t end = std::min(total, position + perRow);
     for (std::int64_t p = position; p < end; ++p)
@@ -236,11 +237,18 @@ FakeViewRow FakeView::DefaultRow(std::int64_t position) const {
 std::pair<std::int32_t, std::int32_t> FakeView::DefaultColors(std::int64_t position, bool isChar) const {
     const std::int64_t perRow = std::max<std::int64_t>(Int("BytesPerRow"), 1);
     const std::int64_t perColumn = std::max<std::int64_t>(Int("BytesPerColumn"), 1);
-    if (position >= selStart && position < selStart + selCount) return {wcl::clHighlightText, wcl::clHighlight};
     const auto background = static_cast<std::int32_t>(Int("Colors.Background"));
-    if (isChar) return {static_cast<std::int32_t>(Int("Font.Color")), background};
-    const bool odd = ((position % perRow) / perColumn) % 2 != 0;
-    return {static_cast<std::int32_t>(Int(odd ? "Colors.OddColumn" : "Colors.EvenColumn")), background};
+    // Hex digits in the colour of their column group, the first group of a
+    // row being the odd one; characters in the font's colour.
+    const bool oddGroup = ((position % perRow) / perColumn) % 2 == 0;
+    const auto text = static_cast<std::int32_t>(
+        Int(isChar ? "Font.Color" : oddGroup ? "Colors.OddColumn" : "Colors.EvenColumn"));
+    // A selected cell shows both colours inverted, system colours resolved first.
+    if (position >= selStart && position < selStart + selCount) {
+        auto invert = [](std::int32_t color) { return static_cast<std::int32_t>(wcl::ColorToRGB(color) ^ 0xFFFFFF); };
+        return {invert(text), invert(background)};
+    }
+    return {text, background};
 }
 
 }  // namespace hostapi::testing

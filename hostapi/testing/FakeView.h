@@ -47,7 +47,7 @@ public:
 
     // Wires the stream, view and text-conversion services of host. The view
     // starts as a plain one: 16 bytes a row in groups of 4, no blocks, no
-    // ruler, the colours of a fresh hex editor.
+    // ruler, the font and colours of a fresh hex editor control.
     explicit FakeView(FakeHost& host);
 
     std::string sourceName = "::view.bin";
@@ -56,16 +56,17 @@ public:
     bool sizeKnown = true;              // false: the host does not answer "Size"
     std::map<std::string, std::int64_t, NoCaseLess> intProperties;
     std::map<std::string, std::string, NoCaseLess> textProperties;
-    std::int32_t labelDigits = 4;       // hexadecimal digits of the default offset labels
+    std::int32_t labelDigits = 4;       // hexadecimal digits of the default offset labels, at least
+    std::string labelPrefix;            // before the digits ("0x" in the control's default format)
 
     // The row that starts at position (by default made from data: label,
     // the hex digits and the characters of up to BytesPerRow bytes); the
     // ruler is answered for position -1.
     std::function<FakeViewRow(std::int64_t position)> rowTexts;
     std::string hexRuler, charRuler;
-    // The cell's colours (foreground, background); by default the column
-    // group's colour on the background, and the system's highlight colours
-    // for the selection.
+    // The cell's colours (foreground, background); by default as the
+    // control paints them: the column group's colour (the first group odd)
+    // or the font's colour on the background, both inverted in the selection.
     std::function<std::pair<std::int32_t, std::int32_t>(std::int64_t position, std::int64_t rangeStart,
                                                         bool isChar)>
         cellColors;

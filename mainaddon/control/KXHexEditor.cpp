@@ -84,12 +84,6 @@ std::size_t CharCount(std::string_view text) {
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string CaseOf(std::string text, bool lowerCase) {
-    for (char& c : text) c = static_cast<char>(lowerCase ? std::tolower(static_cast<unsigned char>(c))
-                                                         : std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Clears a flag when the scope ends, also by an exception.
 class FlagScope {
 public:
@@ -178,23 +172,43 @@ TKXHOffsetFormat ParseOffsetFormatText(std::string_view text, const TKXHOffsetFo
 
 std::string FormatOffsetText(const TKXHOffsetFormat& format, std::uint64_t position, bool lowerCase) {
     if (format.FormatText.empty()) return {};
-    std::string number;
+    // Every row of a view or an export asks for one: built in place.
+    std::string text;
+    text.reserve(format.Prefix.size() + 24 + format.Suffix.size());
+    text += format.Prefix;
     if (format.MinDigits != 0 || position != 0) {
         auto unit = static_cast<std::uint64_t>(std::max(format.UnitSize, 1));
-        number = CaseOf(IntToRadix(position / unit, format.Radix, static_cast<std::uint8_t>(format.MinDigits)), lowerCase);
+        const std::size_t at = text.size();
+        text += IntToRadix(position / unit, format.Radix, static_cast<std::uint8_t>(format.MinDigits));
+        if (lowerCase)
+            for (std::size_t i = at; i < text.size(); ++i)
+                text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
     }
-    return format.Prefix + number + format.Suffix;
+    text += format.Suffix;
+    return text;
 }
 
 std::string IntToRadix(std::uint64_t value, std::uint8_t radix, std::uint8_t digits) {
     if (radix < 2 || radix > 16) throw EKXHexEditor(Format(kInvalidRadix, {unsigned{radix}}));
+    char buffer[64];  // a 64-bit value has at most 64 binary digits
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    if (radix == 16) {
+        do {
+            *--p = kDigits[value & 15];
+            value >>= 4;
+        } while (value != 0);
+    } else {
+        do {
+            *--p = kDigits[value % radix];
+            value /= radix;
+        } while (value != 0);
+    }
+    const auto length = static_cast<std::size_t>(end - p);
     std::string text;
-    do {
-        text.push_back(kDigits[value % radix]);
-        value /= radix;
-    } while (value != 0);
-    if (text.size() < digits) text.append(digits - text.size(), '0');
-    std::reverse(text.begin(), text.end());
+    text.reserve(std::max<std::size_t>(length, digits));
+    if (length < digits) text.append(digits - length, '0');
+    text.append(p, length);
     return text;
 }
 

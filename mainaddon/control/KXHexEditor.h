@@ -641,6 +641,9 @@ public:
     }
     // The character of the character cell that begins at position.
     char16_t CharCellChar(std::int64_t position) const;
+    // The characters of count cells from position on outside unicode mode,
+    // each as CharCellChar gives it; for a whole row at once.
+    void CharCellChars(std::int64_t position, std::int64_t count, char16_t* out) const;
     // The colours of the data cell that begins at position; lastInField for
     // the last cell of a field in a row, whose margin keeps the field's
     // background. Sets PaintPosition for OnGetColor.

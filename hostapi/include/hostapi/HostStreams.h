@@ -55,6 +55,8 @@ struct ViewRowTexts {
 // The row that starts at byte offset position; all empty when the host does
 // not answer. Every block the host hands out is given back.
 ViewRowTexts GetViewRowTexts(std::int32_t stream, std::int64_t position);
+// The same into texts, whose room is used again: for a loop over many rows.
+void GetViewRowTexts(std::int32_t stream, std::int64_t position, ViewRowTexts& texts);
 
 struct ViewRulerTexts {
     std::string hexRuler;

@@ -276,6 +276,25 @@ TEST_F(Painting, DataCellLooks) {
     EXPECT_EQ(editor->DataCellLook(CharCol(1), 2, true).Text, u"\u0001");
 }
 
+// A whole row's characters at once, for the host's row texts, are the cells'
+// characters one by one, in every translation and with masking on and off.
+TEST_F(Painting, TheCharactersOfARowAreThoseOfItsCells) {
+    std::vector<std::uint8_t> every(256);
+    for (int b = 0; b < 256; ++b) every[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+    SetData(every);
+    for (TKXHTranslationKind kind : {tkAsIs, tkDos8, tkASCII, tkMac, tkBCD, tkCustom}) {
+        for (char mask : {'.', '\0'}) {
+            editor->SetTranslation(kind);
+            editor->SetMaskChar(mask);
+            std::u16string row(256, u'\0');
+            editor->CharCellChars(0, 256, row.data());
+            for (std::int64_t p = 0; p < 256; ++p)
+                ASSERT_EQ(row[static_cast<std::size_t>(p)], editor->CharCellChar(p))
+                    << "translation " << int{kind} << ", mask " << int{mask} << ", byte " << p;
+        }
+    }
+}
+
 TEST_F(Painting, SelectionInvertsUpToTheLastSelectedCharacter) {
     editor->SetBytesPerRow(8);
     editor->SetSelection(2, 4);

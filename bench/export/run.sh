@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The exporter through zqhost against xxd on the same file, each run as a
+# whole process writing its output to a file (Release build).
+#
+#   bench/export/run.sh [BUILD] [MIB] [TIMER...]
+#
+# BUILD is a Release build tree (default build/release, made with
+# -DZQ_BUILD_BENCH=ON), MIB the size of the random input in MiB (default
+# 64). TIMER is the command that times a pair of commands: it is called as
+#   TIMER --vs 'xxd IN' -- zqhost ... --run export.kxs
+# (any tool that takes that form); without one each command is timed five
+# times with /usr/bin/time and the medians are printed.
+# Goals: plain text at least 1.0 of xxd's throughput, HTML at least 0.25.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(realpath "${1:-build/release}")
+mib=${2:-64}
+shift $(( $# < 2 ? $# : 2 ))
+timer=("$@")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+head -c $((mib * 1024 * 1024)) /dev/urandom > "$work/in.bin"
+script=$(realpath bench/export/export.kxs)
+
+zq() {
+  echo nice "$build/bin/zqhost" --plugins "$build/plugins" --settings "$work/zqhost.ini" --open "$work/in.bin" \
+    --run "$script"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+time5() {  # seconds, the median of five runs of "$@"
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -f %e -o "$work/t" "$@" >/dev/null 2>&1
+    cat "$work/t"
+  done | median
+}
+
+for format in PLAINTEXT HTML; do
+  export ZQ_BENCH_FORMAT=$format ZQ_BENCH_OUT="$work/out.$format"
+  echo "== $format export of $mib MiB through zqhost against xxd"
+  if [ ${#timer[@]} -gt 0 ]; then
+    # shellcheck disable=SC2046
+    "${timer[@]}" --vs "sh -c 'exec nice xxd $work/in.bin > $work/out.xxd'" -- $(zq)
+  else
+    x=$(time5 sh -c "exec nice xxd $work/in.bin > $work/out.xxd")
+    # shellcheck disable=SC2046
+    z=$(time5 $(zq))
+    echo "xxd ${x}s, zqhost ${z}s, throughput against xxd: $(awk "BEGIN {printf \"%.2f\", $x / $z}")"
+  fi
+  ls -l "$work/out.$format" "$work/out.xxd" | awk '{print $5, $9}'
+  rm -f "$work/out.$format"
+done
