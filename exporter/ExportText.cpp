@@ -148,6 +148,10 @@ private:
     // at a surrogate, which the table does not hold.
     bool ToAnsi(std::u16string_view text, char* out) const {
         for (char16_t c : text) {
+            if (c < 0x80) {  // ASCII stays as it is: digits, labels, spaces
+                *out++ = static_cast<char>(c);
+                continue;
+            }
             if (c >= 0xD800 && c <= 0xDFFF) return false;
             const std::int16_t b = cp1252_.toAnsi[c];
             *out++ = b < 0 ? '?' : static_cast<char>(b);

@@ -154,17 +154,15 @@ char16_t TCustomKXHexEditor::CharCellChar(std::int64_t position) const {
 }
 
 void TCustomKXHexEditor::CharCellChars(std::int64_t position, std::int64_t count, char16_t* out) const {
-    const std::uint8_t* data = dataStorage_.Memory() + position;
-    if (translation_ == tkAsIs) {
-        // The bytes as they are, the masked ones as the mask character.
-        const auto mask = static_cast<std::uint8_t>(maskChar_);
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::uint8_t b = data[i];
-            out[i] = Cp1252Char(mask != 0 && maskedChars_.test(b) ? mask : b);
-        }
+    if (count <= 0) return;
+    // The kept table of shown characters, made by the first cell, serves the rest.
+    out[0] = CharCellChar(position);
+    if (unicodeChars_ || translation_ == tkCustom || !shownCharsValid_) {
+        for (std::int64_t i = 1; i < count; ++i) out[i] = CharCellChar(position + i);
         return;
     }
-    for (std::int64_t i = 0; i < count; ++i) out[i] = Cp1252Char(DisplayChar(data[i]));
+    const std::uint8_t* data = dataStorage_.Memory() + position;
+    for (std::int64_t i = 1; i < count; ++i) out[i] = shownChars_[data[i]];
 }
 
 TKXHCellColors TCustomKXHexEditor::DataCellColors(std::int64_t position, bool inCharField, bool lastInField,
