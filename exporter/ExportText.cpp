@@ -147,13 +147,13 @@ private:
     // What the window library's conversion gives, by table, into out; false
     // at a surrogate, which the table does not hold.
     bool ToAnsi(std::u16string_view text, char* out) const {
+        // One look-up a unit and no branch on the character, whose kind is
+        // as random as the data; the table is held in a local, since the
+        // stores through out could otherwise reach it.
+        const std::int16_t* table = cp1252_.toAnsi.data();
         for (char16_t c : text) {
-            if (c < 0x80) {  // ASCII stays as it is: digits, labels, spaces
-                *out++ = static_cast<char>(c);
-                continue;
-            }
             if (c >= 0xD800 && c <= 0xDFFF) return false;
-            const std::int16_t b = cp1252_.toAnsi[c];
+            const std::int16_t b = table[c];
             *out++ = b < 0 ? '?' : static_cast<char>(b);
         }
         return true;
