@@ -98,33 +98,45 @@ TEST_F(Import, ADoubleQuoteInTheSourceNameIsRefused) {
     EXPECT_EQ(run.out.find("hexdump.kxs with"), std::string::npos) << "the script did not run";
 }
 
-// A selection drawn backwards from offset 40 to 20, exported as the user
+// The bytes 20 to 39 selected forwards and backwards, exported as the user
 // would: the HTML script picked in the list (the first, "HTML page"), then
-// the target named in the save dialog.
+// the target named in the save dialog. The caret stands on the end the
+// selection was drawn to, so its row is the second or the first.
+struct SelectionCase {
+    const char* select;
+    const char* caretRow;
+    const char* otherRow;
+};
+
 TEST(Export, FromTheMenuWritesAPageOfTheSelectionThatChromiumReads) {
-    TempDir dir;
     std::string bytes;
     for (int i = 0; i < 64; ++i) bytes += static_cast<char>('A' + i % 26);
-    const auto document = dir.Write("letters.bin", bytes).string();
-    const auto page = dir / "selection.html";
-    auto answers = dir.Write("answers.txt", "select lbFormat 0\nclick btnOK_1\n" + page.string() + "\n");
-    auto lua = dir.Write("export.kxs", "SELECT(40, -20)\nassert(MENU(\"FileExport\"))\n");
-    auto run = RunZqHost(dir, {"--answers", answers.string(), "--open", document, "--run", lua.string()});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("scripts/export/html.kxs with 3 parameters"), std::string::npos) << run.out;
+    for (const SelectionCase& c : {SelectionCase{"SELECT(20, 20)", "0x24", "0x14"},
+                                   SelectionCase{"SELECT(40, -20)", "0x14", "0x24"}}) {
+        TempDir dir;
+        const auto document = dir.Write("letters.bin", bytes).string();
+        const auto page = dir / "selection.html";
+        auto answers = dir.Write("answers.txt", "select lbFormat 0\nclick btnOK_1\n" + page.string() + "\n");
+        auto lua = dir.Write("export.kxs", std::string(c.select) + "\nassert(MENU(\"FileExport\"))\n");
+        auto run = RunZqHost(dir, {"--answers", answers.string(), "--open", document, "--run", lua.string()});
+        ASSERT_EQ(run.exitCode, 0) << c.select << run.out << run.err;
+        EXPECT_NE(run.out.find("scripts/export/html.kxs with 3 parameters"), std::string::npos) << run.out;
 
-    const std::string dom = ChromiumDom(dir / "chromium-profile", page);
-    // Offsets 20 to 39, "UVWXYZ" to "MN": two rows, the first one the caret's.
-    EXPECT_NE(dom.find("<td class=\"curofs\">0x14</td>"), std::string::npos) << dom;
-    EXPECT_NE(dom.find("<td class=\"ofs\">0x24</td>"), std::string::npos) << dom;
-    EXPECT_EQ(dom.find("0x04"), std::string::npos) << "nothing before the selection";
-    EXPECT_EQ(dom.find("0x34"), std::string::npos) << "nothing after it";
-    std::string shown;
-    for (std::size_t at = 0; (at = dom.find("color:#FFFFFF;\">", at)) != std::string::npos;) {
-        at += 16;
-        shown += dom.substr(at, dom.find('<', at) - at);
+        const std::string dom = ChromiumDom(dir / "chromium-profile", page);
+        // Offsets 20 to 39, "UVWXYZ" to "MN": two rows, nothing before or after.
+        EXPECT_NE(dom.find("<td class=\"curofs\">" + std::string(c.caretRow) + "</td>"), std::string::npos)
+            << c.select << dom;
+        EXPECT_NE(dom.find("<td class=\"ofs\">" + std::string(c.otherRow) + "</td>"), std::string::npos)
+            << c.select << dom;
+        EXPECT_EQ(dom.find("0x04"), std::string::npos) << c.select << ": nothing before the selection";
+        EXPECT_EQ(dom.find("0x34"), std::string::npos) << c.select << ": nothing after it";
+        std::string shown;
+        for (std::size_t at = 0; (at = dom.find("color:#FFFFFF;\">", at)) != std::string::npos;) {
+            at += 16;
+            shown += dom.substr(at, dom.find('<', at) - at);
+        }
+        EXPECT_EQ(shown, bytes.substr(20, 20)) << c.select << ": the selected characters, inverted as the view shows them";
     }
-    EXPECT_EQ(shown, bytes.substr(20, 20)) << "the selected characters, inverted as the view shows them";
 }
 
 TEST(ImportMenu, TheFileMenuHoldsImportAndExportAfterSaveSelection) {
