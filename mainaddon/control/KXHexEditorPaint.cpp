@@ -167,37 +167,44 @@ void TCustomKXHexEditor::CharCellChars(std::int64_t position, std::int64_t count
 
 TKXHCellColors TCustomKXHexEditor::DataCellColors(std::int64_t position, bool inCharField, bool lastInField,
                                                   bool focused) {
-    TKXHCellColors look;
+    // The three colours are kept in locals and put together at the end: the
+    // host asks this for every cell of an export, and a record filled field
+    // by field in memory and returned in registers costs a stall each time.
     const bool active = inCharField == activeFieldIsChar_;
     PaintPosition = position;
-    look.CellColor = FieldCellColor(inCharField, lastInField);
+    wcl::TColor cell = FieldCellColor(inCharField, lastInField);
+    wcl::TColor text;
+    wcl::TColor background;
     const bool changed = IsChanged(position) || (inCharField && unicodeChars_ && IsChanged(position + 1));
     if (changed) {
-        look.TextColor = colors_->ChangedText();
-        look.TextBackground = colors_->ChangedBackground();
+        text = colors_->ChangedText();
+        background = colors_->ChangedBackground();
     } else {
-        look.TextBackground = active ? colors_->ActiveFieldBackground() : colors_->Background();
+        background = active ? colors_->ActiveFieldBackground() : colors_->Background();
         // Column groups alternate their colour; both nibbles of a byte lie in one group.
         const auto nibble = 2 * (position % bytesPerRow_);
         const bool firstGroup = (nibble / std::max(nibblesPerColumn_, 1)) % 2 == 0;
-        look.TextColor = inCharField ? Font()->Color() : firstGroup ? colors_->OddColumn() : colors_->EvenColumn();
+        text = inCharField ? Font()->Color() : firstGroup ? colors_->OddColumn() : colors_->EvenColumn();
     }
 
     if (OnGetColor) {
-        OnGetColor(this, look.TextColor, look.TextBackground);
-        if (!lastInField) look.CellColor = look.TextBackground;
+        wcl::TColor handlerText = text, handlerBackground = background;
+        OnGetColor(this, handlerText, handlerBackground);
+        text = handlerText;
+        background = handlerBackground;
+        if (!lastInField) cell = background;
     }
 
     if (IsSelected(position) && (!hideSelection_ || focused)) {
-        look.TextBackground = InvertColor(look.TextBackground);
-        look.TextColor = InvertColor(look.TextColor);
-        if (!lastInField && position != selEndPosition_) look.CellColor = InvertColor(look.CellColor);
+        background = InvertColor(background);
+        text = InvertColor(text);
+        if (!lastInField && position != selEndPosition_) cell = InvertColor(cell);
         if (graySelectionIfNotFocused_ && !focused) {
-            look.TextBackground = GrayColor(look.TextBackground);
-            look.TextColor = GrayColor(look.TextColor);
+            background = GrayColor(background);
+            text = GrayColor(text);
         }
     }
-    return look;
+    return TKXHCellColors{cell, text, background};
 }
 
 TKXHCellLook TCustomKXHexEditor::DataCellLook(std::int32_t col, std::int64_t row, bool focused) {
