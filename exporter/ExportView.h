@@ -86,6 +86,10 @@ template <class OnCell, class OnGap>
 void WalkHexCells(const ExportView& view, std::int64_t rowStart, std::string_view hexText, bool ruler,
                   OnCell&& onCell, OnGap&& onGap) {
     std::size_t used = 0;
+    // Counted down rather than divided: a division a cell is most of the
+    // walk's cost in a large export.
+    std::int32_t toBlock = view.BytesPerBlock;
+    std::int32_t toColumn = view.BytesPerColumn;
     for (std::int32_t i = 1; i <= view.BytesPerRow; ++i) {
         const std::int64_t offset = rowStart + i - 1;
         std::string_view text;
@@ -94,9 +98,13 @@ void WalkHexCells(const ExportView& view, std::int64_t rowStart, std::string_vie
             used += text.size();
         }
         onCell(HexCell{i, offset, text});
+        const bool blockEnds = --toBlock == 0;
+        const bool columnEnds = --toColumn == 0;
+        if (blockEnds) toBlock = view.BytesPerBlock;
+        if (columnEnds) toColumn = view.BytesPerColumn;
         if (i < view.BytesPerRow) {
-            if (view.BytesPerBlock > 0 && i % view.BytesPerBlock == 0) onGap();
-            if (i % view.BytesPerColumn == 0) onGap();
+            if (view.BytesPerBlock > 0 && blockEnds) onGap();
+            if (columnEnds) onGap();
         }
     }
 }
@@ -108,13 +116,16 @@ template <class OnCell, class OnGap>
 void WalkCharCells(const ExportView& view, std::int64_t rowStart, std::u16string_view chars, bool ruler,
                    OnCell&& onCell, OnGap&& onGap) {
     std::size_t used = 0;
+    std::int32_t toBlock = view.CharsPerBlock;
     for (std::int32_t k = 1; k <= view.CharsPerRow; ++k) {
         const std::int64_t first = view.UnicodeChars ? rowStart + 2 * static_cast<std::int64_t>(k) - 2 : rowStart + k - 1;
         const std::int64_t colorAt = view.UnicodeChars ? first + 1 : first;
         std::optional<char16_t> ch;
         if ((ruler || first <= view.Last) && used < chars.size()) ch = chars[used++];
         onCell(CharCell{k, colorAt, ch});
-        if (k < view.CharsPerRow && view.CharsPerBlock > 0 && k % view.CharsPerBlock == 0) onGap();
+        const bool blockEnds = --toBlock == 0;
+        if (blockEnds) toBlock = view.CharsPerBlock;
+        if (k < view.CharsPerRow && view.CharsPerBlock > 0 && blockEnds) onGap();
     }
 }
 
