@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include <hostapi/HostStreams.h>
@@ -16,29 +17,31 @@ namespace exporter {
 
 namespace {
 
-// A line of UTF-16 units, filled without a check for room at every unit:
-// the writer makes room for the longest line a row can give first.
+// A line of UTF-16 units or of Windows-1252 bytes, filled without a check for
+// room at every unit: the writer makes room for the longest line a row can
+// give first.
+template <class Unit>
 class LineBuffer {
 public:
     void Clear(std::size_t room) {
         size_ = 0;
         if (units_.size() < room) units_.resize(room);
     }
-    void Put(char16_t c) {
+    void Put(Unit c) {
         assert(size_ < units_.size());
         units_[size_++] = c;
     }
-    void Put(std::u16string_view text) {
-        for (char16_t c : text) Put(c);
+    void Put(std::basic_string_view<Unit> text) {
+        for (Unit c : text) Put(c);
     }
-    void Repeat(char16_t c, std::size_t n) {
+    void Repeat(Unit c, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) Put(c);
     }
     std::size_t Size() const { return size_; }
-    std::u16string_view View() const { return {units_.data(), size_}; }
+    std::basic_string_view<Unit> View() const { return {units_.data(), size_}; }
 
 private:
-    std::vector<char16_t> units_;
+    std::vector<Unit> units_;
     std::size_t size_ = 0;
 };
 
@@ -72,23 +75,24 @@ public:
     }
 
     // Labels are right-aligned to the width of the range's last label.
-    std::size_t OffsetLabel(std::string_view label8, char16_t mark) {
+    template <class Unit>
+    std::size_t OffsetLabel(LineBuffer<Unit>& line, std::string_view label8, char mark) {
         const std::size_t width = LabelWidth();
-        const std::size_t before = line_.Size();
-        if (label8.size() < width) line_.Repeat(u' ', width - label8.size());
-        Put8(label8);
-        if (line_.Size() > before) {
-            line_.Put(mark);
-            line_.Put(u' ');
+        const std::size_t before = line.Size();
+        if (label8.size() < width) line.Repeat(Unit(' '), width - label8.size());
+        for (char b : label8) line.Put(From8<Unit>(b));
+        if (line.Size() > before) {
+            line.Put(Unit(mark));
+            line.Put(Unit(' '));
         }
-        return line_.Size() - before;
+        return line.Size() - before;
     }
 
     void Ruler(const hostapi::ViewRulerTexts& ruler) {
         line_.Clear(2 * LongestLine(0));
-        OffsetLabel({}, u' ');
+        OffsetLabel(line_, {}, ' ');
         WalkHexCells(
-            view_, view_.Start, ruler.hexRuler, true, [&](const HexCell& cell) { PutHexCell(cell.Text); },
+            view_, view_.Start, ruler.hexRuler, true, [&](const HexCell& cell) { PutHexCell(line_, cell.Text); },
             [&] { line_.Put(u' '); });
         line_.Put(u" - ");
         std::u16string charRuler;
@@ -105,18 +109,17 @@ public:
 
     void Row(std::int64_t rowStart) {
         hostapi::GetViewRowTexts(frame_.Source(), rowStart, texts_);
-        const hostapi::ViewRowTexts& texts = texts_;
-        line_.Clear(LongestLine(texts.offsetText.size()));
-        OffsetLabel(texts.offsetText, u':');
-        WalkHexCells(
-            view_, rowStart, texts.hexText, false, [&](const HexCell& cell) { PutHexCell(cell.Text); },
-            [&] { line_.Put(u' '); });
-        line_.Put(u" - ");
-        WalkCharCells(
-            view_, rowStart, texts.charText, false, [&](const CharCell& cell) { line_.Put(cell.Char.value_or(u' ')); },
-            [&] { line_.Put(u' '); });
-        line_.Put(u"\r\n");
-        Write(line_.View());
+        // An ANSI line is gathered in its own bytes: all of it but the
+        // characters comes from 8-bit texts, so widening it only to narrow it
+        // again would be most of the work. A surrogate, which the table does
+        // not hold, takes the wide way to the library's conversion.
+        if (!unicode_ && !HasSurrogate(texts_.charText)) {
+            RowLine(rowStart, narrow_);
+            frame_.Out().Write(narrow_.View());
+        } else {
+            RowLine(rowStart, line_);
+            Write(line_.View());
+        }
     }
 
     // Nothing follows the last row.
@@ -124,13 +127,53 @@ public:
 
 private:
     char16_t Wide(char b) const { return cp1252_.toWide[static_cast<unsigned char>(b)]; }
-    void Put8(std::string_view text) {
-        for (char b : text) line_.Put(Wide(b));
+
+    // A character of an 8-bit text, and a character of the view, as a unit of
+    // the line: in a byte line, what the wide line's conversion would give.
+    template <class Unit>
+    Unit From8(char b) const {
+        if constexpr (std::is_same_v<Unit, char>)
+            return cp1252_.again[static_cast<unsigned char>(b)];
+        else
+            return Wide(b);
+    }
+    template <class Unit>
+    Unit FromWide(char16_t c) const {
+        if constexpr (std::is_same_v<Unit, char>) {
+            const std::int16_t b = cp1252_.toAnsi[c];
+            return b < 0 ? '?' : static_cast<char>(b);
+        } else {
+            return c;
+        }
+    }
+    static bool HasSurrogate(std::u16string_view text) {
+        return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+    }
+
+    template <class Unit>
+    void RowLine(std::int64_t rowStart, LineBuffer<Unit>& line) {
+        const hostapi::ViewRowTexts& texts = texts_;
+        line.Clear(LongestLine(texts.offsetText.size()));
+        OffsetLabel(line, texts.offsetText, ':');
+        WalkHexCells(
+            view_, rowStart, texts.hexText, false, [&](const HexCell& cell) { PutHexCell(line, cell.Text); },
+            [&] { line.Put(Unit(' ')); });
+        PutAscii(line, " - ");
+        WalkCharCells(
+            view_, rowStart, texts.charText, false,
+            [&](const CharCell& cell) { line.Put(cell.Char ? FromWide<Unit>(*cell.Char) : Unit(' ')); },
+            [&] { line.Put(Unit(' ')); });
+        PutAscii(line, "\r\n");
+    }
+    template <class Unit>
+    static void PutAscii(LineBuffer<Unit>& line, std::string_view text) {
+        for (char c : text) line.Put(Unit(c));
     }
     // Two characters, blank ones and a short text padded with spaces.
-    void PutHexCell(std::string_view text) {
-        line_.Put(text.size() > 0 ? Wide(text[0]) : u' ');
-        line_.Put(text.size() > 1 ? Wide(text[1]) : u' ');
+    template <class Unit>
+    void PutHexCell(LineBuffer<Unit>& line, std::string_view text) {
+        line.Put(text.size() > 0 ? From8<Unit>(text[0]) : Unit(' '));
+        line.Put(text.size() > 1 ? From8<Unit>(text[1]) : Unit(' '));
     }
     // The most units a line can take with a label of labelLength: the label
     // padded, its mark and space, every cell with a gap, the separator, CR LF.
@@ -177,7 +220,8 @@ private:
     const Cp1252Tables& cp1252_;
     std::optional<std::size_t> labelWidth_;
     hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
-    LineBuffer line_;      // the line being gathered
+    LineBuffer<char16_t> line_;  // the line being gathered
+    LineBuffer<char> narrow_;    // the same for an ANSI line that needs no wide form
 };
 
 }  // namespace

@@ -136,6 +136,10 @@ Cp1252Tables::Cp1252Tables() : toAnsi(0x10000, -1) {
         const std::string b = wcl::Utf16ToCp1252(std::u16string(1, static_cast<char16_t>(c)), '?', &lossy);
         if (!lossy && b.size() == 1) toAnsi[c] = static_cast<unsigned char>(b[0]);
     }
+    for (std::size_t b = 0; b < toWide.size(); ++b) {
+        const std::int16_t back = toAnsi[toWide[b]];
+        again[b] = back < 0 ? '?' : static_cast<char>(back);
+    }
 }
 
 const Cp1252Tables& Cp1252() {

@@ -55,6 +55,7 @@ struct ExportView {
 struct Cp1252Tables {
     std::array<char16_t, 256> toWide{};
     std::vector<std::int16_t> toAnsi;  // by UTF-16 unit; -1 for none; surrogates are not in it
+    std::array<char, 256> again{};     // each byte there and back: what its wide form converts to
 
     Cp1252Tables();
     char16_t Wide(char b) const { return toWide[static_cast<unsigned char>(b)]; }

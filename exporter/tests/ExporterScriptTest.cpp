@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <wcl/CodePages.h>
 #include <wcl/Exception.h>
 
 #include "ExporterHostTest.h"
@@ -87,6 +88,28 @@ TEST_F(ExporterCommand, InUnicodeCharacterModeACellStandsForTwoBytes) {
         if (call.substr(call.size() - 3) == ",-1") charColours.push_back(call);
     EXPECT_EQ(charColours, (std::vector<std::string>{"1,1,0,-1", "1,3,0,-1", "1,5,0,-1", "1,7,0,-1", "1,9,0,-1",
                                                      "1,11,0,-1", "1,13,0,-1", "1,15,0,-1"}));
+}
+
+// An ANSI line is the window library's conversion of the line's wide form,
+// whatever bytes the host's 8-bit texts hold and whatever characters the
+// view shows: ones outside Windows-1252, and a pair of surrogates.
+TEST_F(ExporterCommand, AnAnsiLineIsTheLibrarysConversionOfItsWideForm) {
+    view.data = std::string(8, 'x');
+    view.intProperties["BytesPerRow"] = 4;
+    const auto label = [](std::int64_t position) { return std::string{'\x80', '\x8D', char('0' + position % 8)}; };
+    const std::string hex = std::string("\x9D\xFF") + "41" + "\x81\xE9" + "\x7F" + "4";
+    const auto chars = [](std::int64_t position) {
+        return position < 4 ? std::u16string(u"\u20AC\u0100\u00E9\u00A0") : std::u16string(u"A\U0001F600B");
+    };
+    view.rowTexts = [&](std::int64_t position) {
+        return hostapi::testing::FakeViewRow{label(position), hex, chars(position)};
+    };
+    ASSERT_EQ(Export("PLAINTEXT", "/out/x"), srDone);
+    std::string expected;
+    for (std::int64_t row : {0, 4})
+        expected += wcl::Utf16ToCp1252(wcl::Cp1252ToUtf16(label(row)) + u": " + wcl::Cp1252ToUtf16(hex) + u" - " +
+                                       chars(row) + u"\r\n");
+    EXPECT_EQ(Output("/out/x"), expected);
 }
 
 // ---- refused values -------------------------------------------------------------
