@@ -39,6 +39,13 @@ public:
     }
     std::size_t Size() const { return size_; }
     std::basic_string_view<Unit> View() const { return {units_.data(), size_}; }
+    // Where the next unit goes, for a writer that fills through a pointer of
+    // its own and then says where it stopped; within the room made by Clear.
+    Unit* Tail() { return units_.data() + size_; }
+    void EndAt(const Unit* end) {
+        size_ = static_cast<std::size_t>(end - units_.data());
+        assert(size_ <= units_.size());
+    }
 
 private:
     std::vector<Unit> units_;
@@ -155,6 +162,10 @@ private:
         const hostapi::ViewRowTexts& texts = texts_;
         line.Clear(LongestLine(texts.offsetText.size()));
         OffsetLabel(line, texts.offsetText, ':');
+        if (IsWholeRow(rowStart)) {
+            WholeRowCells(line);
+            return;
+        }
         WalkHexCells(
             view_, rowStart, texts.hexText, false, [&](const HexCell& cell) { PutHexCell(line, cell.Text); },
             [&] { line.Put(Unit(' ')); });
@@ -164,6 +175,71 @@ private:
             [&](const CharCell& cell) { line.Put(cell.Char ? FromWide<Unit>(*cell.Char) : Unit(' ')); },
             [&] { line.Put(Unit(' ')); });
         PutAscii(line, "\r\n");
+    }
+    // A row whose every cell lies in the range and has its text from the
+    // host: nearly every row of a large range. Its cells and gaps are laid
+    // out as the walks lay out any row, without their questions at every cell.
+    bool IsWholeRow(std::int64_t rowStart) const {
+        const std::int64_t lastChar = view_.UnicodeChars ? rowStart + 2 * std::int64_t{view_.CharsPerRow} - 2
+                                                         : rowStart + view_.CharsPerRow - 1;
+        return rowStart + view_.BytesPerRow - 1 <= view_.Last && lastChar <= view_.Last &&
+               texts_.hexText.size() >= 2 * static_cast<std::size_t>(view_.BytesPerRow) &&
+               texts_.charText.size() >= static_cast<std::size_t>(view_.CharsPerRow);
+    }
+    template <class Unit>
+    void WholeRowCells(LineBuffer<Unit>& line) {
+        if (hexGaps_.empty()) LayOutGaps();
+        // The tables in locals: the stores of a byte line could otherwise reach them.
+        const char* again = cp1252_.again.data();
+        const char16_t* wide = cp1252_.toWide.data();
+        const std::int16_t* toAnsi = cp1252_.toAnsi.data();
+        const std::uint8_t* hexGaps = hexGaps_.data();
+        const std::uint8_t* charGaps = charGaps_.data();
+        const char* hex = texts_.hexText.data();
+        const char16_t* chars = texts_.charText.data();
+        Unit* at = line.Tail();
+        const auto from8 = [&](char b) -> Unit {
+            if constexpr (std::is_same_v<Unit, char>)
+                return again[static_cast<unsigned char>(b)];
+            else
+                return wide[static_cast<unsigned char>(b)];
+        };
+        const auto gaps = [&](std::uint8_t n) {
+            for (; n > 0; --n) *at++ = Unit(' ');
+        };
+        for (std::int32_t i = 0; i < view_.BytesPerRow; ++i) {
+            *at++ = from8(hex[2 * i]);
+            *at++ = from8(hex[2 * i + 1]);
+            gaps(hexGaps[i]);
+        }
+        *at++ = Unit(' ');
+        *at++ = Unit('-');
+        *at++ = Unit(' ');
+        for (std::int32_t k = 0; k < view_.CharsPerRow; ++k) {
+            if constexpr (std::is_same_v<Unit, char>) {
+                const std::int16_t b = toAnsi[chars[k]];
+                *at++ = b < 0 ? '?' : static_cast<char>(b);
+            } else {
+                *at++ = chars[k];
+            }
+            gaps(charGaps[k]);
+        }
+        *at++ = Unit('\r');
+        *at++ = Unit('\n');
+        line.EndAt(at);
+    }
+    // The gaps after each cell, as the walks space them, found by the walks
+    // themselves once for the export.
+    void LayOutGaps() {
+        hexGaps_.assign(static_cast<std::size_t>(view_.BytesPerRow), 0);
+        charGaps_.assign(static_cast<std::size_t>(view_.CharsPerRow), 0);
+        std::size_t cell = 0;
+        WalkHexCells(
+            view_, view_.Start, std::string(hexGaps_.size() * 2, '0'), true,
+            [&](const HexCell& c) { cell = static_cast<std::size_t>(c.Index - 1); }, [&] { ++hexGaps_[cell]; });
+        WalkCharCells(
+            view_, view_.Start, std::u16string(charGaps_.size(), u'0'), true,
+            [&](const CharCell& c) { cell = static_cast<std::size_t>(c.Index - 1); }, [&] { ++charGaps_[cell]; });
     }
     template <class Unit>
     static void PutAscii(LineBuffer<Unit>& line, std::string_view text) {
@@ -222,6 +298,7 @@ private:
     hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
     LineBuffer<char16_t> line_;  // the line being gathered
     LineBuffer<char> narrow_;    // the same for an ANSI line that needs no wide form
+    std::vector<std::uint8_t> hexGaps_, charGaps_;  // the gaps after each cell of a row
 };
 
 }  // namespace
