@@ -22,6 +22,7 @@
 #include <wcl/TestDriver.h>
 
 #include "Features.h"
+#include "HostButtonImages.h"
 #include "PluginMain.h"
 #include "MenuSettingsHost.h"
 #include "fdlgCustomTranslation.h"
@@ -196,17 +197,7 @@ protected:
             *buf = FakeHost::NewBlock(answer);
             return static_cast<std::int32_t>(answer.size());
         };
-        // The host's OK and Cancel images: a green square on the transparent ground.
-        wcl::TBitmap image(16, 16);
-        image.Fill(wcl::clFuchsia);
-        for (int y = 3; y < 13; ++y)
-            for (int x = 3; x < 13; ++x) image.SetPixel(x, y, wcl::clGreen);
-        hostImages.Add(image);
-        host.getCommonImage = [this](std::int32_t, TImageListHandle* list, std::int32_t* i1, std::int32_t* i2) {
-            *list = hostImages.Handle();
-            *i1 = *i2 = 0;
-            return ZQ_TRUE;
-        };
+        mainaddon::ServeHostButtonImages(host, hostImages);
         // The test program leaves the library main's hooks unset: the feature is called itself.
         ASSERT_EQ(init(nullptr, 5, nullptr, "", host.Services()), ZQ_TRUE);
         ASSERT_TRUE(CustomTableInit());

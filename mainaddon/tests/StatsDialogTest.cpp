@@ -19,6 +19,7 @@
 #include <wcl/TestDriver.h>
 
 #include "FakeHost.h"
+#include "HostButtonImages.h"
 #include "TestSupport.h"
 #include "fdlgStats.h"
 
@@ -50,16 +51,7 @@ struct StatsDialog : ::testing::Test {
     void SetUp() override {
         hostapi::testing::ResetPluginState();
         ASSERT_EQ(init(nullptr, 5, nullptr, "", host.Services()), ZQ_TRUE);
-        wcl::TBitmap image(16, 16);  // a green square on the transparent ground
-        image.Fill(wcl::clFuchsia);
-        for (int y = 3; y < 13; ++y)
-            for (int x = 3; x < 13; ++x) image.SetPixel(x, y, wcl::clGreen);
-        hostImages.Add(image);
-        host.getCommonImage = [this](std::int32_t, TImageListHandle* list, std::int32_t* i1, std::int32_t* i2) {
-            *list = hostImages.Handle();
-            *i1 = *i2 = 0;
-            return ZQ_TRUE;
-        };
+        mainaddon::ServeHostButtonImages(host, hostImages);
         host.openStream = [](std::string_view, std::string_view) { return 7; };
         host.closeStream = [](std::int32_t) { return ZQ_TRUE; };
         host.getStreamProperty = [this](std::int32_t, std::string_view name, void** buf) {
