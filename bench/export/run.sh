@@ -11,6 +11,11 @@
 # (any tool that takes that form); without one each command is timed five
 # times with /usr/bin/time and the medians are printed.
 # Goals: plain text at least 1.0 of xxd's throughput, HTML at least 0.25.
+#
+# Every run of either command writes a file of its own: replacing the last
+# run's output would charge each run with deleting gigabytes of it (over a
+# second for HTML's 3.4 GiB on a disk mounted with discard), which is no part
+# of the work measured. The outputs are removed between the formats.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build/release}")
@@ -23,10 +28,10 @@ trap 'rm -rf "$work"' EXIT
 head -c $((mib * 1024 * 1024)) /dev/urandom > "$work/in.bin"
 script=$(realpath bench/export/export.kxs)
 
-zq() {
-  echo nice "$build/bin/zqhost" --plugins "$build/plugins" --settings "$work/zqhost.ini" --open "$work/in.bin" \
-    --run "$script"
-}
+mkdir "$work/out"
+zq="ZQ_BENCH_OUT=\$(mktemp -p $work/out zq.XXXXXX) exec nice $build/bin/zqhost --plugins $build/plugins"
+zq+=" --settings $work/zqhost.ini --open $work/in.bin --run $script"
+xxd="exec nice xxd $work/in.bin > \$(mktemp -p $work/out xxd.XXXXXX)"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
@@ -38,17 +43,17 @@ time5() {  # seconds, the median of five runs of "$@"
 }
 
 for format in PLAINTEXT HTML; do
-  export ZQ_BENCH_FORMAT=$format ZQ_BENCH_OUT="$work/out.$format"
+  export ZQ_BENCH_FORMAT=$format
   echo "== $format export of $mib MiB through zqhost against xxd"
   if [ ${#timer[@]} -gt 0 ]; then
-    # shellcheck disable=SC2046
-    "${timer[@]}" --vs "sh -c 'exec nice xxd $work/in.bin > $work/out.xxd'" -- $(zq)
+    "${timer[@]}" --vs "sh -c '$xxd'" -- sh -c "$zq"
   else
-    x=$(time5 sh -c "exec nice xxd $work/in.bin > $work/out.xxd")
-    # shellcheck disable=SC2046
-    z=$(time5 $(zq))
+    x=$(time5 sh -c "$xxd")
+    z=$(time5 sh -c "$zq")
     echo "xxd ${x}s, zqhost ${z}s, throughput against xxd: $(awk "BEGIN {printf \"%.2f\", $x / $z}")"
   fi
-  ls -l "$work/out.$format" "$work/out.xxd" | awk '{print $5, $9}'
-  rm -f "$work/out.$format"
+  for kind in zq xxd; do
+    find "$work/out" -name "$kind.*" -printf '%s %f\n' | sort -n | tail -1
+  done
+  rm -f "$work/out"/*
 done

@@ -60,7 +60,32 @@ std::int64_t ReplacementFile::WriteAt(std::int64_t position, const void* bytes, 
         }
         done += n;
     }
+    if (done > 0) WriteBehind(position + done);
     return done;
+}
+
+// Commit must have every byte on disk before the rename. Left to the end, a
+// large file would be written out by fsync alone, after all the work that
+// made it; the disk is instead given each finished stretch while the next is
+// being made. A stretch that has reached the disk leaves the page cache: a
+// file of gigabytes (an export) would otherwise push out everything else the
+// machine keeps cached, and its pages would be taken from memory that is not
+// in use instead of reusing the last stretch's. Both are hints to the kernel;
+// fsync still decides what is on disk.
+void ReplacementFile::WriteBehind(std::int64_t end) {
+    constexpr std::int64_t kStretch = 8 << 20;
+    if (end - handedToDisk_ < kStretch) return;
+    const int fd = fd_.get();
+    ::sync_file_range(fd, handedToDisk_, end - handedToDisk_, SYNC_FILE_RANGE_WRITE);
+    // The stretch before the one just handed over has had a stretch's time to
+    // get there; a disk slower than the writer makes the writer wait here.
+    if (handedToDisk_ - dropped_ >= kStretch) {
+        ::sync_file_range(fd, dropped_, handedToDisk_ - dropped_,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        ::posix_fadvise(fd, dropped_, handedToDisk_ - dropped_, POSIX_FADV_DONTNEED);
+        dropped_ = handedToDisk_;
+    }
+    handedToDisk_ = end;
 }
 
 void ReplacementFile::Fail(int error) {

@@ -63,11 +63,14 @@ public:
 
 private:
     [[noreturn]] void Fail(int error);
+    void WriteBehind(std::int64_t end);
 
     std::string target_;
     std::string temp_;
     FileDescriptor fd_;
     int error_ = 0;
+    std::int64_t handedToDisk_ = 0;  // bytes below this were given to the disk before Commit
+    std::int64_t dropped_ = 0;       // and below this were on disk and left the page cache
 };
 
 // Replaces path by bytes so that a crash at any moment leaves either the old

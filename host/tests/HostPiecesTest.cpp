@@ -250,6 +250,37 @@ TEST(HostPieces, DocumentsReadOnceSelectBothWaysAndSaveAtomically) {
     fs::remove(copy);
 }
 
+// A file of many stretches goes to the disk and leaves the page cache while
+// it is written; bytes rewritten afterwards (a header patched at the end, a
+// byte in a stretch long gone) must still be what the file holds, and a
+// replacement dropped after all that must leave the old file.
+TEST(HostPieces, LargeReplacementsKeepEveryByteWrittenBehindAndRewritten) {
+    const fs::path file = TempFile("large.bin");
+    std::ofstream(file, std::ios::binary) << "old";
+    std::string first(40u << 20, '\0');
+    for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<char>(i * 131 / 7);
+    std::string expected = first;
+    expected.replace(0, 10, "0123456789");
+    expected.replace(3000001, 5, "patch");
+    for (const bool commit : {false, true}) {
+        ReplacementFile replacement(file.string());
+        for (std::size_t at = 0; at < expected.size(); at += 65536)
+            ASSERT_EQ(replacement.WriteAt(static_cast<std::int64_t>(at), first.data() + at, 65536), 65536);
+        ASSERT_EQ(replacement.WriteAt(0, "0123456789", 10), 10);
+        ASSERT_EQ(replacement.WriteAt(3000001, "patch", 5), 5);
+        if (commit) {
+            replacement.Commit();
+        } else {
+            replacement.Discard();
+            EXPECT_EQ(ReadWholeFile(file.string()), "old");
+        }
+    }
+    EXPECT_TRUE(ReadWholeFile(file.string()) == expected);
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("large.bin.tmp-"), std::string::npos) << entry.path();
+    fs::remove(file);
+}
+
 TEST(HostPieces, ClipboardStreamIsSeekableAndHandsItsBytesOverOnClose) {
     std::uint32_t format = 0;
     std::string taken;
