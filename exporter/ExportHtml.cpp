@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -65,9 +68,23 @@ constexpr std::int64_t kStartFragmentField = 69;
 constexpr std::int64_t kEndFragmentField = 93;
 constexpr std::string_view kRulerGap = "<td class=\"ruler\">&nbsp;</td>";
 
+// A short piece of markup kept with room to spare behind it, so that it is
+// copied as a block of fixed size (a few vector moves, no call): a cell is
+// three pieces, and a large export writes hundreds of millions of cells. A
+// text that does not fit is kept whole in longer.
+template <std::size_t Room>
+struct Piece {
+    std::uint32_t size = 0;  // 0: not made yet (no piece of markup is empty)
+    const std::string* longer = nullptr;
+    char bytes[Room] = {};
+};
+using TagPiece = Piece<64>;
+using TextPiece = Piece<32>;
+
 class HtmlWriter {
 public:
-    explicit HtmlWriter(ExportFrame& frame) : frame_(frame), view_(frame.View()), cp1252_(Cp1252()) {}
+    explicit HtmlWriter(ExportFrame& frame)
+        : frame_(frame), view_(frame.View()), cp1252_(Cp1252()), layout_(view_), out_(frame.Out()) {}
 
     void Write(std::string_view text) { frame_.Out().Write(text); }
 
@@ -127,36 +144,19 @@ public:
     }
 
     void Row(std::int64_t rowStart) {
-        Write("<tr>\r\n");
+        out_.Write("<tr>\r\n");
         hostapi::GetViewRowTexts(frame_.Source(), rowStart, texts_);
         const hostapi::ViewRowTexts& texts = texts_;
-        const std::string label = hostapi::ConvertText(texts.offsetText, 0);
-        Write((view_.IsCaretRow(rowStart) ? "<td class=\"curofs\">" : "<td class=\"ofs\">") + label + "</td>");
-        Write("<td>&nbsp;</td>");
-        std::int32_t fg = 0, bg = 0;
-        WalkHexCells(
-            view_, rowStart, texts.hexText, false,
-            [&](const HexCell& cell) {
-                hostapi::GetViewCellColors(frame_.Source(), cell.Offset, view_.Start, false, fg, bg);
-                if (cell.Text.empty()) {
-                    Cell(u" ", fg, bg);
-                } else {
-                    const char16_t text[2] = {cp1252_.Wide(cell.Text[0]), cell.Text.size() > 1 ? cp1252_.Wide(cell.Text[1]) : u'\0'};
-                    Cell(std::u16string_view(text, cell.Text.size()), fg, bg);
-                }
-            },
-            [&] { Cell(u" ", fg, bg); });
-        Write("<td class=\"end\">&nbsp;</td><td>&nbsp;</td>");
-        WalkCharCells(
-            view_, rowStart, texts.charText, false,
-            [&](const CharCell& cell) {
-                hostapi::GetViewCellColors(frame_.Source(), cell.ColorOffset, view_.Start, true, fg, bg);
-                const char16_t ch = cell.Char.value_or(u' ');
-                Cell(std::u16string_view(&ch, 1), fg, bg);
-            },
-            [&] { Cell(u" ", fg, bg); });
-        Write("<td class=\"end\">&nbsp;</td>");
-        Write("</tr>\r\n");
+        out_.Write(view_.IsCaretRow(rowStart) ? "<td class=\"curofs\">" : "<td class=\"ofs\">");
+        out_.Write(hostapi::ConvertText(texts.offsetText, 0));
+        out_.Write("</td><td>&nbsp;</td>");
+        if (layout_.IsWholeRow(rowStart, texts)) {
+            WholeRowCells(rowStart);
+        } else {
+            PartRowCells(rowStart);
+        }
+        out_.Write("<td class=\"end\">&nbsp;</td>");
+        out_.Write("</tr>\r\n");
     }
 
     void End() {
@@ -170,6 +170,63 @@ public:
     }
 
 private:
+    // A row with every cell in the range: the cells as the walks lay them
+    // out, from the layout found once.
+    void WholeRowCells(std::int64_t rowStart) {
+        const std::int32_t source = frame_.Source();
+        const std::int64_t start = view_.Start;
+        const char* hex = texts_.hexText.data();
+        const char16_t* chars = texts_.charText.data();
+        const std::uint8_t* hexGaps = layout_.HexGaps();
+        const std::uint8_t* charGaps = layout_.CharGaps();
+        const TextPiece& space = Space();
+        std::int32_t fg = 0, bg = 0;
+        for (std::int32_t i = 0; i < view_.BytesPerRow; ++i) {
+            hostapi::GetViewCellColors(source, rowStart + i, start, false, fg, bg);
+            const TagPiece& tag = OpenTag(fg, bg);
+            PutCell(tag, HexText(hex[2 * i], hex[2 * i + 1]));
+            for (std::uint8_t n = hexGaps[i]; n > 0; --n) PutCell(tag, space);
+        }
+        out_.Write("<td class=\"end\">&nbsp;</td><td>&nbsp;</td>");
+        for (std::int32_t k = 0; k < view_.CharsPerRow; ++k) {
+            const std::int64_t colorAt = view_.UnicodeChars ? rowStart + 2 * std::int64_t{k} + 1 : rowStart + k;
+            hostapi::GetViewCellColors(source, colorAt, start, true, fg, bg);
+            const TagPiece& tag = OpenTag(fg, bg);
+            PutCell(tag, Converted(std::u16string_view(chars + k, 1)));
+            for (std::uint8_t n = charGaps[k]; n > 0; --n) PutCell(tag, space);
+        }
+    }
+
+    // Any other row: the first and last of a range that begins or ends
+    // inside a row, and rows the host gave short texts for.
+    void PartRowCells(std::int64_t rowStart) {
+        const hostapi::ViewRowTexts& texts = texts_;
+        std::int32_t fg = 0, bg = 0;
+        WalkHexCells(
+            view_, rowStart, texts.hexText, false,
+            [&](const HexCell& cell) {
+                hostapi::GetViewCellColors(frame_.Source(), cell.Offset, view_.Start, false, fg, bg);
+                if (cell.Text.empty()) {
+                    Cell(u" ", fg, bg);
+                } else if (cell.Text.size() == 1) {
+                    const char16_t one = cp1252_.Wide(cell.Text[0]);
+                    Cell(std::u16string_view(&one, 1), fg, bg);
+                } else {
+                    PutCell(OpenTag(fg, bg), HexText(cell.Text[0], cell.Text[1]));
+                }
+            },
+            [&] { Cell(u" ", fg, bg); });
+        out_.Write("<td class=\"end\">&nbsp;</td><td>&nbsp;</td>");
+        WalkCharCells(
+            view_, rowStart, texts.charText, false,
+            [&](const CharCell& cell) {
+                hostapi::GetViewCellColors(frame_.Source(), cell.ColorOffset, view_.Start, true, fg, bg);
+                const char16_t ch = cell.Char.value_or(u' ');
+                Cell(std::u16string_view(&ch, 1), fg, bg);
+            },
+            [&] { Cell(u" ", fg, bg); });
+    }
+
     void ReadColors() {
         bg_ = ColorToHtml(frame_.Int("Colors.Background"));
         fc_ = ColorToHtml(frame_.Int("Font.Color"));
@@ -224,9 +281,36 @@ private:
     // compared as their values, which is comparing their texts: each text
     // stands for one value.
     void Cell(std::u16string_view text, std::int32_t foreground, std::int32_t background) {
-        Write(OpenTag(foreground, background));
-        Write(Converted(text));
-        Write("</td>");
+        PutCell(OpenTag(foreground, background), Converted(text));
+    }
+
+    // The opening tag, the text and the closing tag of a cell.
+    void PutCell(const TagPiece& tag, const TextPiece& text) {
+        if (tag.longer || text.longer) {
+            out_.Write(tag.longer ? std::string_view(*tag.longer) : std::string_view(tag.bytes, tag.size));
+            out_.Write(text.longer ? std::string_view(*text.longer) : std::string_view(text.bytes, text.size));
+            out_.Write("</td>");
+            return;
+        }
+        static constexpr char kClose[8] = "</td>";
+        char* at = out_.Room(sizeof tag.bytes + sizeof text.bytes + sizeof kClose);
+        std::memcpy(at, tag.bytes, sizeof tag.bytes);
+        std::size_t n = tag.size;
+        std::memcpy(at + n, text.bytes, sizeof text.bytes);
+        n += text.size;
+        std::memcpy(at + n, kClose, sizeof kClose);
+        out_.Commit(n + 5);
+    }
+
+    template <std::size_t Room>
+    void SetPiece(Piece<Room>& piece, std::string text) {
+        if (text.size() < Room) {
+            std::memcpy(piece.bytes, text.data(), text.size());
+        } else {
+            longer_.push_back(std::move(text));
+            piece.longer = &longer_.back();
+        }
+        piece.size = static_cast<std::uint32_t>(piece.longer ? piece.longer->size() : text.size());
     }
 
     std::string MakeOpenTag(std::int32_t foreground, std::int32_t background) const {
@@ -239,38 +323,66 @@ private:
     }
 
     // A row asks for the same few colour pairs again and again (the column
-    // groups, the characters, a selection): their tags are kept.
-    std::string_view OpenTag(std::int32_t foreground, std::int32_t background) {
-        for (const OpenTagEntry& entry : openTags_)
-            if (entry.used && entry.foreground == foreground && entry.background == background) return entry.tag;
-        OpenTagEntry& entry = openTags_[nextOpenTag_++ % openTags_.size()];
-        entry = {true, foreground, background, MakeOpenTag(foreground, background)};
+    // groups, the characters, a selection): their tags are kept, the last
+    // one found asked first.
+    const TagPiece& OpenTag(std::int32_t foreground, std::int32_t background) {
+        const std::uint64_t key = PairKey(foreground, background);
+        if (openTags_[lastOpenTag_].key == key && openTags_[lastOpenTag_].tag.size != 0)
+            return openTags_[lastOpenTag_].tag;
+        for (std::size_t i = 0; i < openTags_.size(); ++i) {
+            if (openTags_[i].key == key && openTags_[i].tag.size != 0) {
+                lastOpenTag_ = i;
+                return openTags_[i].tag;
+            }
+        }
+        lastOpenTag_ = nextOpenTag_++ % openTags_.size();
+        OpenTagEntry& entry = openTags_[lastOpenTag_];
+        entry = OpenTagEntry{};
+        entry.key = key;
+        SetPiece(entry.tag, MakeOpenTag(foreground, background));
         return entry.tag;
+    }
+    static std::uint64_t PairKey(std::int32_t foreground, std::int32_t background) {
+        return std::uint64_t{static_cast<std::uint32_t>(foreground)} << 32 | static_cast<std::uint32_t>(background);
     }
 
     // A cell's text as the host's conversion makes it ready for HTML. Cells
     // hold one or two characters, so the few texts of a range are asked of
     // the host once each and kept for the export: the conversion is the
     // host's fixed mapping from text to markup.
-    const std::string& Converted(std::u16string_view text) {
-        std::string* slot = nullptr;
-        if (text.size() == 1 && text[0] < 0x100) {
-            slot = &singles_[text[0]];
+    const TextPiece& Converted(std::u16string_view text) {
+        TextPiece* slot = nullptr;
+        if (text.size() == 1) {
+            auto& page = singles_[text[0] >> 8];
+            if (!page) page = std::make_unique<std::array<TextPiece, 0x100>>();
+            slot = &(*page)[text[0] & 0xFF];
         } else if (text.size() == 2 && text[0] < 0x80 && text[1] < 0x80) {
-            if (pairs_.empty()) pairs_.resize(0x80 * 0x80);
-            slot = &pairs_[static_cast<std::size_t>(text[0] * 0x80 + text[1])];
-        } else if (text.size() <= 2) {
-            std::uint64_t key = text.size();
-            for (std::size_t i = 0; i < text.size(); ++i) key |= std::uint64_t{text[i]} << (8 + 16 * i);
-            slot = &converted_[key];
+            slot = &Pair(static_cast<char>(text[0]), static_cast<char>(text[1]));
+        } else if (text.size() == 2) {
+            slot = &others_[std::uint64_t{text[0]} << 16 | text[1]];
         } else {
-            scratch_ = hostapi::ConvertWideText(text, 0);
+            scratchText_ = hostapi::ConvertWideText(text, 0);
+            scratch_.longer = &scratchText_;
+            scratch_.size = static_cast<std::uint32_t>(scratchText_.size());
             return scratch_;
         }
-        // Every conversion of a character gives at least one byte.
-        if (slot->empty()) *slot = hostapi::ConvertWideText(text, 0);
+        if (slot->size == 0) SetPiece(*slot, hostapi::ConvertWideText(text, 0));
         return *slot;
     }
+    TextPiece& Pair(char a, char b) {
+        if (pairs_.empty()) pairs_.resize(0x80 * 0x80);
+        return pairs_[static_cast<std::size_t>(a) * 0x80 + static_cast<std::size_t>(b)];
+    }
+    // The two characters of a hex cell, by their 8-bit form from the host.
+    const TextPiece& HexText(char a, char b) {
+        if (static_cast<unsigned char>(a) < 0x80 && static_cast<unsigned char>(b) < 0x80) {
+            TextPiece& slot = Pair(a, b);
+            if (slot.size != 0) return slot;
+        }
+        const char16_t text[2] = {cp1252_.Wide(a), cp1252_.Wide(b)};
+        return Converted(std::u16string_view(text, 2));
+    }
+    const TextPiece& Space() { return Converted(u" "); }
 
     // Writes the destination's current position, as ten digits, into a field
     // of the clipboard header, and returns to the end.
@@ -297,18 +409,24 @@ private:
     std::string bg_, fc_, even_, odd_, ofs_, ofsBg_, cur_, curBg_, grid_;
     wcl::TColor bgRgb_ = 0, fcRgb_ = 0, evenRgb_ = 0, oddRgb_ = 0;
     const Cp1252Tables& cp1252_;
+    const RowLayout layout_;
+    ExportOutput& out_;
     struct OpenTagEntry {
-        bool used = false;
-        std::int32_t foreground = 0, background = 0;
-        std::string tag;
+        std::uint64_t key = 0;  // foreground and background
+        TagPiece tag;
     };
     std::array<OpenTagEntry, 8> openTags_;
+    std::size_t lastOpenTag_ = 0;
     std::size_t nextOpenTag_ = 0;
-    std::array<std::string, 0x100> singles_;  // converted texts of one character below 100h
-    std::vector<std::string> pairs_;          // of two ASCII characters
-    std::unordered_map<std::uint64_t, std::string> converted_;  // of the others
-    std::string scratch_;
-    hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
+    // The converted texts of one character, by pages of 256 made when first
+    // needed; of two ASCII characters (hex cells); of other pairs.
+    std::array<std::unique_ptr<std::array<TextPiece, 0x100>>, 0x100> singles_;
+    std::vector<TextPiece> pairs_;
+    std::unordered_map<std::uint64_t, TextPiece> others_;
+    TextPiece scratch_;  // a text of more than two characters, never kept
+    std::string scratchText_;
+    std::deque<std::string> longer_;  // the texts of pieces too long for their room
+    hostapi::ViewRowTexts texts_;     // the row's texts, their room used again
 };
 
 }  // namespace

@@ -57,7 +57,7 @@ private:
 class TextWriter {
 public:
     TextWriter(ExportFrame& frame, bool unicode)
-        : frame_(frame), view_(frame.View()), unicode_(unicode), cp1252_(Cp1252()) {}
+        : frame_(frame), view_(frame.View()), unicode_(unicode), cp1252_(Cp1252()), layout_(view_) {}
 
     void Write(std::u16string_view text) {
         ExportOutput& out = frame_.Out();
@@ -162,7 +162,7 @@ private:
         const hostapi::ViewRowTexts& texts = texts_;
         line.Clear(LongestLine(texts.offsetText.size()));
         OffsetLabel(line, texts.offsetText, ':');
-        if (IsWholeRow(rowStart)) {
+        if (layout_.IsWholeRow(rowStart, texts)) {
             WholeRowCells(line);
             return;
         }
@@ -176,25 +176,14 @@ private:
             [&] { line.Put(Unit(' ')); });
         PutAscii(line, "\r\n");
     }
-    // A row whose every cell lies in the range and has its text from the
-    // host: nearly every row of a large range. Its cells and gaps are laid
-    // out as the walks lay out any row, without their questions at every cell.
-    bool IsWholeRow(std::int64_t rowStart) const {
-        const std::int64_t lastChar = view_.UnicodeChars ? rowStart + 2 * std::int64_t{view_.CharsPerRow} - 2
-                                                         : rowStart + view_.CharsPerRow - 1;
-        return rowStart + view_.BytesPerRow - 1 <= view_.Last && lastChar <= view_.Last &&
-               texts_.hexText.size() >= 2 * static_cast<std::size_t>(view_.BytesPerRow) &&
-               texts_.charText.size() >= static_cast<std::size_t>(view_.CharsPerRow);
-    }
     template <class Unit>
     void WholeRowCells(LineBuffer<Unit>& line) {
-        if (hexGaps_.empty()) LayOutGaps();
         // The tables in locals: the stores of a byte line could otherwise reach them.
         const char* again = cp1252_.again.data();
         const char16_t* wide = cp1252_.toWide.data();
         const std::int16_t* toAnsi = cp1252_.toAnsi.data();
-        const std::uint8_t* hexGaps = hexGaps_.data();
-        const std::uint8_t* charGaps = charGaps_.data();
+        const std::uint8_t* hexGaps = layout_.HexGaps();
+        const std::uint8_t* charGaps = layout_.CharGaps();
         const char* hex = texts_.hexText.data();
         const char16_t* chars = texts_.charText.data();
         Unit* at = line.Tail();
@@ -227,19 +216,6 @@ private:
         *at++ = Unit('\r');
         *at++ = Unit('\n');
         line.EndAt(at);
-    }
-    // The gaps after each cell, as the walks space them, found by the walks
-    // themselves once for the export.
-    void LayOutGaps() {
-        hexGaps_.assign(static_cast<std::size_t>(view_.BytesPerRow), 0);
-        charGaps_.assign(static_cast<std::size_t>(view_.CharsPerRow), 0);
-        std::size_t cell = 0;
-        WalkHexCells(
-            view_, view_.Start, std::string(hexGaps_.size() * 2, '0'), true,
-            [&](const HexCell& c) { cell = static_cast<std::size_t>(c.Index - 1); }, [&] { ++hexGaps_[cell]; });
-        WalkCharCells(
-            view_, view_.Start, std::u16string(charGaps_.size(), u'0'), true,
-            [&](const CharCell& c) { cell = static_cast<std::size_t>(c.Index - 1); }, [&] { ++charGaps_[cell]; });
     }
     template <class Unit>
     static void PutAscii(LineBuffer<Unit>& line, std::string_view text) {
@@ -298,7 +274,7 @@ private:
     hostapi::ViewRowTexts texts_;  // the row's texts, their room used again
     LineBuffer<char16_t> line_;  // the line being gathered
     LineBuffer<char> narrow_;    // the same for an ANSI line that needs no wide form
-    std::vector<std::uint8_t> hexGaps_, charGaps_;  // the gaps after each cell of a row
+    const RowLayout layout_;
 };
 
 }  // namespace

@@ -130,6 +130,38 @@ void WalkCharCells(const ExportView& view, std::int64_t rowStart, std::u16string
     }
 }
 
+// The gaps after each cell of a row, as the walks space them, found by the
+// walks themselves once for an export; a row whose every cell lies in the
+// range and has its text from the host (nearly every row of a large range) is
+// laid out from them, without the walks' questions at every cell.
+class RowLayout {
+public:
+    explicit RowLayout(const ExportView& view) : view_(view) {
+        hexGaps_.assign(static_cast<std::size_t>(view.BytesPerRow), 0);
+        charGaps_.assign(static_cast<std::size_t>(view.CharsPerRow), 0);
+        std::size_t cell = 0;
+        WalkHexCells(
+            view, view.Start, std::string(hexGaps_.size() * 2, '0'), true,
+            [&](const HexCell& c) { cell = static_cast<std::size_t>(c.Index - 1); }, [&] { ++hexGaps_[cell]; });
+        WalkCharCells(
+            view, view.Start, std::u16string(charGaps_.size(), u'0'), true,
+            [&](const CharCell& c) { cell = static_cast<std::size_t>(c.Index - 1); }, [&] { ++charGaps_[cell]; });
+    }
+    const std::uint8_t* HexGaps() const { return hexGaps_.data(); }
+    const std::uint8_t* CharGaps() const { return charGaps_.data(); }
+    bool IsWholeRow(std::int64_t rowStart, const hostapi::ViewRowTexts& texts) const {
+        const std::int64_t lastChar = view_.UnicodeChars ? rowStart + 2 * std::int64_t{view_.CharsPerRow} - 2
+                                                         : rowStart + view_.CharsPerRow - 1;
+        return rowStart + view_.BytesPerRow - 1 <= view_.Last && lastChar <= view_.Last &&
+               texts.hexText.size() >= 2 * static_cast<std::size_t>(view_.BytesPerRow) &&
+               texts.charText.size() >= static_cast<std::size_t>(view_.CharsPerRow);
+    }
+
+private:
+    const ExportView& view_;
+    std::vector<std::uint8_t> hexGaps_, charGaps_;
+};
+
 // ---- the frame of one export ---------------------------------------------------
 
 // Opens the source, reads and checks the view values; from then on its end

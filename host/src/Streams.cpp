@@ -213,13 +213,18 @@ std::int32_t StreamTable::Add(std::unique_ptr<Stream> stream) {
 }
 
 Stream* StreamTable::Find(std::int32_t handle) const {
+    if (handle == lastHandle_ && last_) return last_;
     auto it = streams_.find(handle);
-    return it == streams_.end() ? nullptr : it->second.get();
+    if (it == streams_.end()) return nullptr;
+    lastHandle_ = handle;
+    last_ = it->second.get();
+    return last_;
 }
 
 bool StreamTable::Close(std::int32_t handle, std::string* error) {
     auto it = streams_.find(handle);
     if (it == streams_.end()) return false;
+    last_ = nullptr;
     auto stream = std::move(it->second);
     streams_.erase(it);
     if (stream->Close()) return true;
@@ -228,6 +233,7 @@ bool StreamTable::Close(std::int32_t handle, std::string* error) {
 }
 
 void StreamTable::DropDocument(const Document& document) {
+    last_ = nullptr;
     std::erase_if(streams_, [&](const auto& entry) { return entry.second->ViewDocument() == &document; });
 }
 

@@ -61,6 +61,10 @@ public:
 private:
     std::map<std::int32_t, std::unique_ptr<Stream>> streams_;
     std::int32_t next_ = 1;
+    // The stream found last: a plug-in asks about one stream many times in a
+    // row (an export, for every cell). Forgotten whenever a stream goes.
+    mutable std::int32_t lastHandle_ = 0;
+    mutable Stream* last_ = nullptr;
 };
 
 }  // namespace zqhost

@@ -189,8 +189,11 @@ void ViewRulerTexts(TKXHexEditor& view, std::string& hex, std::string& chars) {
 bool ViewCellColors(TKXHexEditor& view, std::int64_t position, bool charField, std::int32_t& foreground,
                     std::int32_t& background) {
     if (position < 0 || position >= view.GetDataSize()) return false;
-    const kxcontrol::TKXHCellColors colors =
-        view.DataCellColors(view.CellPosition(position, charField), charField, false, view.Focused());
+    const std::int64_t cell = view.CellPosition(position, charField);
+    // The focus changes the look of selected cells alone; asking the window
+    // system for it at every cell of an export would cost more than the colours.
+    kxcontrol::TKXHCellColors colors;
+    view.DataCellColors(cell, charField, false, view.IsSelected(cell) && view.Focused(), colors);
     foreground = colors.TextColor;
     background = colors.TextBackground;
     return true;

@@ -408,6 +408,11 @@ private:
     bool activeFieldIsChar_ = true;
     std::string fileName_ = "---";
     TKXHBitArray changeMarks_;
+    // The row of the last cell whose colours were asked for, with the row
+    // length it was found by: cells are asked for one after another along a
+    // row, and finding the row anew is a division.
+    std::int64_t colorRowStart_ = 0;
+    std::int32_t colorRowBytes_ = 0;
     std::int64_t selBeginPosition_ = -1;
     std::int64_t selStart_ = -1;
     std::int64_t selEndPosition_ = -1;
@@ -646,8 +651,11 @@ public:
     void CharCellChars(std::int64_t position, std::int64_t count, char16_t* out) const;
     // The colours of the data cell that begins at position; lastInField for
     // the last cell of a field in a row, whose margin keeps the field's
-    // background. Sets PaintPosition for OnGetColor.
-    TKXHCellColors DataCellColors(std::int64_t position, bool inCharField, bool lastInField, bool focused);
+    // background. Sets PaintPosition for OnGetColor. Filled in place: the
+    // host asks this for every cell of an export, and a record returned by
+    // value is put together through memory, at a stall each time.
+    void DataCellColors(std::int64_t position, bool inCharField, bool lastInField, bool focused,
+                        TKXHCellColors& colors);
     // The ruler's character over the column index of a field, counted from
     // the field's first column: a space where the ruler text is shorter.
     char RulerChar(bool inCharField, std::int32_t index) const {

@@ -165,11 +165,9 @@ void TCustomKXHexEditor::CharCellChars(std::int64_t position, std::int64_t count
     for (std::int64_t i = 1; i < count; ++i) out[i] = shownChars_[data[i]];
 }
 
-TKXHCellColors TCustomKXHexEditor::DataCellColors(std::int64_t position, bool inCharField, bool lastInField,
-                                                  bool focused) {
-    // The three colours are kept in locals and put together at the end: the
-    // host asks this for every cell of an export, and a record filled field
-    // by field in memory and returned in registers costs a stall each time.
+void TCustomKXHexEditor::DataCellColors(std::int64_t position, bool inCharField, bool lastInField, bool focused,
+                                        TKXHCellColors& colors) {
+    // The three colours are kept in locals and stored once at the end.
     const bool active = inCharField == activeFieldIsChar_;
     PaintPosition = position;
     wcl::TColor cell = FieldCellColor(inCharField, lastInField);
@@ -181,8 +179,14 @@ TKXHCellColors TCustomKXHexEditor::DataCellColors(std::int64_t position, bool in
         background = colors_->ChangedBackground();
     } else {
         background = active ? colors_->ActiveFieldBackground() : colors_->Background();
+        std::int64_t inRow = position - colorRowStart_;
+        if (colorRowBytes_ != bytesPerRow_ || inRow < 0 || inRow >= bytesPerRow_) {
+            colorRowBytes_ = bytesPerRow_;
+            colorRowStart_ = position - position % bytesPerRow_;
+            inRow = position - colorRowStart_;
+        }
         // Column groups alternate their colour; both nibbles of a byte lie in one group.
-        const auto nibble = 2 * (position % bytesPerRow_);
+        const auto nibble = static_cast<std::int32_t>(2 * inRow);
         const bool firstGroup = (nibble / std::max(nibblesPerColumn_, 1)) % 2 == 0;
         text = inCharField ? Font()->Color() : firstGroup ? colors_->OddColumn() : colors_->EvenColumn();
     }
@@ -204,7 +208,9 @@ TKXHCellColors TCustomKXHexEditor::DataCellColors(std::int64_t position, bool in
             text = GrayColor(text);
         }
     }
-    return TKXHCellColors{cell, text, background};
+    colors.CellColor = cell;
+    colors.TextColor = text;
+    colors.TextBackground = background;
 }
 
 TKXHCellLook TCustomKXHexEditor::DataCellLook(std::int32_t col, std::int64_t row, bool focused) {
@@ -219,7 +225,7 @@ TKXHCellLook TCustomKXHexEditor::DataCellLook(std::int32_t col, std::int64_t row
     }
     look.Drawn = true;
     look.Text = std::u16string(1, isChar ? CharCellChar(p) : static_cast<char16_t>(HexCellChar(p, (col - 2) % 2)));
-    static_cast<TKXHCellColors&>(look) = DataCellColors(p, isChar, lastInField, focused);
+    DataCellColors(p, isChar, lastInField, focused, look);
     return look;
 }
 
