@@ -17,7 +17,10 @@ namespace exporter {
 
 class ExportOutput {
 public:
-    static constexpr std::size_t BufferSize = 64 * 1024;
+    // Large: the file system takes each write into the page cache in pieces
+    // as large as the write (a large export spends a good part of its time
+    // there), and the host is called once for each.
+    static constexpr std::size_t BufferSize = 1024 * 1024;
 
     explicit ExportOutput(std::int32_t stream) : stream_(stream), buffer_(new char[BufferSize]) {}
     ExportOutput(const ExportOutput&) = delete;

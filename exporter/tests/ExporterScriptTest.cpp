@@ -240,7 +240,8 @@ TEST_F(ExporterCommand, ACancelledClipboardPageKeepsZerosForItsEnd) {
 // ---- writes -----------------------------------------------------------------------------
 
 TEST_F(ExporterCommand, WritesAreGatheredIntoFewHostCalls) {
-    view.data = std::string(16384, 'x');
+    // Each byte of the view takes more than 32 bytes of HTML.
+    view.data = std::string(5 * ExportOutput::BufferSize / 32, 'x');
     ASSERT_EQ(Export("HTML", "/out/x"), srDone);
     const auto writes = host.CallsTo("WriteStream");
     EXPECT_GT(Output("/out/x").size(), 4 * ExportOutput::BufferSize);

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <wcl/Exception.h>
 #include <wcl/RegularFile.h>
@@ -66,26 +70,76 @@ std::int64_t ReplacementFile::WriteAt(std::int64_t position, const void* bytes, 
 
 // Commit must have every byte on disk before the rename. Left to the end, a
 // large file would be written out by fsync alone, after all the work that
-// made it; the disk is instead given each finished stretch while the next is
-// being made. A stretch that has reached the disk leaves the page cache: a
-// file of gigabytes (an export) would otherwise push out everything else the
-// machine keeps cached, and its pages would be taken from memory that is not
-// in use instead of reusing the last stretch's. Both are hints to the kernel;
-// fsync still decides what is on disk.
-void ReplacementFile::WriteBehind(std::int64_t end) {
-    constexpr std::int64_t kStretch = 8 << 20;
-    if (end - handedToDisk_ < kStretch) return;
-    const int fd = fd_.get();
-    ::sync_file_range(fd, handedToDisk_, end - handedToDisk_, SYNC_FILE_RANGE_WRITE);
-    // The stretch before the one just handed over has had a stretch's time to
-    // get there; a disk slower than the writer makes the writer wait here.
-    if (handedToDisk_ - dropped_ >= kStretch) {
-        ::sync_file_range(fd, dropped_, handedToDisk_ - dropped_,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-        ::posix_fadvise(fd, dropped_, handedToDisk_ - dropped_, POSIX_FADV_DONTNEED);
-        dropped_ = handedToDisk_;
+// made it; a thread of its own instead gives the disk each finished stretch
+// while the next is being made, and lets a stretch that has reached the disk
+// leave the page cache: a file of gigabytes (an export) would otherwise push
+// out everything else the machine keeps cached, and its pages would be taken
+// from memory not in use instead of reusing the last stretch's. The writer
+// never waits for the disk here (the thread does), and both are hints to the
+// kernel: fsync still decides what is on disk.
+class ReplacementFile::WriteBehindThread {
+public:
+    static constexpr std::int64_t kStretch = 8 << 20;
+
+    explicit WriteBehindThread(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    ~WriteBehindThread() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
     }
-    handedToDisk_ = end;
+    void Written(std::int64_t end) {
+        {
+            std::lock_guard lock(mutex_);
+            written_ = end;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Run() {
+        std::int64_t handed = 0, dropped = 0;
+        for (;;) {
+            std::int64_t end;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || written_ - handed >= kStretch; });
+                if (stop_) return;
+                end = written_;
+            }
+            ::sync_file_range(fd_, handed, end - handed, SYNC_FILE_RANGE_WRITE);
+            // The stretch before has had a stretch's time to get there.
+            if (handed - dropped >= kStretch) {
+                ::sync_file_range(fd_, dropped, handed - dropped,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+                ::posix_fadvise(fd_, dropped, handed - dropped, POSIX_FADV_DONTNEED);
+                dropped = handed;
+            }
+            handed = end;
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::int64_t written_ = 0;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts at once
+};
+
+void ReplacementFile::WriteBehind(std::int64_t end) {
+    if (end - told_ < WriteBehindThread::kStretch) return;
+    told_ = end;
+    if (!behind_) {
+        try {
+            behind_ = std::make_unique<WriteBehindThread>(fd_.get());
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: fsync writes it all at the end
+        }
+    }
+    behind_->Written(end);
 }
 
 void ReplacementFile::Fail(int error) {
@@ -94,6 +148,7 @@ void ReplacementFile::Fail(int error) {
 }
 
 void ReplacementFile::Commit() {
+    behind_.reset();
     if (!fd_) Fail(EBADF);
     if (error_ != 0) Fail(error_);
     if (::fsync(fd_.get()) != 0) Fail(errno);
@@ -108,6 +163,7 @@ void ReplacementFile::Commit() {
 }
 
 void ReplacementFile::Discard() {
+    behind_.reset();
     fd_.Reset();
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();

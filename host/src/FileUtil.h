@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -69,8 +70,9 @@ private:
     std::string temp_;
     FileDescriptor fd_;
     int error_ = 0;
-    std::int64_t handedToDisk_ = 0;  // bytes below this were given to the disk before Commit
-    std::int64_t dropped_ = 0;       // and below this were on disk and left the page cache
+    class WriteBehindThread;
+    std::unique_ptr<WriteBehindThread> behind_;  // made when the file grows past its first stretch
+    std::int64_t told_ = 0;                      // how far it was told the file is written
 };
 
 // Replaces path by bytes so that a crash at any moment leaves either the old
