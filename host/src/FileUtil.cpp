@@ -80,6 +80,7 @@ std::int64_t ReplacementFile::WriteAt(std::int64_t position, const void* bytes, 
 class ReplacementFile::WriteBehindThread {
 public:
     static constexpr std::int64_t kStretch = 8 << 20;
+    static constexpr std::int64_t kSyncEvery = 64 << 20;
 
     explicit WriteBehindThread(int fd) : fd_(fd), thread_([this] { Run(); }) {}
     ~WriteBehindThread() {
@@ -100,7 +101,7 @@ public:
 
 private:
     void Run() {
-        std::int64_t handed = 0, dropped = 0;
+        std::int64_t handed = 0, dropped = 0, synced = 0;
         for (;;) {
             std::int64_t end;
             {
@@ -110,6 +111,13 @@ private:
                 end = written_;
             }
             ::sync_file_range(fd_, handed, end - handed, SYNC_FILE_RANGE_WRITE);
+            // The disk's own cache is emptied now and then too: fsync makes
+            // it write out everything the file has put there, and left to
+            // the end that takes as long as the file is large.
+            if (end - synced >= kSyncEvery) {
+                ::fdatasync(fd_);
+                synced = end;
+            }
             // The stretch before has had a stretch's time to get there.
             if (handed - dropped >= kStretch) {
                 ::sync_file_range(fd_, dropped, handed - dropped,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include <wcl/Forms.h>
 
@@ -122,6 +123,20 @@ TEST(PluginLoading, BlocksOfTheSharedHeapAreCounted) {
     void* block = zqhost::Host::NewBlock("abc");
     EXPECT_EQ(zqhost::HeapBlocksOutstanding(), before + 1);
     zqhost::HeapFree(block);
+    EXPECT_EQ(zqhost::HeapBlocksOutstanding(), before);
+
+    // Each thread counts for itself: a block taken in one thread and given
+    // back in another, and one taken by a thread that has ended, still sum.
+    void* fromThread = nullptr;
+    void* leftByThread = nullptr;
+    std::thread([&] {
+        fromThread = zqhost::HeapAlloc(8);
+        leftByThread = zqhost::HeapAlloc(8);
+    }).join();
+    EXPECT_EQ(zqhost::HeapBlocksOutstanding(), before + 2);
+    zqhost::HeapFree(fromThread);
+    EXPECT_EQ(zqhost::HeapBlocksOutstanding(), before + 1);
+    std::thread([&] { zqhost::HeapFree(leftByThread); }).join();
     EXPECT_EQ(zqhost::HeapBlocksOutstanding(), before);
 }
 

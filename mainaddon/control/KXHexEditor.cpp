@@ -171,10 +171,14 @@ TKXHOffsetFormat ParseOffsetFormatText(std::string_view text, const TKXHOffsetFo
 }
 
 std::string FormatOffsetText(const TKXHOffsetFormat& format, std::uint64_t position, bool lowerCase) {
-    if (format.FormatText.empty()) return {};
-    // Every row of a view or an export asks for one: built in place.
     std::string text;
-    text.reserve(format.Prefix.size() + 24 + format.Suffix.size());
+    FormatOffsetText(format, position, lowerCase, text);
+    return text;
+}
+
+void FormatOffsetText(const TKXHOffsetFormat& format, std::uint64_t position, bool lowerCase, std::string& text) {
+    text.clear();
+    if (format.FormatText.empty()) return;
     text += format.Prefix;
     if (format.MinDigits != 0 || position != 0) {
         auto unit = static_cast<std::uint64_t>(std::max(format.UnitSize, 1));
@@ -185,7 +189,6 @@ std::string FormatOffsetText(const TKXHOffsetFormat& format, std::uint64_t posit
                 text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
     }
     text += format.Suffix;
-    return text;
 }
 
 std::string IntToRadix(std::uint64_t value, std::uint8_t radix, std::uint8_t digits) {
@@ -757,7 +760,7 @@ void TCustomKXHexEditor::GetOffsetText(std::int64_t position, std::string& text)
         OnGetOffsetText(this, position, text);
         return;
     }
-    text = FormatOffsetText(offsetFormat_, static_cast<std::uint64_t>(position), hexLowerCase_);
+    FormatOffsetText(offsetFormat_, static_cast<std::uint64_t>(position), hexLowerCase_, text);
 }
 
 void TCustomKXHexEditor::GetAnyOffsetText(std::int64_t position, std::string& text) {

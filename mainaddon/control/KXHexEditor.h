@@ -92,6 +92,8 @@ TKXHOffsetFormat ParseOffsetFormatText(std::string_view text, const TKXHOffsetFo
                                        const TKXHUnitSizes& units);
 // The offset text of a position under a format (empty format: empty text).
 std::string FormatOffsetText(const TKXHOffsetFormat& format, std::uint64_t position, bool lowerCase);
+// The same into text, whose room is used again (every row asks for one).
+void FormatOffsetText(const TKXHOffsetFormat& format, std::uint64_t position, bool lowerCase, std::string& text);
 // Value in base radix (2..16), upper-case digits, zero-padded to digits.
 std::string IntToRadix(std::uint64_t value, std::uint8_t radix, std::uint8_t digits = 0);
 // A text of digits in base radix; 32-bit arithmetic that wraps. Raises
