@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -68,18 +67,23 @@ constexpr std::int64_t kStartFragmentField = 69;
 constexpr std::int64_t kEndFragmentField = 93;
 constexpr std::string_view kRulerGap = "<td class=\"ruler\">&nbsp;</td>";
 
-// A short piece of markup kept with room to spare behind it, so that it is
-// copied as a block of fixed size (a few vector moves, no call): a cell is
-// three pieces, and a large export writes hundreds of millions of cells. A
-// text that does not fit is kept whole in longer.
-template <std::size_t Room>
+// A short piece of markup in a record of fixed size, copied whole as a block
+// (a few vector moves, no call): a cell is three pieces, and a large export
+// writes hundreds of millions of cells. The size sits in the last byte, past
+// the room for text, so the record's bytes are the text followed by what the
+// next piece overwrites. A text that does not fit is kept in a list, its
+// place there in bytes, and its size kLonger.
+template <std::size_t Size>
 struct Piece {
-    std::uint32_t size = 0;  // 0: not made yet (no piece of markup is empty)
-    const std::string* longer = nullptr;
+    static_assert(Size <= 256);
+    static constexpr std::size_t Room = Size - 1;
+    static constexpr std::uint8_t kLonger = 0xFF;
     char bytes[Room] = {};
+    std::uint8_t size = 0;  // 0: not made yet (no piece of markup is empty)
 };
 using TagPiece = Piece<64>;
-using TextPiece = Piece<32>;
+using TextPiece = Piece<16>;  // one or two characters of a cell, as the host converts them
+static_assert(sizeof(TagPiece) == 64 && sizeof(TextPiece) == 16);
 
 class HtmlWriter {
 public:
@@ -286,31 +290,40 @@ private:
 
     // The opening tag, the text and the closing tag of a cell.
     void PutCell(const TagPiece& tag, const TextPiece& text) {
-        if (tag.longer || text.longer) {
-            out_.Write(tag.longer ? std::string_view(*tag.longer) : std::string_view(tag.bytes, tag.size));
-            out_.Write(text.longer ? std::string_view(*text.longer) : std::string_view(text.bytes, text.size));
+        if (tag.size == TagPiece::kLonger || text.size == TextPiece::kLonger) {
+            out_.Write(Text(tag));
+            out_.Write(Text(text));
             out_.Write("</td>");
             return;
         }
         static constexpr char kClose[8] = "</td>";
-        char* at = out_.Room(sizeof tag.bytes + sizeof text.bytes + sizeof kClose);
-        std::memcpy(at, tag.bytes, sizeof tag.bytes);
+        char* at = out_.Room(sizeof tag + sizeof text + sizeof kClose);
+        std::memcpy(at, &tag, sizeof tag);
         std::size_t n = tag.size;
-        std::memcpy(at + n, text.bytes, sizeof text.bytes);
+        std::memcpy(at + n, &text, sizeof text);
         n += text.size;
         std::memcpy(at + n, kClose, sizeof kClose);
         out_.Commit(n + 5);
     }
 
-    template <std::size_t Room>
-    void SetPiece(Piece<Room>& piece, std::string text) {
-        if (text.size() < Room) {
+    template <std::size_t Size>
+    void SetPiece(Piece<Size>& piece, std::string text) {
+        if (text.size() < Piece<Size>::kLonger && text.size() <= Piece<Size>::Room) {
             std::memcpy(piece.bytes, text.data(), text.size());
+            piece.size = static_cast<std::uint8_t>(text.size());
         } else {
+            const auto index = static_cast<std::uint32_t>(longer_.size());
             longer_.push_back(std::move(text));
-            piece.longer = &longer_.back();
+            std::memcpy(piece.bytes, &index, sizeof index);
+            piece.size = Piece<Size>::kLonger;
         }
-        piece.size = static_cast<std::uint32_t>(piece.longer ? piece.longer->size() : text.size());
+    }
+    template <std::size_t Size>
+    std::string_view Text(const Piece<Size>& piece) const {
+        if (piece.size != Piece<Size>::kLonger) return {piece.bytes, piece.size};
+        std::uint32_t index;
+        std::memcpy(&index, piece.bytes, sizeof index);
+        return longer_[index];
     }
 
     std::string MakeOpenTag(std::int32_t foreground, std::int32_t background) const {
@@ -323,24 +336,33 @@ private:
     }
 
     // A row asks for the same few colour pairs again and again (the column
-    // groups, the characters, a selection): their tags are kept, the last
-    // one found asked first.
+    // groups, the characters, a selection): their tags are kept, and the two
+    // found last are asked first (the column groups alternate).
     const TagPiece& OpenTag(std::int32_t foreground, std::int32_t background) {
         const std::uint64_t key = PairKey(foreground, background);
-        if (openTags_[lastOpenTag_].key == key && openTags_[lastOpenTag_].tag.size != 0)
-            return openTags_[lastOpenTag_].tag;
-        for (std::size_t i = 0; i < openTags_.size(); ++i) {
-            if (openTags_[i].key == key && openTags_[i].tag.size != 0) {
-                lastOpenTag_ = i;
-                return openTags_[i].tag;
-            }
+        if (key == recent_[0].key && recent_[0].entry) return recent_[0].entry->tag;
+        if (key == recent_[1].key && recent_[1].entry) {
+            std::swap(recent_[0], recent_[1]);
+            return recent_[0].entry->tag;
         }
-        lastOpenTag_ = nextOpenTag_++ % openTags_.size();
-        OpenTagEntry& entry = openTags_[lastOpenTag_];
-        entry = OpenTagEntry{};
-        entry.key = key;
-        SetPiece(entry.tag, MakeOpenTag(foreground, background));
-        return entry.tag;
+        return FindOpenTag(key, foreground, background);
+    }
+    [[gnu::noinline]] const TagPiece& FindOpenTag(std::uint64_t key, std::int32_t foreground,
+                                                  std::int32_t background) {
+        OpenTagEntry* found = nullptr;
+        for (OpenTagEntry& entry : openTags_)
+            if (entry.key == key && entry.tag.size != 0) found = &entry;
+        if (!found) {
+            found = &openTags_[nextOpenTag_++ % openTags_.size()];
+            for (Recent& r : recent_)
+                if (r.entry == found) r.entry = nullptr;  // that tag is about to go
+            *found = OpenTagEntry{};
+            found->key = key;
+            SetPiece(found->tag, MakeOpenTag(foreground, background));
+        }
+        recent_[1] = recent_[0];
+        recent_[0] = Recent{key, found};
+        return found->tag;
     }
     static std::uint64_t PairKey(std::int32_t foreground, std::int32_t background) {
         return std::uint64_t{static_cast<std::uint32_t>(foreground)} << 32 | static_cast<std::uint32_t>(background);
@@ -361,9 +383,11 @@ private:
         } else if (text.size() == 2) {
             slot = &others_[std::uint64_t{text[0]} << 16 | text[1]];
         } else {
-            scratchText_ = hostapi::ConvertWideText(text, 0);
-            scratch_.longer = &scratchText_;
-            scratch_.size = static_cast<std::uint32_t>(scratchText_.size());
+            // Never kept: its conversion goes in the list's first place.
+            longer_[0] = hostapi::ConvertWideText(text, 0);
+            const std::uint32_t first = 0;
+            std::memcpy(scratch_.bytes, &first, sizeof first);
+            scratch_.size = TextPiece::kLonger;
             return scratch_;
         }
         if (slot->size == 0) SetPiece(*slot, hostapi::ConvertWideText(text, 0));
@@ -416,16 +440,20 @@ private:
         TagPiece tag;
     };
     std::array<OpenTagEntry, 8> openTags_;
-    std::size_t lastOpenTag_ = 0;
     std::size_t nextOpenTag_ = 0;
+    struct Recent {
+        std::uint64_t key = 0;
+        OpenTagEntry* entry = nullptr;  // none yet
+    };
+    std::array<Recent, 2> recent_;
     // The converted texts of one character, by pages of 256 made when first
     // needed; of two ASCII characters (hex cells); of other pairs.
     std::array<std::unique_ptr<std::array<TextPiece, 0x100>>, 0x100> singles_;
     std::vector<TextPiece> pairs_;
     std::unordered_map<std::uint64_t, TextPiece> others_;
     TextPiece scratch_;  // a text of more than two characters, never kept
-    std::string scratchText_;
-    std::deque<std::string> longer_;  // the texts of pieces too long for their room
+    // The texts of pieces too long for their room; the first is the scratch's.
+    std::vector<std::string> longer_ = std::vector<std::string>(1);
     hostapi::ViewRowTexts texts_;     // the row's texts, their room used again
 };
 

@@ -501,7 +501,11 @@ public:
 
     // ---- change marks and bookmarks
     void SetChanged(std::int64_t position, bool value);
-    bool IsChanged(std::int64_t position) const;
+    bool IsChanged(std::int64_t position) const {
+        // Asked for every cell painted or exported: the marks' own bound first.
+        if (position < 0 || static_cast<std::uint64_t>(position) >= changeMarks_.size() || InsertMode()) return false;
+        return changeMarks_[static_cast<std::size_t>(position)];
+    }
     // Bit i marks the byte at i; may be shorter than the data.
     const TKXHBitArray& ChangeMarks() const { return changeMarks_; }
     void ToggleBookmark(std::int32_t index, std::int64_t position, bool inCharField);

@@ -83,11 +83,6 @@ void TCustomKXHexEditor::SetChanged(std::int64_t position, bool value) {
     }
 }
 
-bool TCustomKXHexEditor::IsChanged(std::int64_t position) const {
-    if (InsertMode() || position < 0 || static_cast<std::uint64_t>(position) >= changeMarks_.size()) return false;
-    return changeMarks_[static_cast<std::size_t>(position)];
-}
-
 void TCustomKXHexEditor::CutChangeMarks(std::int64_t position) {
     if (position >= 0 && static_cast<std::uint64_t>(position) < changeMarks_.size())
         changeMarks_.resize(static_cast<std::size_t>(position));
