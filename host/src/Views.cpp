@@ -163,10 +163,7 @@ bool ViewRowTexts(TKXHexEditor& view, std::int64_t position, std::string& offset
     view.GetOffsetText(position, offset);
     ToAnsi(offset);
     hex.resize(static_cast<std::size_t>(2 * count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        hex[static_cast<std::size_t>(2 * i)] = view.HexCellChar(position + i, 0);
-        hex[static_cast<std::size_t>(2 * i + 1)] = view.HexCellChar(position + i, 1);
-    }
+    view.HexCellChars(position, count, hex.data());
     if (view.UnicodeChars()) {
         // A unit of two bytes a cell; a last byte alone at the data's end shows as a cell too.
         const std::int64_t units = std::min<std::int64_t>((count + 1) / 2, view.CharColumnCount());

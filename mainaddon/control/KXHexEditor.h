@@ -655,6 +655,9 @@ public:
     // The characters of count cells from position on outside unicode mode,
     // each as CharCellChar gives it; for a whole row at once.
     void CharCellChars(std::int64_t position, std::int64_t count, char16_t* out) const;
+    // The digits of count bytes from position on, two a byte, each as
+    // HexCellChar gives it; for a whole row at once.
+    void HexCellChars(std::int64_t position, std::int64_t count, char* out) const;
     // The colours of the data cell that begins at position; lastInField for
     // the last cell of a field in a row, whose margin keeps the field's
     // background. Sets PaintPosition for OnGetColor. Filled in place: the

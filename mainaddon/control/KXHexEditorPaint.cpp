@@ -165,6 +165,19 @@ void TCustomKXHexEditor::CharCellChars(std::int64_t position, std::int64_t count
     for (std::int64_t i = 1; i < count; ++i) out[i] = shownChars_[data[i]];
 }
 
+void TCustomKXHexEditor::HexCellChars(std::int64_t position, std::int64_t count, char* out) const {
+    // Everything in locals: the stores through out could reach any member.
+    const std::uint8_t* data = dataStorage_.Memory() + position;
+    const std::array<char, 16> digits = hexDigits_;
+    const bool swapped = swapNibbles_ != 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::uint8_t b = data[i];
+        const char high = digits[b >> 4], low = digits[b & 0x0F];
+        out[2 * i] = swapped ? low : high;
+        out[2 * i + 1] = swapped ? high : low;
+    }
+}
+
 void TCustomKXHexEditor::DataCellColors(std::int64_t position, bool inCharField, bool lastInField, bool focused,
                                         TKXHCellColors& colors) {
     // The three colours are kept in locals and stored once at the end.
