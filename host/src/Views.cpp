@@ -183,19 +183,6 @@ void ViewRulerTexts(TKXHexEditor& view, std::string& hex, std::string& chars) {
     for (std::size_t i = 0; i < chars.size(); ++i) chars[i] = view.RulerChar(true, static_cast<std::int32_t>(i));
 }
 
-bool ViewCellColors(TKXHexEditor& view, std::int64_t position, bool charField, std::int32_t& foreground,
-                    std::int32_t& background) {
-    if (position < 0 || position >= view.GetDataSize()) return false;
-    const std::int64_t cell = view.CellPosition(position, charField);
-    // The focus changes the look of selected cells alone; asking the window
-    // system for it at every cell of an export would cost more than the colours.
-    kxcontrol::TKXHCellColors colors;
-    view.DataCellColors(cell, charField, false, view.IsSelected(cell) && view.Focused(), colors);
-    foreground = colors.TextColor;
-    background = colors.TextBackground;
-    return true;
-}
-
 namespace {
 
 struct KeyName {

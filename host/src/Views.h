@@ -10,9 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace kxcontrol {
-class TKXHexEditor;
-}
+#include <KXHexEditor.h>
 
 namespace zqhost {
 
@@ -40,9 +38,20 @@ bool ViewRowTexts(kxcontrol::TKXHexEditor& view, std::int64_t position, std::str
 // a character column), as the ruler cells show them.
 void ViewRulerTexts(kxcontrol::TKXHexEditor& view, std::string& hex, std::string& chars);
 // The text colour and background with which the view paints the cell of
-// position in the hex or the character field. False past the data.
-bool ViewCellColors(kxcontrol::TKXHexEditor& view, std::int64_t position, bool charField, std::int32_t& foreground,
-                    std::int32_t& background);
+// position in the hex or the character field. False past the data. Inline:
+// an export asks it for every cell.
+inline bool ViewCellColors(kxcontrol::TKXHexEditor& view, std::int64_t position, bool charField,
+                           std::int32_t& foreground, std::int32_t& background) {
+    if (position < 0 || position >= view.GetDataSize()) return false;
+    const std::int64_t cell = view.CellPosition(position, charField);
+    // The focus changes the look of selected cells alone; asking the window
+    // system for it at every cell of an export would cost more than the colours.
+    kxcontrol::TKXHCellColors colors;
+    view.DataCellColors(cell, charField, false, view.IsSelected(cell) && view.Focused(), colors);
+    foreground = colors.TextColor;
+    background = colors.TextBackground;
+    return true;
+}
 
 // Types into the view as a user would: characters are typed as they stand;
 // a key in braces is pressed, with modifiers before it ("{Ctrl+Shift+3}",

@@ -88,13 +88,6 @@ ViewRulerTexts GetViewRulerTexts(std::int32_t stream) {
     return {std::move(ruler.offsetText), std::move(ruler.hexText)};
 }
 
-void GetViewCellColors(std::int32_t stream, std::int64_t position, std::int64_t rangeStart, bool isCharColumn,
-                       std::int32_t& foreground, std::int32_t& background) {
-    if (!HostServices.GetViewCellColors) return;
-    HostServices.GetViewCellColors(PluginHandle, stream, position, rangeStart, isCharColumn ? ZQ_TRUE : ZQ_FALSE,
-                                   &foreground, &background);
-}
-
 namespace {
 
 std::string Convert(const void* text, std::int32_t byteLen, std::int32_t isWide, std::int32_t mode) {

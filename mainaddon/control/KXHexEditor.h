@@ -410,11 +410,14 @@ private:
     bool activeFieldIsChar_ = true;
     std::string fileName_ = "---";
     TKXHBitArray changeMarks_;
-    // The row of the last cell whose colours were asked for, with the row
-    // length it was found by: cells are asked for one after another along a
-    // row, and finding the row anew is a division.
+    // The row of the last cell whose colours were asked for, and whether each
+    // place of a row lies in a first column group, with the layout they were
+    // found for: cells are asked for one after another along a row, and
+    // finding either anew is a division.
     std::int64_t colorRowStart_ = 0;
     std::int32_t colorRowBytes_ = 0;
+    std::int32_t colorNibbles_ = 0;
+    std::array<bool, 256> colorFirstGroup_{};  // rows hold at most 256 bytes
     std::int64_t selBeginPosition_ = -1;
     std::int64_t selStart_ = -1;
     std::int64_t selEndPosition_ = -1;

@@ -193,14 +193,19 @@ void TCustomKXHexEditor::DataCellColors(std::int64_t position, bool inCharField,
     } else {
         background = active ? colors_->ActiveFieldBackground() : colors_->Background();
         std::int64_t inRow = position - colorRowStart_;
-        if (colorRowBytes_ != bytesPerRow_ || inRow < 0 || inRow >= bytesPerRow_) {
-            colorRowBytes_ = bytesPerRow_;
+        if (colorRowBytes_ != bytesPerRow_ || colorNibbles_ != nibblesPerColumn_ || inRow < 0 ||
+            inRow >= bytesPerRow_) {
+            if (colorRowBytes_ != bytesPerRow_ || colorNibbles_ != nibblesPerColumn_) {
+                // Column groups alternate their colour; both nibbles of a byte lie in one group.
+                for (std::int32_t i = 0; i < bytesPerRow_; ++i)
+                    colorFirstGroup_[static_cast<std::size_t>(i)] = (2 * i / std::max(nibblesPerColumn_, 1)) % 2 == 0;
+                colorRowBytes_ = bytesPerRow_;
+                colorNibbles_ = nibblesPerColumn_;
+            }
             colorRowStart_ = position - position % bytesPerRow_;
             inRow = position - colorRowStart_;
         }
-        // Column groups alternate their colour; both nibbles of a byte lie in one group.
-        const auto nibble = static_cast<std::int32_t>(2 * inRow);
-        const bool firstGroup = (nibble / std::max(nibblesPerColumn_, 1)) % 2 == 0;
+        const bool firstGroup = colorFirstGroup_[static_cast<std::size_t>(inRow)];
         text = inCharField ? Font()->Color() : firstGroup ? colors_->OddColumn() : colors_->EvenColumn();
     }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include <hostapi/Plugin.h>
 #include <hostapi/PluginApi.h>
 
 namespace hostapi {
@@ -68,8 +69,13 @@ ViewRulerTexts GetViewRulerTexts(std::int32_t stream);
 // the character column; rangeStart is the first offset of the range being
 // exported. Colours are Windows colour values (negative: a system colour by
 // the index in the low byte). What the host leaves unset keeps its value.
-void GetViewCellColors(std::int32_t stream, std::int64_t position, std::int64_t rangeStart, bool isCharColumn,
-                       std::int32_t& foreground, std::int32_t& background);
+// Inline: an export asks it for every cell.
+inline void GetViewCellColors(std::int32_t stream, std::int64_t position, std::int64_t rangeStart, bool isCharColumn,
+                              std::int32_t& foreground, std::int32_t& background) {
+    if (!HostServices.GetViewCellColors) return;
+    HostServices.GetViewCellColors(PluginHandle, stream, position, rangeStart, isCharColumn ? ZQ_TRUE : ZQ_FALSE,
+                                   &foreground, &background);
+}
 
 // ---- text conversion ------------------------------------------------------
 // Mode 0 gives text that can stand inside HTML. An empty text is converted
