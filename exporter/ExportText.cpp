@@ -85,14 +85,18 @@ public:
     template <class Unit>
     std::size_t OffsetLabel(LineBuffer<Unit>& line, std::string_view label8, char mark) {
         const std::size_t width = LabelWidth();
-        const std::size_t before = line.Size();
-        if (label8.size() < width) line.Repeat(Unit(' '), width - label8.size());
-        for (char b : label8) line.Put(From8<Unit>(b));
-        if (line.Size() > before) {
-            line.Put(Unit(mark));
-            line.Put(Unit(' '));
+        // Through a pointer of its own: the line's size kept in memory would
+        // be stored and read again at every unit.
+        Unit* const start = line.Tail();
+        Unit* at = start;
+        for (std::size_t n = label8.size(); n < width; ++n) *at++ = Unit(' ');
+        for (char b : label8) *at++ = From8<Unit>(b);
+        if (at > start) {
+            *at++ = Unit(mark);
+            *at++ = Unit(' ');
         }
-        return line.Size() - before;
+        line.EndAt(at);
+        return static_cast<std::size_t>(at - start);
     }
 
     void Ruler(const hostapi::ViewRulerTexts& ruler) {

@@ -165,6 +165,11 @@ void TCustomKXHexEditor::CharCellChars(std::int64_t position, std::int64_t count
     for (std::int64_t i = 1; i < count; ++i) out[i] = shownChars_[data[i]];
 }
 
+// GCC makes a vector loop of this that builds its vectors through the stack,
+// several times slower than the plain loop for a row's few bytes.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
 void TCustomKXHexEditor::HexCellChars(std::int64_t position, std::int64_t count, char* out) const {
     // Everything in locals: the stores through out could reach any member.
     const std::uint8_t* data = dataStorage_.Memory() + position;
