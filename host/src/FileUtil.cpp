@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -77,20 +78,19 @@ std::int64_t ReplacementFile::WriteAt(std::int64_t position, const void* bytes, 
 // from memory not in use instead of reusing the last stretch's. The writer
 // never waits for the disk here (the thread does), and both are hints to the
 // kernel: fsync still decides what is on disk.
+namespace {
+std::atomic<int> injectedSyncError{0};
+}  // namespace
+
+void FailWriteBehindSyncsForTest(int error) { injectedSyncError = error; }
+
 class ReplacementFile::WriteBehindThread {
 public:
     static constexpr std::int64_t kStretch = 8 << 20;
     static constexpr std::int64_t kSyncEvery = 64 << 20;
 
     explicit WriteBehindThread(int fd) : fd_(fd), thread_([this] { Run(); }) {}
-    ~WriteBehindThread() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
+    ~WriteBehindThread() { Finish(); }
     void Written(std::int64_t end) {
         {
             std::lock_guard lock(mutex_);
@@ -98,11 +98,24 @@ public:
         }
         wake_.notify_one();
     }
+    // Stops the thread; answers the first error a sync of the file reported.
+    // The kernel reports a failed write to one sync of a descriptor only, so
+    // one that came here must fail the commit: its fsync will not hear of it.
+    int Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        // (A test's failing syncs fail even when the thread had no turn yet.)
+        return error_ != 0 ? error_ : injectedSyncError.load();
+    }
 
 private:
     void Run() {
         std::int64_t handed = 0, dropped = 0, synced = 0;
-        for (;;) {
+        while (error_ == 0) {
             std::int64_t end;
             {
                 std::unique_lock lock(mutex_);
@@ -110,23 +123,27 @@ private:
                 if (stop_) return;
                 end = written_;
             }
-            ::sync_file_range(fd_, handed, end - handed, SYNC_FILE_RANGE_WRITE);
+            Sync(::sync_file_range(fd_, handed, end - handed, SYNC_FILE_RANGE_WRITE));
             // The disk's own cache is emptied now and then too: fsync makes
             // it write out everything the file has put there, and left to
             // the end that takes as long as the file is large.
             if (end - synced >= kSyncEvery) {
-                ::fdatasync(fd_);
+                Sync(::fdatasync(fd_));
                 synced = end;
             }
             // The stretch before has had a stretch's time to get there.
             if (handed - dropped >= kStretch) {
-                ::sync_file_range(fd_, dropped, handed - dropped,
-                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-                ::posix_fadvise(fd_, dropped, handed - dropped, POSIX_FADV_DONTNEED);
+                Sync(::sync_file_range(fd_, dropped, handed - dropped,
+                                       SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER));
+                if (error_ == 0) ::posix_fadvise(fd_, dropped, handed - dropped, POSIX_FADV_DONTNEED);
                 dropped = handed;
             }
             handed = end;
         }
+    }
+    void Sync(int result) {
+        if (const int injected = injectedSyncError.load()) result = -1, errno = injected;
+        if (result != 0 && error_ == 0) error_ = errno;
     }
 
     const int fd_;
@@ -134,6 +151,7 @@ private:
     std::condition_variable wake_;
     std::int64_t written_ = 0;
     bool stop_ = false;
+    int error_ = 0;       // the thread's own until it is joined
     std::thread thread_;  // last: it starts at once
 };
 
@@ -156,7 +174,11 @@ void ReplacementFile::Fail(int error) {
 }
 
 void ReplacementFile::Commit() {
-    behind_.reset();
+    if (behind_) {
+        const int error = behind_->Finish();
+        behind_.reset();
+        if (error != 0 && error_ == 0) error_ = error;
+    }
     if (!fd_) Fail(EBADF);
     if (error_ != 0) Fail(error_);
     if (::fsync(fd_.get()) != 0) Fail(errno);

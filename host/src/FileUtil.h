@@ -75,6 +75,10 @@ private:
     std::int64_t told_ = 0;                      // how far it was told the file is written
 };
 
+// For tests: every sync the write-behind of a replacement file makes from
+// now on fails with error (0: they are real again).
+void FailWriteBehindSyncsForTest(int error);
+
 // Replaces path by bytes so that a crash at any moment leaves either the old
 // file or the new one: a temporary file beside it, flushed, then renamed over
 // it. Raises wcl::EInOutError on failure (the old file is then untouched).

@@ -276,6 +276,18 @@ TEST(HostPieces, LargeReplacementsKeepEveryByteWrittenBehindAndRewritten) {
         }
     }
     EXPECT_TRUE(ReadWholeFile(file.string()) == expected);
+
+    // A write the disk failed is reported to one sync of the file only; when
+    // that was a sync made behind the writer, the commit still fails.
+    FailWriteBehindSyncsForTest(EIO);
+    {
+        ReplacementFile replacement(file.string());
+        for (std::size_t at = 0; at < first.size(); at += 65536)
+            ASSERT_EQ(replacement.WriteAt(static_cast<std::int64_t>(at), first.data() + at, 65536), 65536);
+        EXPECT_THROW(replacement.Commit(), wcl::EInOutError);
+    }
+    FailWriteBehindSyncsForTest(0);
+    EXPECT_TRUE(ReadWholeFile(file.string()) == expected) << "the file keeps what it had";
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
         EXPECT_EQ(entry.path().filename().string().find("large.bin.tmp-"), std::string::npos) << entry.path();
     fs::remove(file);
