@@ -212,8 +212,7 @@ std::int32_t StreamTable::Add(std::unique_ptr<Stream> stream) {
     return handle;
 }
 
-Stream* StreamTable::Find(std::int32_t handle) const {
-    if (handle == lastHandle_ && last_) return last_;
+Stream* StreamTable::FindInTable(std::int32_t handle) const {
     auto it = streams_.find(handle);
     if (it == streams_.end()) return nullptr;
     lastHandle_ = handle;

@@ -49,7 +49,10 @@ std::unique_ptr<Stream> MakeClipboardStream(std::string initial,
 class StreamTable {
 public:
     std::int32_t Add(std::unique_ptr<Stream> stream);
-    Stream* Find(std::int32_t handle) const;
+    Stream* Find(std::int32_t handle) const {
+        if (handle == lastHandle_ && last_) return last_;
+        return FindInTable(handle);
+    }
     // False when there is no such stream, or closing it failed (error says why).
     bool Close(std::int32_t handle, std::string* error = nullptr);
     void CloseAll();
@@ -59,6 +62,8 @@ public:
     std::size_t Count() const { return streams_.size(); }
 
 private:
+    Stream* FindInTable(std::int32_t handle) const;
+
     std::map<std::int32_t, std::unique_ptr<Stream>> streams_;
     std::int32_t next_ = 1;
     // The stream found last: a plug-in asks about one stream many times in a
