@@ -49,10 +49,9 @@ void FreeBuffer(std::int32_t, void** p) {
 std::int32_t ConvertText(std::int32_t, const void* text, std::int32_t byteLen, std::int32_t isWide,
                          std::int32_t mode, void** buf) {
     if (!text || byteLen <= 0 || mode != 0) return 0;
-    // Asked once a cell by the HTML export: one pass into a buffer kept from
-    // call to call. 8-bit input is Windows-1252, wide input UTF-16LE.
-    // Windows-1252 by a table made once from the library's conversion (a
-    // row label of every row of an export comes this way).
+    // Asked for the label of every row of an HTML export: one pass into a
+    // buffer kept from call to call. 8-bit input is Windows-1252, by a table
+    // made once from the library's conversion; wide input UTF-16LE.
     static const std::array<char16_t, 256> kAnsi = [] {
         std::array<char16_t, 256> table{};
         for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = wcl::Cp1252ToUtf16(std::string(1, char(b)))[0];
