@@ -90,12 +90,12 @@ public:
     explicit HtmlWriter(ExportFrame& frame)
         : frame_(frame), view_(frame.View()), cp1252_(Cp1252()), layout_(view_), out_(frame.Out()) {}
 
-    void Write(std::string_view text) { frame_.Out().Write(text); }
+    void Write(std::string_view text) { out_.Write(text); }
 
     void Head() {
         if (frame_.DestinationClipboard() != 0) {
             frame_.SetDestinationFormat(HtmlClipboardFormat);
-            headerStart_ = frame_.Out().Seek(0, SeekFromCurrent);
+            headerStart_ = out_.Seek(0, SeekFromCurrent);
             Write(kHeader);
             header_ = true;
             PatchOffset(kStartHtmlField);
@@ -148,19 +148,19 @@ public:
     }
 
     void Row(std::int64_t rowStart) {
-        out_.Write("<tr>\r\n");
+        Write("<tr>\r\n");
         hostapi::GetViewRowTexts(frame_.Source(), rowStart, texts_);
         const hostapi::ViewRowTexts& texts = texts_;
-        out_.Write(view_.IsCaretRow(rowStart) ? "<td class=\"curofs\">" : "<td class=\"ofs\">");
-        out_.Write(hostapi::ConvertText(texts.offsetText, 0));
-        out_.Write("</td><td>&nbsp;</td>");
+        Write(view_.IsCaretRow(rowStart) ? "<td class=\"curofs\">" : "<td class=\"ofs\">");
+        Write(hostapi::ConvertText(texts.offsetText, 0));
+        Write("</td><td>&nbsp;</td>");
         if (layout_.IsWholeRow(rowStart, texts)) {
             WholeRowCells(rowStart);
         } else {
             PartRowCells(rowStart);
         }
-        out_.Write("<td class=\"end\">&nbsp;</td>");
-        out_.Write("</tr>\r\n");
+        Write("<td class=\"end\">&nbsp;</td>");
+        Write("</tr>\r\n");
     }
 
     void End() {
@@ -191,7 +191,7 @@ private:
             PutCell(tag, HexText(hex[2 * i], hex[2 * i + 1]));
             for (std::uint8_t n = hexGaps[i]; n > 0; --n) PutCell(tag, space);
         }
-        out_.Write("<td class=\"end\">&nbsp;</td><td>&nbsp;</td>");
+        Write("<td class=\"end\">&nbsp;</td><td>&nbsp;</td>");
         for (std::int32_t k = 0; k < view_.CharsPerRow; ++k) {
             const std::int64_t colorAt = view_.UnicodeChars ? rowStart + 2 * std::int64_t{k} + 1 : rowStart + k;
             hostapi::GetViewCellColors(source, colorAt, start, true, fg, bg);
@@ -220,7 +220,7 @@ private:
                 }
             },
             [&] { Cell(u" ", fg, bg); });
-        out_.Write("<td class=\"end\">&nbsp;</td><td>&nbsp;</td>");
+        Write("<td class=\"end\">&nbsp;</td><td>&nbsp;</td>");
         WalkCharCells(
             view_, rowStart, texts.charText, false,
             [&](const CharCell& cell) {
@@ -291,9 +291,9 @@ private:
     // The opening tag, the text and the closing tag of a cell.
     void PutCell(const TagPiece& tag, const TextPiece& text) {
         if (tag.size == TagPiece::kLonger || text.size == TextPiece::kLonger) {
-            out_.Write(Text(tag));
-            out_.Write(Text(text));
-            out_.Write("</td>");
+            Write(Text(tag));
+            Write(Text(text));
+            Write("</td>");
             return;
         }
         static constexpr char kClose[8] = "</td>";
@@ -411,19 +411,18 @@ private:
     // Writes the destination's current position, as ten digits, into a field
     // of the clipboard header, and returns to the end.
     void PatchOffset(std::int64_t field) {
-        ExportOutput& out = frame_.Out();
-        const std::int64_t value = out.Seek(0, SeekFromCurrent);
+        const std::int64_t value = out_.Seek(0, SeekFromCurrent);
         char digits[32];
         std::snprintf(digits, sizeof digits, "%010lld", static_cast<long long>(value));
-        out.Seek(headerStart_ + field, SeekFromStart);
+        out_.Seek(headerStart_ + field, SeekFromStart);
         try {
-            out.Write(digits);
-            out.Flush();
+            out_.Write(digits);
+            out_.Flush();
         } catch (...) {
-            out.Seek(0, SeekFromEnd);
+            out_.Seek(0, SeekFromEnd);
             throw;
         }
-        out.Seek(0, SeekFromEnd);
+        out_.Seek(0, SeekFromEnd);
     }
 
     ExportFrame& frame_;

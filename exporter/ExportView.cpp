@@ -128,14 +128,9 @@ void ExportFrame::Finish() {
     hostapi::CloseStream(std::exchange(destination_, 0));
 }
 
-Cp1252Tables::Cp1252Tables() : toAnsi(0x10000, -1) {
-    for (int b = 0; b < 256; ++b) toWide[static_cast<std::size_t>(b)] = wcl::Cp1252ToUtf16(std::string(1, char(b)))[0];
-    for (char32_t c = 0; c < 0x10000; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF) continue;
-        bool lossy = false;
-        const std::string b = wcl::Utf16ToCp1252(std::u16string(1, static_cast<char16_t>(c)), '?', &lossy);
-        if (!lossy && b.size() == 1) toAnsi[c] = static_cast<unsigned char>(b[0]);
-    }
+Cp1252Tables::Cp1252Tables() : toAnsi(0x10000) {
+    for (int b = 0; b < 256; ++b) toWide[static_cast<std::size_t>(b)] = wcl::Cp1252Char(static_cast<std::uint8_t>(b));
+    for (char32_t c = 0; c < 0x10000; ++c) toAnsi[c] = static_cast<std::int16_t>(wcl::Cp1252Byte(c));
     for (std::size_t b = 0; b < toWide.size(); ++b) {
         const std::int16_t back = toAnsi[toWide[b]];
         again[b] = back < 0 ? '?' : static_cast<char>(back);

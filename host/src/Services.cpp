@@ -1,6 +1,5 @@
 #include "Services.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,17 +49,12 @@ std::int32_t ConvertText(std::int32_t, const void* text, std::int32_t byteLen, s
                          std::int32_t mode, void** buf) {
     if (!text || byteLen <= 0 || mode != 0) return 0;
     // Asked for the label of every row of an HTML export: one pass into a
-    // buffer kept from call to call. 8-bit input is Windows-1252, by a table
-    // made once from the library's conversion; wide input UTF-16LE.
-    static const std::array<char16_t, 256> kAnsi = [] {
-        std::array<char16_t, 256> table{};
-        for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = wcl::Cp1252ToUtf16(std::string(1, char(b)))[0];
-        return table;
-    }();
+    // buffer kept from call to call. 8-bit input is Windows-1252, wide input
+    // UTF-16LE.
     const auto* bytes = static_cast<const unsigned char*>(text);
     const std::size_t count = isWide ? static_cast<std::size_t>(byteLen) / 2 : static_cast<std::size_t>(byteLen);
     auto unit = [&](std::size_t i) -> char32_t {
-        return isWide ? static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8) : kAnsi[bytes[i]];
+        return isWide ? static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8) : wcl::Cp1252Char(bytes[i]);
     };
     static std::string out;
     out.clear();

@@ -228,7 +228,7 @@ FakeViewRow FakeView::DefaultRow(std::int64_t position) const {
     } else {
         for (std::int64_t p = position; p < end; ++p) {
             const auto byte = static_cast<unsigned char>(data[static_cast<std::size_t>(p)]);
-            row.charText += byte < 0x20 ? u"." : wcl::Cp1252ToUtf16(std::string(1, static_cast<char>(byte)));
+            row.charText += byte < 0x20 ? u'.' : wcl::Cp1252Char(byte);
         }
     }
     return row;

@@ -55,19 +55,6 @@ std::string CaseOf(std::string text, bool lower) {
     return text;
 }
 
-// The UTF-16 unit of a Windows-1252 byte, from a table made once.
-char16_t Cp1252Char(std::uint8_t c) {
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        std::string all(256, '\0');
-        for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<char>(i);
-        const std::u16string wide = wcl::Cp1252ToUtf16(all);
-        for (std::size_t i = 0; i < 256 && i < wide.size(); ++i) t[i] = wide[i];
-        return t;
-    }();
-    return table[c];
-}
-
 std::string LastChars(const std::string& text, std::size_t count) {
     return text.size() > count ? text.substr(text.size() - count) : text;
 }
@@ -144,10 +131,10 @@ char16_t TCustomKXHexEditor::CharCellChar(std::int64_t position) const {
     if (unicodeChars_)
         return DisplayUnicodeChar(data, GetDataSize() - position, unicodeBigEndian_, static_cast<std::uint8_t>(maskChar_),
                                   maskedChars_);
-    if (translation_ == tkCustom) return Cp1252Char(DisplayChar(*data));
+    if (translation_ == tkCustom) return wcl::Cp1252Char(DisplayChar(*data));
     if (!shownCharsValid_) {
         for (int b = 0; b < 256; ++b)
-            shownChars_[static_cast<std::size_t>(b)] = Cp1252Char(DisplayChar(static_cast<std::uint8_t>(b)));
+            shownChars_[static_cast<std::size_t>(b)] = wcl::Cp1252Char(DisplayChar(static_cast<std::uint8_t>(b)));
         shownCharsValid_ = true;
     }
     return shownChars_[*data];

@@ -34,14 +34,13 @@ constexpr std::array<char16_t, 128> kCp437High = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-char16_t Cp1252Char(unsigned char b) {
+}  // namespace
+
+char16_t Cp1252Char(std::uint8_t b) {
     if (b >= 0x80 && b < 0xA0) return kCp1252High[b - 0x80];
     return b;
 }
 
-char16_t Cp437Char(unsigned char b) { return b < 0x80 ? b : kCp437High[b - 0x80]; }
-
-// The byte for a code point, or -1 when the code page has none.
 int Cp1252Byte(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
     for (std::size_t i = 0; i < kCp1252High.size(); ++i)
@@ -49,6 +48,11 @@ int Cp1252Byte(char32_t c) {
     return -1;
 }
 
+namespace {
+
+char16_t Cp437Char(unsigned char b) { return b < 0x80 ? b : kCp437High[b - 0x80]; }
+
+// The byte for a code point, or -1 when the code page has none.
 int Cp437Byte(char32_t c) {
     if (c < 0x80) return static_cast<int>(c);
     for (std::size_t i = 0; i < kCp437High.size(); ++i)

@@ -23,6 +23,8 @@ TEST(CodePages, KnownMappings) {
         SCOPED_TRACE(c.byte);
         std::string byte(1, static_cast<char>(c.byte));
         EXPECT_EQ(Cp1252ToUtf16(byte), std::u16string(1, c.cp1252));
+        EXPECT_EQ(Cp1252Char(c.byte), c.cp1252);
+        EXPECT_EQ(Cp1252Byte(c.cp1252), c.byte);
         EXPECT_EQ(Cp437ToUtf16(byte), std::u16string(1, c.cp437));
     }
 }
@@ -40,6 +42,8 @@ TEST(CodePages, EveryByteRoundTrips) {
 }
 
 TEST(CodePages, UnmappableCharactersBecomeTheFallback) {
+    // One character at a time: the code points no byte stands for have none.
+    for (const char32_t c : {U'\u0080', U'\u009F', U'\u03B1', char32_t{0xD800}, U'\U0001F600'}) EXPECT_EQ(Cp1252Byte(c), -1);
     bool lossy = false;
     // A Greek letter, a CJK character and a character beyond the BMP (one fallback each).
     EXPECT_EQ(Utf16ToCp1252(u"a\u03B1\u4E2D\U0001F600b", '?', &lossy), "a???b");

@@ -27,6 +27,11 @@ WCL_API std::u16string Cp1252ToUtf16(std::string_view text);
 WCL_API std::string Utf16ToCp1252(std::u16string_view text, char fallback = '?', bool* lossy = nullptr);
 WCL_API std::string Cp1252ToUtf8(std::string_view text);
 WCL_API std::string Utf8ToCp1252(std::string_view text, char fallback = '?', bool* lossy = nullptr);
+// Single characters, for those who convert by tables of their own: the
+// UTF-16 unit of a byte, and the byte of a code point or -1 when
+// Windows-1252 has none.
+WCL_API char16_t Cp1252Char(std::uint8_t b);
+WCL_API int Cp1252Byte(char32_t c);
 
 // Bytes below 0x80 are ASCII, control characters included.
 WCL_API std::u16string Cp437ToUtf16(std::string_view text);
