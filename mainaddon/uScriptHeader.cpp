@@ -14,19 +14,19 @@ namespace mainaddon {
 
 namespace {
 
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// The first byte of text that is no blank or control character, or 0.
+char FirstVisible(std::string_view text) {
+    for (char c : text)
+        if (!IsBlank(c)) return c;
+    return 0;
+}
+
 std::string CleanHeaderLine(std::string_view line) {
     std::string trimmed = wcl::Trim(line);
     if (trimmed.empty()) return trimmed;
     return wcl::Trim(std::string_view(trimmed).substr(1));
-}
-
-// Whether text holds count complete lines (the last may end the text).
-bool HasLines(std::string_view text, std::size_t count) {
-    std::size_t ends = 0;
-    for (std::size_t i = 0; i < text.size() && ends < count; ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++ends;
-    }
-    return ends >= count;
 }
 
 class FileDescriptor {
@@ -45,39 +45,84 @@ private:
 
 }  // namespace
 
-std::vector<std::string> ParseScriptHeaderLines(std::string_view text, std::size_t count) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (lines.size() < count && pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        lines.push_back(CleanHeaderLine(text.substr(pos, end - pos)));
-        pos = end;
-        if (pos < text.size() && text[pos] == '\r') ++pos;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
+void TScriptHeaderScanner::Append(std::string_view part) {
+    if (lineMark_ == 0) lineMark_ = FirstVisible(part);
+    line_.append(part);
+}
+
+void TScriptHeaderScanner::EndLine() {
+    if (lineMark_ != ';') {
+        done_ = true;  // the header has ended: code is no header line
+    } else {
+        lines_.push_back(CleanHeaderLine(line_));
+        done_ = lines_.size() >= count_;
     }
-    lines.resize(count);
+    line_.clear();
+    lineMark_ = 0;
+}
+
+bool TScriptHeaderScanner::Feed(std::string_view piece) {
+    if (lines_.size() >= count_) done_ = true;
+    std::size_t pos = 0;
+    while (!done_ && pos < piece.size()) {
+        if (afterCr_) {
+            afterCr_ = false;
+            if (piece[pos] == '\n') ++pos;
+            continue;
+        }
+        std::size_t end = piece.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            Append(piece.substr(pos));
+            // A line whose first visible byte is not the comment mark ends the
+            // header whatever follows: its rest need not be read.
+            if (lineMark_ != 0 && lineMark_ != ';') done_ = true;
+            break;
+        }
+        Append(piece.substr(pos, end - pos));
+        afterCr_ = piece[end] == '\r';
+        pos = end + 1;
+        EndLine();
+    }
+    return !done_;
+}
+
+std::vector<std::string> TScriptHeaderScanner::Lines() const {
+    std::vector<std::string> lines = lines_;
+    // The text ended inside a line: it is the last line.
+    if (!done_ && lines.size() < count_ && lineMark_ == ';') lines.push_back(CleanHeaderLine(line_));
+    lines.resize(count_);
     return lines;
 }
 
+std::vector<std::string> ParseScriptHeaderLines(std::string_view text, std::size_t count) {
+    TScriptHeaderScanner scanner(count);
+    scanner.Feed(text);
+    return scanner.Lines();
+}
+
 std::vector<std::string> ReadScriptHeaderLines(const std::string& path, std::size_t count) {
-    // Only the first lines are read, so the file is not read whole; a FIFO or
-    // device in the scripts folder is refused instead of waited for.
+    std::uint64_t bytesRead = 0;
+    return ReadScriptHeaderLines(path, count, bytesRead);
+}
+
+std::vector<std::string> ReadScriptHeaderLines(const std::string& path, std::size_t count, std::uint64_t& bytesRead) {
+    bytesRead = 0;
+    // A FIFO or device in the scripts folder is refused instead of waited for.
     std::string error;
     FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
     if (fd.get() < 0) throw wcl::EFOpenError(error);
 
-    std::string text;
+    TScriptHeaderScanner scanner(count);
     char buffer[4096];
-    // A CR at the end of what was read may still be followed by its LF.
-    while (!HasLines(text, count + 1)) {
+    for (bool more = count > 0; more;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(errno));
         if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        bytesRead += static_cast<std::uint64_t>(n);
+        more = scanner.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
-    return ParseScriptHeaderLines(text, count);
+    return scanner.Lines();
 }
 
 }  // namespace mainaddon

@@ -174,7 +174,7 @@ std::string Host::ScriptsFolder() const {
 std::intptr_t Host::Query(std::int32_t code, std::intptr_t p1, std::intptr_t p2) {
     auto header = [&](const char* path) {
         try {
-            return ParseScriptHeader(ReadWholeFile(path));
+            return ReadScriptHeader(path);
         } catch (const std::exception&) {
             return ScriptHeader{};
         }

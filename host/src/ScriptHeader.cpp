@@ -1,5 +1,13 @@
 #include "ScriptHeader.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
 namespace zqhost {
@@ -28,6 +36,41 @@ ScriptHeader ParseScriptHeader(std::string_view text) {
         header.lines.push_back(wcl::Trim(std::string_view(trimmed).substr(1)));
     });
     return header;
+}
+
+ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead) {
+    std::string error;
+    const int fd = wcl::OpenRegularFile(path, O_RDONLY, error);
+    if (fd < 0) throw wcl::EFOpenError(error);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    std::string text;
+    std::size_t scanned = 0;  // each byte is looked at once, whatever the size of the reads
+    char mark = 0;            // the first visible byte of the line being scanned, 0 while none came
+    bool complete = false;
+    char buffer[4096];
+    while (!complete) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(errno));
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        for (; scanned < text.size() && !complete; ++scanned) {
+            const char c = text[scanned];
+            if (c == '\n') {
+                complete = mark != ';';  // an empty line ends the header too
+                mark = 0;
+            } else if (mark == 0 && static_cast<unsigned char>(c) > ' ') {
+                mark = c;
+                complete = mark != ';';  // code: the rest of its line is not needed
+            }
+        }
+    }
+    if (bytesRead) *bytesRead = text.size();
+    return ParseScriptHeader(text);
 }
 
 std::string BlankScriptHeader(std::string_view text) {

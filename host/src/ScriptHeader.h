@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,12 @@ struct ScriptHeader {
 };
 
 ScriptHeader ParseScriptHeader(std::string_view text);
+// The header of the script file at path, reading no further than the first
+// line that is no header line shows itself to be one: a script whose first
+// line is code costs one read, however long that line. bytesRead, when given,
+// tells how much of the file was read. Raises wcl::EFOpenError (FIFOs and
+// devices included) or wcl::EInOutError.
+ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead = nullptr);
 // The script text as Lua compiles it: header lines blanked, line numbers kept.
 std::string BlankScriptHeader(std::string_view text);
 

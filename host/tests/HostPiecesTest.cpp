@@ -57,6 +57,33 @@ TEST(HostPieces, ScriptHeaderIsReadAndBlankedKeepingLineNumbers) {
     EXPECT_EQ(ParseScriptHeader(";\nnext").Line(1), "") << "one character alone gives an empty value";
 }
 
+// A script of one long line of code, and a header before such a line: the
+// header is read from the file no further than where it ends.
+TEST(HostPieces, ScriptHeaderOfALargeFileIsReadOnlyAsFarAsItGoes) {
+    const std::string code = "local t = {" + std::string(30 << 20, '1') + "}";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one line of code", code, {}},
+        {"a header before it", "; Big\n;B|*.b\n  ;b\n" + code, {"Big", "B|*.b", "b"}},
+        {"an empty line after the header", "; Big\n\n" + code, {"Big"}},
+        {"a short script", "; S\r\n;s\r\n", {"S", "s"}},
+    };
+    fs::path file = TempFile("big.kxs");
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        std::uint64_t bytesRead = 0;
+        EXPECT_EQ(ReadScriptHeader(file.string(), &bytesRead).lines, c.lines) << c.name;
+        EXPECT_EQ(ReadScriptHeader(file.string()).lines, ParseScriptHeader(c.text).lines) << c.name;
+        const std::size_t header = c.text.size() < code.size() ? c.text.size() : c.text.size() - code.size();
+        EXPECT_LE(bytesRead, header + 4096) << c.name << ": the code's line is not read";
+    }
+    fs::remove(file);
+    EXPECT_THROW(ReadScriptHeader(file.string()), wcl::EFOpenError);
+}
+
 TEST(HostPieces, SettingsKeepAnyBytesAndAreCaseInsensitive) {
     fs::path file = TempFile("settings.ini");
     const std::string tricky("\0 a=b\\n\r\n;[x]\xff ", 15);

@@ -1,5 +1,6 @@
 // Feeds any bytes as a script's text to the header reader and checks what it
-// promises: as many lines as asked for, each trimmed and free of line ends.
+// promises: as many lines as asked for, each trimmed and free of line ends,
+// and the same whatever pieces the text comes in.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t count : {std::size_t{2}, std::size_t{3}}) {
         const auto lines = mainaddon::ParseScriptHeaderLines(text, count);
         Require(lines.size() == count);
+        // Read in two pieces split anywhere, as a file is read, the lines are the same.
+        const std::size_t split = size == 0 ? 0 : data[0] % (size + 1);
+        mainaddon::TScriptHeaderScanner scanner(count);
+        if (scanner.Feed(text.substr(0, split))) scanner.Feed(text.substr(split));
+        Require(scanner.Lines() == lines);
         for (const auto& line : lines) {
             Require(line.find_first_of("\r\n") == std::string::npos);
             Require(line.size() <= size);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
@@ -26,6 +27,7 @@
 #include "TestSupport.h"
 #include "fdlgExportImportSelectScript.h"
 #include "uExportImport.h"
+#include "uScriptHeader.h"
 
 namespace fs = std::filesystem;
 using hostapi::testing::FakeHost;
@@ -497,8 +499,12 @@ TEST_F(ExportImport, ListHoldsTheScriptsOfTheCategoryWithACompleteHeader) {
     Script("export", "e.txt", "", Answers("Not a script", "E|*.e", "e"));
     fs::create_directory(root / "export" / "f.kxs");               // a folder
     ASSERT_EQ(mkfifo((root / "export" / "g.kxs").c_str(), 0600), 0);  // must not block the list
-    Script("export", "h.kxs", "x\n;H|*.h\n;h\n");               // a one-character first line
+    Script("export", "h.kxs", ";\n;H|*.h\n;h\n");               // a one-character first line
     Script("export", "i.kxs", "", Answers("Import I", "I|*.i", "i", kImportId));
+    // The host knows the description only, and the file's lines 2 and 3 are
+    // code, no filter and no extension: left out.
+    Script("export", "j.kxs", "; Lua J\nlocal f = io.open(arg)\nf:write(1)\n", Answers("Lua J", "", ""));
+    Script("export", "k.kxs", "x\n;K|*.k\n;k\n");  // the header ends where code begins
 
     auto dialog = wcl::MakeComponent<TdlgExportImportSelectScript>();
     dialog->IsExport = true;
@@ -578,6 +584,62 @@ TEST_F(ExportImport, PictureOfTheDialog) {
         const wcl::TRect list = dialog->lbFormat->BoundsRect();
         EXPECT_GT(wcl::pictures::DarkPixels(picture, list), 50);
     }
+}
+
+// ---- the script header the plug-in reads itself ---------------------------------------------
+
+TEST(ScriptHeader, OnlyLeadingCommentLinesAreHeaderLines) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"; Export\r\n;Text|*.txt\r\n;txt\r\nprint(1)\n", {"Export", "Text|*.txt", "txt"}},
+        {" ; Export \r;F\n  ;  e", {"Export", "F", "e"}},
+        {"; Lua\nlocal f = io.open(arg)\nf:write(1)\n", {"Lua", "", ""}},
+        {"local x = 1\n;F\n;e\n", {"", "", ""}},
+        {"; A\n\n;F\n;e\n", {"A", "", ""}},  // an empty line ends the header
+        {";\n;F\n", {"", "F", ""}},
+        {"", {"", "", ""}},
+        {"; A\n-- ; not\n;e", {"A", "", ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseScriptHeaderLines(c.text, 3), c.lines) << c.text;
+        // The same whatever pieces the text comes in.
+        TScriptHeaderScanner scanner(3);
+        for (const char* p = c.text; *p && scanner.Feed(std::string_view(p, 1)); ++p) {
+        }
+        EXPECT_EQ(scanner.Lines(), c.lines) << "byte by byte: " << c.text;
+    }
+}
+
+// A script of one long line of code, as generated code or minified Lua is,
+// and a header followed by such a line: the reader stops where the header
+// does, whatever the length of the file.
+TEST(ScriptHeader, ReadsNoFurtherThanTheHeaderInALargeFile) {
+    fs::path dir = fs::temp_directory_path() / ("script-header-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string code = "local t = {" + std::string(30 << 20, '1') + "}";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one line of code", code, {"", "", ""}},
+        {"a header before it", "; Big\n;B|*.b\n;b\n" + code, {"Big", "B|*.b", "b"}},
+        {"two header lines before it", "; Big\r\n;B|*.b\r\n" + code, {"Big", "B|*.b", ""}},
+        {"a header line of 5 MB", "; " + std::string(5 << 20, 'd') + "\n" + code,
+         {std::string(5 << 20, 'd'), "", ""}},
+    };
+    for (const auto& c : cases) {
+        fs::path file = dir / "big.kxs";
+        std::ofstream(file, std::ios::binary) << c.text;
+        std::uint64_t bytesRead = 0;
+        EXPECT_EQ(ReadScriptHeaderLines(file.string(), 3, bytesRead), c.lines) << c.name;
+        const std::size_t header = c.text.size() - code.size();
+        EXPECT_LE(bytesRead, header + 4096) << c.name << ": the code's line is not read";
+        EXPECT_GT(bytesRead, 0u);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
