@@ -1,6 +1,7 @@
 #include <wcl/ControlPainting.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <wcl/Graphics.h>
@@ -498,15 +499,18 @@ TRect DrawWindowFrame(TCanvas& canvas, const TRect& rect, std::string_view capti
         DrawCaptionButton(canvas, Bounds(right - buttonWidth, bar.Top + 2, buttonWidth, buttonHeight),
                           CaptionButton::Close);
         right -= buttonWidth + 2;
+        // Only the buttons the form has: a form without biMinimize shows no
+        // minimise button, whatever else it has.
         bool minMax =
             !tool && style != bsDialog && (icons.Contains(biMaximize) || icons.Contains(biMinimize));
         if (minMax) {
-            DrawCaptionButton(canvas, Bounds(right - buttonWidth, bar.Top + 2, buttonWidth, buttonHeight),
-                              CaptionButton::Maximize);
-            right -= buttonWidth;
-            DrawCaptionButton(canvas, Bounds(right - buttonWidth, bar.Top + 2, buttonWidth, buttonHeight),
-                              CaptionButton::Minimize);
-            right -= buttonWidth + 2;
+            for (auto [icon, kind] : {std::pair{biMaximize, CaptionButton::Maximize},
+                                      std::pair{biMinimize, CaptionButton::Minimize}}) {
+                if (!icons.Contains(icon)) continue;
+                DrawCaptionButton(canvas, Bounds(right - buttonWidth, bar.Top + 2, buttonWidth, buttonHeight), kind);
+                right -= buttonWidth;
+            }
+            right -= 2;
         } else if (icons.Contains(biHelp) && style == bsDialog) {
             DrawCaptionButton(canvas, Bounds(right - buttonWidth, bar.Top + 2, buttonWidth, buttonHeight),
                               CaptionButton::Help);

@@ -60,3 +60,34 @@ TEST(ControlPainting, ButtonGlyphHasTwoLooksAndATransparentColour) {
     EXPECT_EQ(count(clRed), 0);
     EXPECT_EQ(count(clOlive), 1);
 }
+
+// The caption bar shows the buttons the form has: the minimise button only
+// with biMinimize, the maximise button only with biMaximize, neither on a
+// dialog frame or without the system menu.
+TEST(ControlPainting, CaptionBarShowsTheFormsOwnButtons) {
+    struct Case {
+        TBorderIcons icons;
+        TFormBorderStyle style;
+        bool maximize, minimize;
+    } cases[] = {
+        {{biSystemMenu, biMaximize}, bsSizeable, true, false},
+        {{biSystemMenu, biMinimize}, bsSingle, false, true},
+        {{biSystemMenu, biMinimize, biMaximize}, bsSizeable, true, true},
+        {{biSystemMenu}, bsSizeable, false, false},
+        {{biSystemMenu, biMinimize, biMaximize}, bsDialog, false, false},
+        {{biMinimize, biMaximize}, bsSizeable, false, false},
+    };
+    for (const auto& c : cases) {
+        TRecordingCanvas canvas(std::make_shared<TFixedFontMetrics>());
+        DrawWindowFrame(canvas, {0, 0, 300, 120}, "Statistics", true, c.style, c.icons);
+        // The maximise glyph is a frame, the minimise glyph a bar, both in the button text colour.
+        bool maximize = false, minimize = false;
+        for (const TCanvasOp& op : canvas.Ops()) {
+            if (op.brush.Color != clBtnText) continue;
+            maximize = maximize || op.kind == TCanvasOp::FrameRect;
+            minimize = minimize || op.kind == TCanvasOp::FillRect;
+        }
+        EXPECT_EQ(maximize, c.maximize) << c.icons.Contains(biMinimize) << c.icons.Contains(biMaximize) << int(c.style);
+        EXPECT_EQ(minimize, c.minimize) << c.icons.Contains(biMinimize) << c.icons.Contains(biMaximize) << int(c.style);
+    }
+}
