@@ -154,8 +154,20 @@ void TCtrlToRTF::AddPicture(const wcl::TBitmap& bitmap, std::uint8_t alignment) 
     WriteText("\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0");
     WriteText("\\picw" + std::to_string(picw) + "\\pich" + std::to_string(pich) + "\\picwgoal" +
               std::to_string(picwgoal) + "\\pichgoal" + std::to_string(pichgoal));
-    WriteText("\\wmetafile8 \\bin" + std::to_string(bytes.size()));
-    WriteText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // The picture's bytes as hexadecimal digits, which every reader takes:
+    // several stop at binary data (\bin) and lose all that follows it.
+    // Readers skip line ends inside the digits, which keep the lines short.
+    WriteText("\\wmetafile8 ");
+    static constexpr char digits[] = "0123456789abcdef";
+    constexpr std::size_t kBytesPerLine = 64;
+    std::string hex;
+    hex.reserve(bytes.size() * 2 + bytes.size() / kBytesPerLine * 2 + 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0 && i % kBytesPerLine == 0) hex += "\r\n";
+        hex += digits[bytes[i] >> 4];
+        hex += digits[bytes[i] & 0xF];
+    }
+    WriteText(hex);
     WriteText("}");
 }
 

@@ -30,7 +30,7 @@ public:
     bool AddFont(const wcl::TFontData& font);
     // A paragraph of text (UTF-8) in font.
     void AddParagraph(std::string_view text, const wcl::TFontData& font, std::uint8_t alignment);
-    // The bitmap as a Windows metafile picture.
+    // The bitmap as a Windows metafile picture, its bytes in hexadecimal.
     void AddPicture(const wcl::TBitmap& bitmap, std::uint8_t alignment);
     // The list view's column captions and items as a table, a shaded caption row first.
     void AddListView(const wcl::TListView& listView);

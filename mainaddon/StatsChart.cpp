@@ -7,9 +7,16 @@ namespace mainaddon {
 
 TStatsChartTarget::~TStatsChartTarget() = default;
 
+ENoValueRange::ENoValueRange()
+    : wcl::EMathImageError("No element of this type is a number, so the used values have no range.") {}
+ENoValueRange::~ENoValueRange() = default;
+
 void ChartValueRange(const TChartInput& input, Extended& low, Extended& high) {
     if (input.usedRange) {
         ElementRange(input.data, input.type, low, high);
+        // The search found no number: what it holds are the bounds it started
+        // from, which no element has, so they are not offered as a range.
+        if (!(low <= high)) throw ENoValueRange();
     } else {
         const TDataType& info = DataTypes()[static_cast<std::size_t>(input.type)];
         low = info.Min;

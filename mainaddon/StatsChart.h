@@ -14,6 +14,15 @@
 
 namespace mainaddon {
 
+// The used values have no range: no element is a number. The search for
+// the range starts from the type's bounds, which are no element's values and
+// are not to be shown as the range.
+class ENoValueRange : public wcl::EMathImageError {
+public:
+    ENoValueRange();
+    ~ENoValueRange() override;
+};
+
 // The chart operations the drawing uses, so that a test can record them.
 class TStatsChartTarget {
 public:
@@ -63,7 +72,8 @@ struct TChartInput {
 
 // The value range of the chart. A range of one value is widened around it,
 // by 1 or a hundredth of the value, whichever is larger, so that large
-// values still make a range.
+// values still make a range. Raises ENoValueRange when the used values are
+// asked for and no element is a number.
 void ChartValueRange(const TChartInput& input, Extended& low, Extended& high);
 
 // Clears the chart and, when there are elements, draws one bar a pixel

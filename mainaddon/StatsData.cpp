@@ -142,7 +142,11 @@ Sums ComputePasses(const std::uint8_t* data, std::int64_t n, Ln ln, ProgressRepo
         sums.arith.Value = arithSum / count;
         sums.arith.Valid = std::isfinite(sums.arith.Value);
     }
-    if (sums.arith.Valid && n >= 2) {
+    if (n == 0) {
+        // No second pass runs and the sum of squares stays 0: sqrt(0 / (0 - 1))
+        // is zero, shown as "0" rather than the negative zero it computes to.
+        sums.dev = {0, true};
+    } else if (sums.arith.Valid && n >= 2) {
         const Extended mean = sums.arith.Value;
         Extended squares = 0;
         PassEnd second = RunPass(n, 50, reporter, [&](std::int64_t from, std::int64_t to) {

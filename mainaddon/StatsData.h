@@ -99,8 +99,8 @@ using TProgressFunc = std::function<bool(std::int32_t percent)>;
 // results is invalid while it runs and gets each value only once it is
 // final: a value whose computation overflows or meets a value that is not a
 // number (an element, a logarithm of 0 or less, a division by 0) stays
-// invalid; the deviation is invalid for fewer than 2 elements or without a
-// valid arithmetic mean. A cancel in the first pass raises ECancelled with
+// invalid; the deviation is invalid for one element (0 / 0) or without a
+// valid arithmetic mean, and 0 for no element at all, where it needs no mean. A cancel in the first pass raises ECancelled with
 // every value invalid; in the second it leaves the deviation invalid.
 void ComputeStatistics(std::span<const std::uint8_t> data, std::int32_t type, const TProgressFunc& progress,
                        TStatResults& results);

@@ -137,8 +137,10 @@ void TdlgStats::FormShow(wcl::TObject*) {
         }
     }
     if (!FReportFile.empty()) {
+        // A chart that cannot be drawn shows its error and leaves it in the
+        // report in its place; the rest of the report stands.
+        RedrawChart();
         try {
-            DrawChart();
             WriteReport(FReportFile);
         } catch (...) {
             // The script that asked for the report learns of the failure:
@@ -206,6 +208,7 @@ void TdlgStats::ComputeStatistics() {
         edAM->SetText("");
         edGM->SetText("");
         edSD->SetText("");
+        FChartError.clear();
         std::int32_t type = cbDataType->ItemIndex() < 0 ? 0 : cbDataType->ItemIndex();
         mainaddon::ComputeStatistics(Data(), type, &hostapi::ReportProgress, FResults);
         ShowStatValue(FResults.ArithMean, *edAM);
@@ -225,9 +228,32 @@ void TdlgStats::ShowStatValue(TStatValue& value, wcl::TLabeledEdit& edit) {
 }
 
 void TdlgStats::DrawChart() {
+    FChartError.clear();
     TMathImageTarget target(MathImage1->Chart());
     std::int32_t type = cbDataType->ItemIndex() < 0 ? 0 : cbDataType->ItemIndex();
-    DrawStatsChart(target, {Data(), type, FStart, cbUsedRange->Checked(), &FResults});
+    try {
+        DrawStatsChart(target, {Data(), type, FStart, cbUsedRange->Checked(), &FResults});
+    } catch (const ENoValueRange&) {
+        FChartError = hostapi::ResourceString("sStatsNoNumbers");
+        ClearChart();
+        throw wcl::EMathImageError(FChartError);
+    } catch (const wcl::Exception& e) {
+        FChartError = e.Message();
+        ClearChart();
+        throw;
+    }
+}
+
+void TdlgStats::RedrawChart() {
+    // The label is the chart's to clear only when it shows the chart's own error.
+    const bool showsChartError = !FChartError.empty() && lbErr->Caption() == FChartError;
+    try {
+        DrawChart();
+        if (showsChartError) lbErr->SetCaption("");
+    } catch (const wcl::Exception& e) {
+        // The error ends the drawing, not the dialog.
+        lbErr->SetCaption(e.Message());
+    }
 }
 
 void TdlgStats::ClearChart() {
@@ -248,11 +274,11 @@ void TdlgStats::cbDataTypeClick(wcl::TObject*) {
 }
 
 void TdlgStats::cbUsedRangeClick(wcl::TObject*) {
-    if (!FLoading) DrawChart();
+    if (!FLoading) RedrawChart();
 }
 
 void TdlgStats::MathImage1Resize(wcl::TObject*) {
-    if (!FLoading) DrawChart();
+    if (!FLoading) RedrawChart();
 }
 
 void TdlgStats::lvBytesColumnClick(wcl::TObject*, wcl::TListColumn* column) {
@@ -310,7 +336,10 @@ void TdlgStats::WriteReport(const std::string& fileName) {
     rtf.AddParagraph("", heading, raLeft);
     rtf.AddParagraph(hostapi::ResourceString("sStatsGraph"), heading, raLeft);
     rtf.AddParagraph("", small, raLeft);
-    rtf.AddPicture(MathImage1->Chart().Bitmap(), raCenter);
+    if (FChartError.empty())
+        rtf.AddPicture(MathImage1->Chart().Bitmap(), raCenter);
+    else
+        rtf.AddParagraph(FChartError, ReportFont({wcl::fsBold}, 11, lbErr->Font()->Color()), raCenter);
     rtf.AddParagraph("", title, raLeft);
     rtf.AddParagraph("", title, raLeft);
     rtf.AddParagraph(wcl::Trim(lbByteUsage->Caption()), heading, raLeft);
@@ -371,7 +400,7 @@ ZqBool ShowStatistics(const TEditorState* state, std::int32_t id) {
     // The bytes are read in place: never past the document the host holds.
     if (size < 0 || start < 0 || count < 0 || start > size || count > size - start)
         throw wcl::Exception(wcl::Format(hostapi::ResourceString("sStatsRangeError"),
-                                         {static_cast<long long>(start), static_cast<long long>(count),
+                                         {static_cast<long long>(count), static_cast<long long>(start),
                                           static_cast<long long>(size)}));
     const auto* base = reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(address));
     if (!base && size > 0) throw wcl::Exception(hostapi::ResourceString("sStatsNoData"));

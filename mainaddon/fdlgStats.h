@@ -80,7 +80,12 @@ private:
     void ComputeByteUsage();
     void ComputeStatistics();
     void ShowStatValue(TStatValue& value, wcl::TLabeledEdit& edit);
+    // Draws the chart; an error of the chart clears it, is kept for the
+    // report and raised.
     void DrawChart();
+    // Draws the chart for a handler: an error ends the drawing and shows in
+    // lbErr, and the dialog goes on.
+    void RedrawChart();
     void ClearChart();
     std::string ReportFooterText() const;
 
@@ -91,6 +96,7 @@ private:
     bool FCloseAfter = false;
     bool FLoading = true;
     TStatResults FResults;
+    std::string FChartError;  // why the chart is empty, when its drawing failed; the report says it in its place
     std::exception_ptr FReportError;
 };
 

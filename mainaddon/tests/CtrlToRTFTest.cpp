@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <wcl/ComCtrls.h>
 #include <wcl/Exception.h>
@@ -216,7 +219,7 @@ TEST_F(RtfTest, GroupsBalanceWithAnyNumberOfListViews) {
     }
 }
 
-TEST_F(RtfTest, PictureIsTheBitmapAsAMetafile) {
+TEST_F(RtfTest, PictureIsTheBitmapAsAMetafileInHexadecimal) {
     wcl::TBitmap bitmap(40, 30);
     bitmap.Fill(wcl::clRed);
     TCtrlToRTF rtf;
@@ -224,19 +227,39 @@ TEST_F(RtfTest, PictureIsTheBitmapAsAMetafile) {
     const std::string& body = rtf.Body();
     const std::string head = "\\par \\pard\\qc\\plain\\cgrid {\\pict\\picscalex100\\picscaley100\\piccropl0"
                              "\\piccropr0\\piccropt0\\piccropb0\\picw1059\\pich794\\picwgoal600\\pichgoal450"
-                             "\\wmetafile8 \\bin";
+                             "\\wmetafile8 ";
     ASSERT_TRUE(body.starts_with(head));
-    std::size_t digits = head.size();
-    std::size_t end = body.find_first_not_of("0123456789", digits);
-    std::size_t count = std::stoul(body.substr(digits, end - digits));
-    ASSERT_EQ(body.size(), end + count + 1);
-    EXPECT_EQ(body.back(), '}');
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data() + end);
-    wcl::TMetafileContents meta = wcl::ReadMetafile({bytes, count});
+    ASSERT_EQ(body.back(), '}');
+    // Readers that stop at binary data read hexadecimal digits; line ends
+    // between them are skipped by every reader.
+    const std::string data = body.substr(head.size(), body.size() - head.size() - 1);
+    std::vector<std::uint8_t> bytes;
+    std::string digits;
+    std::size_t longestLine = 0, line = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        char c = data[i];
+        if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') {
+            longestLine = std::max(longestLine, line);
+            line = 0;
+            ++i;
+            continue;
+        }
+        ASSERT_TRUE(std::isxdigit(static_cast<unsigned char>(c))) << "byte " << i << ": " << int(c);
+        ++line;
+        digits += c;
+        if (digits.size() == 2) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits, nullptr, 16)));
+            digits.clear();
+        }
+    }
+    EXPECT_TRUE(digits.empty()) << "whole bytes";
+    EXPECT_LE(std::max(longestLine, line), 128u) << "short lines";
+    wcl::TMetafileContents meta = wcl::ReadMetafile(bytes);
     ASSERT_GE(meta.Records.size(), 4u);
     EXPECT_EQ(meta.Records[0].Function, wcl::META_SETMAPMODE);
     EXPECT_EQ(meta.Records[0].Params.at(0), wcl::MM_ANISOTROPIC);
     EXPECT_EQ(meta.Records[3].Function, wcl::META_STRETCHDIB);
+    EXPECT_TRUE(RtfGroupsBalanced(body));
 }
 
 TEST_F(RtfTest, SaveReplacesTheFileOnlyWhenItCanWriteIt) {

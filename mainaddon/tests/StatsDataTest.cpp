@@ -179,7 +179,8 @@ TEST(Statistics, ValidityOfEachValue) {
         std::int32_t type;
         const char *am, *gm, *sd;
     } cases[] = {
-        {"no element (1 byte as Word)", Bytes({7}), dtWord, "", "", ""},
+        // No second pass: sqrt(0 / (0 - 1)), zero, though the mean (0 / 0) is none.
+        {"no element (1 byte as Word)", Bytes({7}), dtWord, "", "", "0"},
         {"one element", Bytes({9}), dtByte, "9", "9", ""},
         {"a zero byte", Bytes({0, 2, 4}), dtByte, "2", "", "2"},
         {"a negative value", Bytes({0xFF, 3}), dtShortInt, "1", "", "2.82842712474619"},
@@ -341,6 +342,22 @@ TEST(Chart, WorldErrorEndsTheDrawing) {
     chart.failWorld = true;
     EXPECT_THROW(DrawStatsChart(chart, {data, dtByte, 0, true, nullptr}), wcl::EMathImageError);
     EXPECT_TRUE(chart.lines.empty());
+}
+
+TEST(Chart, UsedRangeWithoutANumberIsAnErrorOfItsOwn) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::uint8_t> data = Elements<double>({nan, -nan, nan});
+    long double low = 0, high = 0;
+    try {
+        ChartValueRange({data, dtDouble, 0, true, nullptr}, low, high);
+        FAIL() << "a range of " << low << " to " << high;
+    } catch (const ENoValueRange& e) {
+        EXPECT_EQ(e.Message().find("1.7"), std::string::npos) << "the type's bounds are no values: " << e.Message();
+    }
+    RecordingChart chart(4);
+    EXPECT_THROW(DrawStatsChart(chart, {data, dtDouble, 0, true, nullptr}), wcl::EMathImageError);
+    EXPECT_EQ(chart.ops, (std::vector<std::string>{"pen 128", "brush 16777215", "clear"})) << "no world was set";
+    EXPECT_NO_THROW(ChartValueRange({data, dtDouble, 0, false, nullptr}, low, high)) << "the type's range stands";
 }
 
 TEST(Chart, MathImageTargetDrawsBars) {

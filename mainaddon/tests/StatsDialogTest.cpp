@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include <hostapi/Plugin.h>
+#include <wcl/ControlPainting.h>
 #include <wcl/FormSnapshot.h>
 #include <wcl/ImageList.h>
 #include <wcl/TestDriver.h>
@@ -161,6 +164,15 @@ TEST_F(StatsDialog, SelectionRangeIsCheckedAndABackwardCountNormalised) {
         wcl::TTestDriver none;  // no dialog may show
         EXPECT_THROW(Run(esDocument | esHasData | esSelection), wcl::Exception) << c.start << "+" << c.count;
     }
+    selStart = 4;
+    selCount = 3;
+    wcl::TTestDriver none;
+    try {
+        Run(esDocument | esHasData | esSelection);
+        FAIL() << "no error";
+    } catch (const wcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The range to analyse (3 bytes from offset 4) lies outside the document of 6 bytes.");
+    }
 }
 
 TEST_F(StatsDialog, EnabledOnlyForItsItemOnADocumentWithData) {
@@ -260,7 +272,7 @@ TEST_F(StatsDialog, ANewDataTypeRecomputesTheStatistics) {
     driver.PickItem("cbDataType", dtExtended).Then([](wcl::TCustomForm& form) {
         TdlgStats& d = Dialog(form);
         EXPECT_EQ(d.edAM->Text(), "") << "no element of 10 bytes in 9";
-        EXPECT_EQ(d.edSD->Text(), "");
+        EXPECT_EQ(d.edSD->Text(), "0") << "no element deviates";
         EXPECT_EQ(NonWhitePixels(d), 0) << "an empty chart";
     });
     driver.Click("btnClose");
@@ -323,8 +335,109 @@ TEST_F(StatsDialog, FromAScriptTheReportIsWrittenAndTheDialogCloses) {
     EXPECT_NE(rtf.find("\\ql 0x41 (65)\\cell \\qr 2\\cell \\qr 33.333%\\cell "), std::string::npos);
     EXPECT_NE(rtf.find("Report created using korvat zamt quorl 0.0.0.0  on "), std::string::npos)
         << "a host without a version resource";
-    EXPECT_NE(rtf.find("\\wmetafile8 \\bin"), std::string::npos);
+    EXPECT_NE(rtf.find("\\wmetafile8 "), std::string::npos);
+    EXPECT_EQ(rtf.find("\\bin"), std::string::npos) << "the picture in hexadecimal, which every reader takes";
     EXPECT_TRUE(settings.count("dlgStats/Scope")) << "closing stored the state";
+}
+
+// Data of the three floating-point types holding an infinity or only values
+// that are not numbers, as their elements.
+std::vector<std::uint8_t> FloatElements(std::int32_t type, std::initializer_list<long double> values) {
+    std::vector<std::uint8_t> out;
+    for (long double v : values) {
+        std::uint8_t raw[16] = {};
+        if (type == dtSingle) {
+            float f = static_cast<float>(v);
+            std::memcpy(raw, &f, 4);
+        } else if (type == dtDouble) {
+            double d = static_cast<double>(v);
+            std::memcpy(raw, &d, 8);
+        } else {
+            std::memcpy(raw, &v, 10);
+        }
+        out.insert(out.end(), raw, raw + DataTypes()[static_cast<std::size_t>(type)].Size);
+    }
+    return out;
+}
+
+TEST_F(StatsDialog, ScalingToUsedValuesThatCannotBeMappedShowsTheErrorAndTheDialogGoesOn) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    struct Case {
+        std::int32_t type;
+        std::initializer_list<long double> values;
+        const char* error;
+    } cases[] = {
+        {dtDouble, {1, inf, 3}, "Invalid world rectangle: x from 0 to 24, y from 1 to inf"},
+        {dtSingle, {-inf, 2}, "Invalid world rectangle: x from 0 to 8, y from -inf to 2"},
+        {dtExtended, {5, inf}, "Invalid world rectangle: x from 0 to 20, y from 5 to inf"},
+        {dtDouble, {nan, nan}, "No element of this type is a number, so the used values have no range."},
+        {dtExtended, {nan}, "No element of this type is a number, so the used values have no range."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DataTypes()[static_cast<std::size_t>(c.type)].Text);
+        document = FloatElements(c.type, c.values);
+        settings = {{"dlgStats/Scope", std::to_string(c.type)}, {"dlgStats/Scale", "0"}};
+        wcl::TTestDriver driver;
+        driver.Then([](wcl::TCustomForm& form) {
+            EXPECT_EQ(Dialog(form).lbErr->Caption(), "");
+            EXPECT_GT(NonWhitePixels(Dialog(form)), 0) << "the type's range can be drawn";
+        });
+        driver.Check("cbUsedRange", true).Then([&](wcl::TCustomForm& form) {
+            TdlgStats& d = Dialog(form);
+            EXPECT_EQ(d.lbErr->Caption(), c.error);
+            EXPECT_EQ(NonWhitePixels(d), 0) << "the error ends the drawing";
+        });
+        // A new size draws again, and fails the same way without ending the dialog.
+        driver.Then([](wcl::TCustomForm& form) { form.SetBounds(form.Left(), form.Top(), 700, 560); });
+        driver.Then([&](wcl::TCustomForm& form) { EXPECT_EQ(Dialog(form).lbErr->Caption(), c.error); });
+        driver.Check("cbUsedRange", false).Then([](wcl::TCustomForm& form) {
+            EXPECT_EQ(Dialog(form).lbErr->Caption(), "") << "the chart's error goes with it";
+            EXPECT_GT(NonWhitePixels(Dialog(form)), 0);
+        });
+        driver.Check("cbUsedRange", true).Click("btnClose");
+        EXPECT_EQ(Run(), ZQ_TRUE);
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_EQ(settings["dlgStats/Scale"], "1") << "the close handler ran";
+        EXPECT_EQ(settings["dlgStats/Scope"], std::to_string(c.type));
+    }
+}
+
+TEST_F(StatsDialog, AComputationErrorStaysWhenTheChartIsDrawnAgain) {
+    document.assign(1000, 5);
+    answerProgress = [](std::int32_t p) { return p != 20; };
+    wcl::TTestDriver driver;
+    driver.Check("cbUsedRange", true).Then([](wcl::TCustomForm& form) {
+        EXPECT_EQ(Dialog(form).lbErr->Caption(), "Operation Cancelled");
+    });
+    driver.Click("btnClose");
+    Run();
+    EXPECT_TRUE(driver.Finished());
+}
+
+TEST_F(StatsDialog, AReportOfAChartThatCannotBeDrawnSaysWhyInItsPlace) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    document = FloatElements(dtDouble, {1, inf, 3});
+    settings = {{"dlgStats/Scope", "8"}, {"dlgStats/Scale", "1"}};
+    fs::path report = dir / "report.rtf";
+    host.SetParameters({report.string(), "1"});
+    wcl::TTestDriver driver;  // no steps: the dialog must close by itself
+    EXPECT_EQ(Run(), ZQ_TRUE);
+    EXPECT_TRUE(driver.Finished());
+    std::string rtf = ReadFile(report);
+    ASSERT_FALSE(rtf.empty()) << "the report is written";
+    std::size_t graph = rtf.find(" Graph:");
+    std::size_t error = rtf.find(" Invalid world rectangle: x from 0 to 24, y from 1 to inf");
+    std::size_t table = rtf.find("\\ql 0x00 (0)\\cell ");
+    ASSERT_NE(graph, std::string::npos);
+    ASSERT_NE(error, std::string::npos) << "the message stands where the chart would";
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_LT(graph, error);
+    EXPECT_LT(error, table);
+    EXPECT_EQ(rtf.find("\\pict"), std::string::npos);
+    EXPECT_NE(rtf.find(" Arithmetic Mean: "), std::string::npos);
+    EXPECT_NE(rtf.find("Report created using"), std::string::npos);
+    EXPECT_EQ(settings["dlgStats/Scale"], "1");
 }
 
 TEST_F(StatsDialog, AReportThatCannotBeWrittenIsAnError) {
@@ -335,20 +448,70 @@ TEST_F(StatsDialog, AReportThatCannotBeWrittenIsAnError) {
     EXPECT_TRUE(driver.Messages().empty()) << "a script run shows no box for it";
 }
 
-TEST_F(StatsDialog, PictureOfTheDialog) {
-    document.resize(4096);
-    for (std::size_t i = 0; i < document.size(); ++i)
-        document[i] = static_cast<std::uint8_t>((i * i / 64 + i / 3) & 0xFF);
-    fs::path picture = fs::path(ZQ_BIN_DIR) / ".." / "snapshots" / "dlgStats.png";
-    fs::create_directories(picture.parent_path());
-    wcl::TTestDriver driver;
-    driver.Then([&](wcl::TCustomForm& form) {
-        form.SetBounds(form.Left(), form.Top(), 640, 520);
-        wcl::SaveFormSnapshot(form, picture.string());
-    });
-    driver.Click("btnClose");
-    Run();
-    EXPECT_GT(fs::file_size(picture), 1000u);
+// Whether control and every parent up to the form lie inside their parent's client area.
+bool InsideTheForm(const wcl::TControl& control) {
+    for (const wcl::TControl* c = &control; c->Parent(); c = c->Parent()) {
+        const wcl::TWinControl& parent = *c->Parent();
+        if (c->Left() < 0 || c->Top() < 0 || c->Left() + c->Width() > parent.ClientWidth() ||
+            c->Top() + c->Height() > parent.ClientHeight())
+            return false;
+    }
+    return true;
+}
+
+// The dialog at the size its layout gives it, drawn where a person can look at
+// it (<build>/snapshots/dlgStats.png, and dlgStats-error.png with the chart's
+// error): the check box, the data types and the error label show their whole texts.
+TEST_F(StatsDialog, PictureOfTheDialogAtItsDefaultSize) {
+    std::vector<std::uint8_t> bytes(4096);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * i / 64 + i / 3) & 0xFF);
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const std::string longest = "No element of this type is a number, so the used values have no range.";
+    struct Case {
+        const char* picture;
+        std::vector<std::uint8_t> data;
+        const char* scope;
+        std::string error;
+    } cases[] = {
+        {"dlgStats.png", bytes, "0", ""},
+        {"dlgStats-error.png", FloatElements(dtDouble, {1, inf, 3}), "8",
+         "Invalid world rectangle: x from 0 to 24, y from 1 to inf"},
+    };
+    fs::path folder = fs::path(ZQ_BIN_DIR) / ".." / "snapshots";
+    fs::create_directories(folder);
+    for (const auto& c : cases) {
+        document = c.data;
+        settings = {{"dlgStats/Scope", c.scope}, {"dlgStats/Scale", c.error.empty() ? "0" : "1"}};
+        wcl::TTestDriver driver;
+        driver.Then([&](wcl::TCustomForm& form) {
+            TdlgStats& d = Dialog(form);
+            EXPECT_EQ(d.lbErr->Caption(), c.error);
+            EXPECT_EQ(form.ClientWidth(), 620);
+            for (const wcl::TControl* control : std::initializer_list<const wcl::TControl*>{
+                     d.cbUsedRange, d.lbErr, d.cbDataType, d.edAM, d.edSD, d.btnHelp, d.lvBytes})
+                EXPECT_TRUE(InsideTheForm(*control)) << control->Name();
+            const wcl::TFontData& boxFont = d.cbUsedRange->Font()->Data();
+            EXPECT_LE(13 + 4 + wcl::LabelTextExtent(d.cbUsedRange->Caption(), boxFont, 0).cx, d.cbUsedRange->Width())
+                << "the check box's caption is whole";
+            const wcl::TFontData& listFont = d.cbDataType->Font()->Data();
+            for (int i = 0; i < d.cbDataType->Items()->Count(); ++i) {
+                const std::string item = d.cbDataType->Items()->Strings(i);
+                // Borders, the drop-down button and the text's margins take 25 pixels.
+                EXPECT_LE(wcl::LabelTextExtent(item, listFont, 0, false).cx + 25, d.cbDataType->Width()) << item;
+            }
+            const wcl::TFontData& errorFont = d.lbErr->Font()->Data();
+            for (const std::string& text : {c.error, longest}) {
+                wcl::TSize extent = wcl::LabelTextExtent(text, errorFont, d.lbErr->Width());
+                EXPECT_LE(extent.cx, d.lbErr->Width()) << text;
+                EXPECT_LE(extent.cy, d.lbErr->Height()) << text;
+            }
+            wcl::SaveFormSnapshot(form, (folder / c.picture).string());
+        });
+        driver.Click("btnClose");
+        Run();
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_GT(fs::file_size(folder / c.picture), 1000u);
+    }
 }
 
 }  // namespace

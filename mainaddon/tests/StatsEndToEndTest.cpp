@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <wcl/Bitmap.h>
+#include <wcl/Color.h>
+#include <wcl/Png.h>
 
 #include "ZqHostRun.h"
 
@@ -110,11 +115,64 @@ TEST_F(StatsEndToEnd, LibreOfficeReadsTheReport) {
     fs::path keep = fs::path(ZQ_BIN_DIR) / ".." / "snapshots";
     fs::create_directories(keep);
     fs::copy_file(dir / "report.pdf", keep / "stats-report.pdf", fs::copy_options::overwrite_existing);
-    if (fs::exists("/usr/bin/pdftoppm")) {
-        auto page = RunProcess({"/usr/bin/pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
-                                (keep / "stats-report.pdf").string(), (keep / "stats-report-page1").string()});
-        EXPECT_EQ(page.exitCode, 0) << page.err;
+    ASSERT_TRUE(fs::exists("/usr/bin/pdftoppm")) << "scripts/setup installs poppler-utils";
+    auto page = RunProcess({"/usr/bin/pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",
+                            (keep / "stats-report.pdf").string(), (keep / "stats-report-page1").string()});
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    // The chart shows: its bars are dark red, a colour nothing else on the page has.
+    std::string png = ReadFile(keep / "stats-report-page1.png");
+    wcl::TBitmap picture = wcl::DecodePng({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+    int bars = 0;
+    for (std::uint32_t px : picture.Pixels()) {
+        const unsigned r = wcl::GetRValue(px & 0xFFFFFF), g = wcl::GetGValue(px & 0xFFFFFF),
+                       b = wcl::GetBValue(px & 0xFFFFFF);
+        bars += r >= 96 && r <= 176 && g < 48 && b < 48;
     }
+    EXPECT_GT(bars, 500) << "the chart's picture is on the first page";
+}
+
+// Double data holding an infinity, with "Scale to range of used values" on.
+class StatsOfAnInfinity : public StatsEndToEnd {
+protected:
+    void SetUp() override {
+        std::string doubles;
+        for (double v : {1.0, std::numeric_limits<double>::infinity(), 3.0})
+            doubles.append(reinterpret_cast<const char*>(&v), sizeof v);
+        data = dir.Write("doubles.bin", doubles).string();
+    }
+};
+
+TEST_F(StatsOfAnInfinity, TheDialogShowsTheChartsErrorAndTheScriptGoesOn) {
+    auto answers = dir.Write("stats.answers", "select cbDataType 8\ncheck cbUsedRange 1\nclick btnClose\n");
+    auto script = dir.Write("stats.kxs", Script(R"(
+CMD.FILEOPEN(@DATA@)
+print("statistics: " .. tostring(MENU("FileStatistics")))
+print("after the dialog")
+)",
+                                               {{"@DATA@", data}}));
+    fs::path snapshots = fs::path(ZQ_BIN_DIR) / ".." / "snapshots" / "stats-infinity";
+    fs::remove_all(snapshots);
+    auto run = RunZqHost(dir, {"--answers", answers.string(), "--snapshots", snapshots.string(), "--run",
+                               script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
+    auto lines = ScriptLines(run.out);
+    EXPECT_EQ(lines, (std::vector<std::string>{"statistics: true", "after the dialog"})) << run.out;
+    std::string settings = ReadFile(dir / "zqhost.ini");
+    EXPECT_NE(settings.find("Scale=1"), std::string::npos) << "the close handler stored the state: " << settings;
+    EXPECT_NE(settings.find("Scope=8"), std::string::npos) << settings;
+}
+
+TEST_F(StatsOfAnInfinity, TheReportSaysWhyTheChartIsMissing) {
+    dir.Write("zqhost.ini", "[mainaddon\\dlgStats]\nScale=1\nScope=8\n");
+    auto run = RunReport("1");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("statistics: true"), std::string::npos) << run.out;
+    std::string rtf = ReadFile(report);
+    EXPECT_NE(rtf.find(" Invalid world rectangle: x from 0 to 24, y from 1 to inf"), std::string::npos)
+        << rtf.substr(0, 2000);
+    EXPECT_EQ(rtf.find("\\pict"), std::string::npos);
+    EXPECT_NE(rtf.find("\\ql 0x00 (0)\\cell "), std::string::npos) << "the table follows";
 }
 
 }  // namespace
