@@ -23,6 +23,15 @@ char FirstVisible(std::string_view text) {
     return 0;
 }
 
+// Where the next line end (CR or LF) lies from pos, or npos. A plain loop:
+// the library's search for one of a set of characters costs a search of the
+// set for every byte.
+std::size_t LineEnd(std::string_view text, std::size_t pos) {
+    for (; pos < text.size(); ++pos)
+        if (text[pos] == '\n' || text[pos] == '\r') return pos;
+    return std::string_view::npos;
+}
+
 std::string CleanHeaderLine(std::string_view line) {
     std::string trimmed = wcl::Trim(line);
     if (trimmed.empty()) return trimmed;
@@ -70,7 +79,7 @@ bool TScriptHeaderScanner::Feed(std::string_view piece) {
             if (piece[pos] == '\n') ++pos;
             continue;
         }
-        std::size_t end = piece.find_first_of("\r\n", pos);
+        std::size_t end = LineEnd(piece, pos);
         if (end == std::string_view::npos) {
             Append(piece.substr(pos));
             // A line whose first visible byte is not the comment mark ends the
