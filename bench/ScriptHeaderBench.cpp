@@ -1,8 +1,9 @@
 // The main plug-in's reading of a script header beside reading the same file
 // whole, in the same run: a header line of 32 MiB (the reader must read all
 // of it, once) and a script of one 32 MiB line of code (the reader stops
-// after its first piece). The first should cost about what the whole read
-// costs, the second next to nothing.
+// after its first piece). The first grows with the line as the whole read
+// grows with the file (a few times its cost: the line is gathered as it comes,
+// its size unknown), the second costs next to nothing whatever the length.
 //
 //   script_header_bench [--benchmark_filter=...]
 //
@@ -27,19 +28,23 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kLine = std::size_t{32} << 20;
 
-const std::string& File(const char* name, const std::string& start) {
-    static std::string paths[2];
-    std::string& path = paths[start.empty() ? 0 : 1];
-    if (path.empty()) {
-        path = (fs::temp_directory_path() / (std::string("zq-header-bench-") + std::to_string(::getpid()) + name))
-                   .string();
-        std::ofstream(path, std::ios::binary) << start << std::string(kLine, 'x') << "\nprint(1)\n";
-    }
+std::string Path(const char* name) {
+    return (fs::temp_directory_path() / ("zq-header-bench-" + std::to_string(::getpid()) + name)).string();
+}
+
+const std::string& LongHeaderLine() {
+    static const std::string path = Path("-header.kxs");
+    return path;
+}
+const std::string& LongCodeLine() {
+    static const std::string path = Path("-code.kxs");
     return path;
 }
 
-const std::string& LongHeaderLine() { return File("-header.kxs", "; "); }
-const std::string& LongCodeLine() { return File("-code.kxs", ""); }
+void WriteFiles() {
+    std::ofstream(LongHeaderLine(), std::ios::binary) << "; " << std::string(kLine, 'x') << "\nprint(1)\n";
+    std::ofstream(LongCodeLine(), std::ios::binary) << "local t = {" << std::string(kLine, '1') << "}\n";
+}
 
 void BM_ReadWholeFile(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(wcl::ReadRegularFile(LongHeaderLine()));
@@ -63,6 +68,7 @@ BENCHMARK(BM_HeaderOfALongCodeLine)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    WriteFiles();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;

@@ -32,10 +32,17 @@ std::size_t LineEnd(std::string_view text, std::size_t pos) {
     return std::string_view::npos;
 }
 
+// Trimmed as wcl::Trim trims, without a copy.
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 std::string CleanHeaderLine(std::string_view line) {
-    std::string trimmed = wcl::Trim(line);
-    if (trimmed.empty()) return trimmed;
-    return wcl::Trim(std::string_view(trimmed).substr(1));
+    std::string_view trimmed = TrimView(line);
+    if (trimmed.empty()) return {};
+    return std::string(TrimView(trimmed.substr(1)));
 }
 
 class FileDescriptor {
