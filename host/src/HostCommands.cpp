@@ -115,7 +115,9 @@ bool Host::OpenDocumentsCommand(std::string_view text) {
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string name = wcl::Trim(text.substr(pos, end - pos));
+        // Only the line break parts the names: blanks, tabs and a CR at
+        // either end belong to the file's name ("dup.bin " is not "dup.bin").
+        std::string name(text.substr(pos, end - pos));
         pos = end + 1;
         if (name.empty()) continue;
         try {
