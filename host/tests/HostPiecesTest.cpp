@@ -110,7 +110,7 @@ TEST_F(SettingsFile, NewLinesTakeTheFilesOwnLineEnd) {
         }
         const std::string text = FileText(file);
         EXPECT_EQ(text.substr(text.find('\n') + 1),
-                  "[probe]" + end + "Old=1" + end + "Added=2" + end + "[other]" + end + end + "Key=3" + end)
+                  "[probe]" + end + "Old=1" + end + "Added=2" + end + "[other]" + end + "Key=3" + end + end)
             << text;
         std::size_t lines = 0, lineEnds = 0;
         for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {

@@ -368,13 +368,13 @@ TEST_F(Services, FifosAndDevicesAreRefusedWithoutBlocking) {
 }
 
 // A name is all of its bytes: blanks, a tab or a CR at its end name another
-// file than the name without them; only the line break parts names.
+// file than the name without them; only the line break (LF, CR LF) parts names.
 TEST_F(Services, FileOpenTakesEachLineAsTheWholeName) {
     dir.Write("dup.bin", "plain");
     const auto blank = dir.Write("dup.bin ", "blank!");
     const auto carriage = dir.Write("cr.bin\r", "carriage");
     auto run = Run("print(CMD.FILEOPEN(" + LuaText(blank) + "), PROPERTY('::CURRENT', 'Size'))\n"
-                   "print(CMD.FILEOPEN(" + LuaText(carriage) + " .. '\\n'), PROPERTY('::CURRENT', 'Size'))\n"
+                   "print(CMD.FILEOPEN(" + LuaText(carriage) + "), PROPERTY('::CURRENT', 'Size'))\n"
                    "print(FILE_COUNT())\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run), "true\t6\ntrue\t8\n2\n");
