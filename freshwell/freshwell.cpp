@@ -1,6 +1,7 @@
 // The program block of freshwell: the start-up relay first, then the window.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +56,14 @@ std::string CurrentDirectory() {
   return dir.c_str();
 }
 
+// An answers file is a file or a pipe fed as the questions come; a device
+// (/dev/zero) would be read for ever without a line end. One that does not
+// exist yet is no answers, as before.
+bool UsableAnswers(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode);
+}
+
 // The leading options "--answers FILE" and "--snapshots DIR" of a start, taken
 // off the arguments. They go into the environment (as absolute paths), where
 // every later stage of the start finds them. The error text for an option
@@ -66,6 +75,9 @@ std::string TakeWindowOptions(std::vector<std::string>& args) {
     std::string value = args[used + 1];
     if (HasControlByte(value)) return args[used] + " " + PrintablePath(value) + ": the path holds a control character";
     if (value.front() != '/') value = CurrentDirectory() + "/" + value;
+    if (args[used] == "--answers" && !UsableAnswers(value)) {
+      return "--answers " + value + ": Cannot open file \"" + value + "\". Not a regular file";
+    }
     if (args[used] == "--answers") {
       setenv(kAnswersVariable, value.c_str(), 1);
       // A new answers file is read from its start.

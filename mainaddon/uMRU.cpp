@@ -7,6 +7,7 @@
 #include <hostapi/HostMenus.h>
 #include <hostapi/HostSettings.h>
 #include <hostapi/Plugin.h>
+#include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
 #include "Features.h"
@@ -163,6 +164,10 @@ ZqBool ReopenFile(const TEditorState*, std::int32_t id) {
     if (index < 0 || !MRUList || index >= static_cast<std::int64_t>(MRUList->size())) return ZQ_FALSE;
     // A copy: opening the file moves it to the top and rebuilds these items.
     const std::string path = (*MRUList)[static_cast<std::size_t>(index)];
+    // The open command takes one file name a line: this name would reach it
+    // as two names, neither of them this file.
+    if (path.find('\n') != std::string::npos)
+        throw wcl::Exception(wcl::Format(hostapi::ResourceString("sReopenLineBreak"), {path}));
     return OpenFileInHost(path) ? ZQ_TRUE : ZQ_FALSE;
 }
 

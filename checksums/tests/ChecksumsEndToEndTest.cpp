@@ -74,6 +74,7 @@ TEST(ChecksumsThroughZqHost, FailuresStoreNothingAndSayWhy) {
     const auto missing = dir / "missing.bin";
     auto run = RunScript(dir,
                          "sum(FILE4CRC32, '::CURRENT', 0, 10, Var('kept'))\n"           // runs short
+                         "sum(FILE4MD5, '::CURRENT', 2, 2000000, Var('kept'))\n"       // far beyond the end
                          "sum(FILE4CRC32, " + LuaText(missing) + ", -1, -1, Var('kept'))\n"  // cannot be opened
                          "sum(FILE4CRC16, '::CURRENT', -2, 3, Var('kept'))\n"           // no such position
                          "sum(FILE4MD5, '::CURRENT', -1, -1, Var(7))\n"                 // MD5 into an integer
@@ -86,7 +87,10 @@ TEST(ChecksumsThroughZqHost, FailuresStoreNothingAndSayWhy) {
     EXPECT_EQ(ScriptLines(run.out),
               (std::vector<std::string>{
                   "false " + NotHandled + "FILE4CRC32(\"::CURRENT\", 0, 10, \"kept\"): The range read from "
-                      "\"::CURRENT\" lies outside it: 10 bytes at 0, the stream has 9 kept",
+                      "\"::CURRENT\" from 0 on lies outside it: the stream has 9 bytes kept",
+                  // Read in pieces of the plug-in's own size: none of them is named.
+                  "false " + NotHandled + "FILE4MD5(\"::CURRENT\", 2, 2000000, \"kept\"): The range read from "
+                      "\"::CURRENT\" from 2 on lies outside it: the stream has 9 bytes kept",
                   "false " + NotHandled + "FILE4CRC32(\"" + missing.string() + "\", -1, -1, \"kept\"): The stream \"" +
                       missing.string() + "\" could not be opened: Cannot open file \"" + missing.string() +
                       "\". No such file or directory kept",
@@ -141,9 +145,9 @@ TEST(ChecksumsThroughZqHost, OffsetsBeyondTwoAndFourGiBInASparseFile) {
                                         "true true 19255",
                                         "false " + NotHandled + "FILE4CRC32(\"" + big.string() + "\", " +
                                             std::to_string(size - 9) + ", 10, \"kept\"): The range read from \"" +
-                                            big.string() + "\" lies outside it: 10 bytes at " +
-                                            std::to_string(size - 9) + ", the stream has " + std::to_string(size) +
-                                            " kept",
+                                            big.string() + "\" from " + std::to_string(size - 9) +
+                                            " on lies outside it: the stream has " + std::to_string(size) +
+                                            " bytes kept",
                                     }));
 }
 

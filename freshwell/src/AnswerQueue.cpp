@@ -43,9 +43,17 @@ bool TAnswerQueue::Open() {
   // Not blocking while opening: a pipe without a writer must not hang the window.
   FFd = open(FPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (FFd < 0) return false;
-  fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
   struct stat info {};
-  FRegularFile = fstat(FFd, &info) == 0 && S_ISREG(info.st_mode);
+  const bool known = fstat(FFd, &info) == 0;
+  // A pipe is fed as the questions come; a device (/dev/zero) would be read
+  // for ever without a line end, a folder not at all.
+  if (!known || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    close(FFd);
+    FFd = -1;
+    return false;
+  }
+  fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
+  FRegularFile = S_ISREG(info.st_mode);
   if (FRegularFile) {
     for (std::size_t i = 0; i < FSkip && !FAtEnd; ++i) ReadLine(nullptr);
     FTaken = FSkip;

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "Exception.h"
+#include "LastError.h"
 #include "LbRSAKey.h"
 #include "MemIniFile.h"
 #include "ProgramFile.h"
@@ -87,7 +87,7 @@ void TFreshwellSettings::Load(const std::string& path) {
   const auto text = ReadWholeFile(path, kMaxSettingsFile, error);
   if (!text) {
     if (error == ENOENT) return;
-    throw Exception("Cannot read the settings file " + path + " (" + std::strerror(error) + ").");
+    throw Exception("Cannot read the settings file " + path + " (" + LastErrorText(error) + ").");
   }
   LoadFromText(*text, path);
 }

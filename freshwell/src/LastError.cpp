@@ -44,6 +44,7 @@ std::string LastErrorText(int32_t code) {
     case kErrorDownloadTooLarge: return "The download is larger than the updater accepts";
     case kErrorDownloadCancelled: return "The download was cancelled";
     case kErrorNoSession: return "No internet session is open";
+    case kErrorNotRegularFile: return "Not a regular file";
     default: break;
   }
   if (code >= kHttpStatusErrorBase + 100 && code < kHttpStatusErrorBase + 1000) {

@@ -18,6 +18,8 @@ inline constexpr int32_t kErrorEmptyDownload = 12900;
 inline constexpr int32_t kErrorDownloadTooLarge = 12901;
 inline constexpr int32_t kErrorDownloadCancelled = 12902;
 inline constexpr int32_t kErrorNoSession = 12903;
+// A path that names a FIFO, a device or a folder where a file is read.
+inline constexpr int32_t kErrorNotRegularFile = 12904;
 inline constexpr int32_t kHttpStatusErrorBase = 13000;
 // What the update run reports for update information that cannot be split.
 inline constexpr int32_t kErrorInvalidData = EBADMSG;

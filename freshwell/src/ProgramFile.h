@@ -32,7 +32,8 @@ std::string PrintablePath(std::string_view path);
 bool FileExists(const std::string& path);
 
 // The whole content of a file of at most MaxBytes bytes. Nothing when it cannot
-// be read; Error is then the system's error code (EFBIG for a larger file).
+// be read; Error is then the system's error code (EFBIG for a larger file),
+// or kErrorNotRegularFile for a FIFO, a device or a folder.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes, int& error);
 
 }  // namespace freshwell

@@ -258,9 +258,13 @@ TEST_F(RelayTest, ListsWithControlBytesInPathsAreRefused) {
   EXPECT_EQ(Run({"/2U", "P", "V", "M", product + "\x7f"}), 6);
   EXPECT_EQ(Run({"--answers", scratch / "answers\x01", "/3u", "P", "V", "M", product}), 100);
   EXPECT_NE(output.find("--answers " + scratch / "answers?: "), std::string::npos) << output;
+  // An answers file that is a device would be read for ever without an answer.
+  EXPECT_EQ(Run({"--answers", "/dev/zero", "/3u", "P", "V", "M", product}), 100);
+  EXPECT_NE(output.find("--answers /dev/zero: Cannot open file \"/dev/zero\". Not a regular file"), std::string::npos)
+      << output;
   EXPECT_TRUE(testing::ReadRecords(scratch / "probe").empty()) << "no setup ran";
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), cases.size() + 4) << "no stage started another";
+  EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), cases.size() + 5) << "no stage started another";
 }
 
 // A stage whose next start fails ends with its failure code. The stages run from a

@@ -1,6 +1,7 @@
 // The settings file: defaults, values and unusable values.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -34,6 +35,22 @@ TEST(SettingsTest, DefaultsWithoutAFile) {
   settings.Load(dir / "missing.ini");
   EXPECT_EQ(settings.UpdateServer(), "https://www.korvat.com/softwareupdates/");
   EXPECT_EQ(BlobOf(settings), kDefaultBlob);
+}
+
+// A FIFO would block the read and a device flood it: refused, and said so.
+TEST(SettingsTest, ASettingsFileThatIsNoRegularFileIsRefused) {
+  testing::TScratchDir dir;
+  const std::string fifo = dir / "fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    TFreshwellSettings settings;
+    try {
+      settings.Load(path);
+      ADD_FAILURE() << path;
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot read the settings file " + path + " (Not a regular file).");
+    }
+  }
 }
 
 TEST(SettingsTest, ValuesReplaceTheDefaults) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AnswerQueue.h"
+#include "LastError.h"
 #include "MemIniFile.h"
 #include "MessageText.h"
 #include "ParameterWords.h"
@@ -128,6 +129,9 @@ TEST(AnswerQueueTest, LinesInOrderAndWhereAnEarlierProcessStopped) {
   EXPECT_EQ(none.Next(nullptr), std::nullopt);
   TAnswerQueue missing(dir / "missing", 0);
   EXPECT_EQ(missing.Next(nullptr), std::nullopt);
+  // A device gives no answers at all, rather than a line cut out of an endless stream.
+  TAnswerQueue device("/dev/zero", 0);
+  EXPECT_EQ(device.Next(nullptr), std::nullopt);
 }
 
 TEST(AnswerQueueTest, AWaitEndsWhenInterrupted) {
@@ -168,7 +172,8 @@ TEST(ReadWholeFileTest, LimitsAndErrors) {
   for (const std::string& path : {dir / "fifo", std::string("/dev/zero")}) {
     error = 0;
     EXPECT_EQ(ReadWholeFile(path, 10, error), std::nullopt) << path;
-    EXPECT_EQ(error, EINVAL) << path;
+    EXPECT_EQ(error, kErrorNotRegularFile) << path;
+    EXPECT_EQ(LastErrorText(error), "Not a regular file");
   }
 }
 

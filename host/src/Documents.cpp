@@ -125,7 +125,7 @@ void Document::SetCursorPos(std::int64_t pos) {
 }
 
 void Document::SaveAs(const std::string& path) {
-    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(Data()), static_cast<std::size_t>(Size())));
+    wcl::WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(Data()), static_cast<std::size_t>(Size())));
     path_ = AbsolutePath(path);
     name_ = path_;
 }

@@ -14,6 +14,7 @@
 #include <wcl/Clipboard.h>
 #include <wcl/FormSnapshot.h>
 #include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
 #include "FileUtil.h"
@@ -369,6 +370,9 @@ Document& Host::NewDocument(std::string name) {
     for (const char* reserved : {"current", "clipboard", "new"})
         if (wcl::SameText(name, reserved))
             throw wcl::Exception("A document cannot be named \"" + name + "\": the name is reserved");
+    // A plug-in takes the name as a C string: cut at the NUL it would name another document.
+    if (name.find('\0') != std::string::npos)
+        throw wcl::Exception("A document cannot be named \"" + ShownName(name) + "\": the name holds a NUL byte");
     if (name.empty()) name = "Untitled" + std::to_string(++untitled_);
     documents_.push_back(Document::New(std::move(name), *mainWindow_));
     MakeCurrent(*documents_.back());
@@ -426,6 +430,11 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         LogWarning("stream " + std::string(name) + " refused: unknown mode \"" + std::string(mode) + "\"");
         return 0;
     }
+    // The name would reach the system cut at the NUL, and name another file.
+    if (name.find('\0') != std::string_view::npos) {
+        NoteRefusal("The stream \"" + ShownName(name) + "\" could not be opened: the name holds a NUL byte");
+        return 0;
+    }
     std::unique_ptr<Stream> stream;
     if (wcl::SameText(name, "::clipboard")) {
         std::string initial = create ? std::string() : Clipboard(1).value_or(std::string());
@@ -472,6 +481,7 @@ std::int64_t Host::SeekStream(std::int32_t handle, std::int64_t offset, std::int
     std::int64_t base = origin == SeekFromStart ? 0 : origin == SeekFromCurrent ? stream->position : stream->Size();
     if (origin < SeekFromStart || origin > SeekFromEnd || base + offset < 0) return -1;
     stream->position = base + offset;
+    stream->rangeStart = stream->position;
     return stream->position;
 }
 
@@ -485,8 +495,10 @@ std::int32_t Host::ReadStream(std::int32_t handle, void* buffer, std::int32_t co
         std::string prefix = "The range read from \"" + stream->name + "\"";
         if (std::none_of(refusals_.begin(), refusals_.end(),
                          [&](const std::string& r) { return r.rfind(prefix, 0) == 0; }))
-            NoteRefusal(prefix + " lies outside it: " + std::to_string(count) + " bytes at " +
-                            std::to_string(stream->position) + ", the stream has " + std::to_string(stream->Size()),
+            // Named from where the caller put the stream: a plug-in reads a
+            // range in pieces of its own size, which the script never asked for.
+            NoteRefusal(prefix + " from " + std::to_string(stream->rangeStart) + " on lies outside it: the stream has " +
+                            std::to_string(stream->Size()) + " bytes",
                         false);
     }
     stream->position += n;
@@ -547,7 +559,7 @@ std::string Host::DescribeClipboard() const {
 void Host::SaveClipboard(const std::string& path) const {
     auto formats = wcl::EnumClipboardFormats();
     if (formats.empty()) throw wcl::Exception("The clipboard is empty");
-    WriteFileAtomically(path, Clipboard(formats.front()).value_or(std::string()));
+    wcl::WriteFileReplacing(path, Clipboard(formats.front()).value_or(std::string()));
     LogInfo("clipboard saved to " + path);
 }
 

@@ -115,7 +115,10 @@ bool Host::OpenDocumentsCommand(std::string_view text) {
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string name = wcl::Trim(text.substr(pos, end - pos));
+        // Only the line break (LF or CR LF) parts the names: blanks, tabs and
+        // a CR of its own belong to the file's name ("dup.bin " is not "dup.bin").
+        std::string name(text.substr(pos, end - pos));
+        if (end < text.size() && !name.empty() && name.back() == '\r') name.pop_back();
         pos = end + 1;
         if (name.empty()) continue;
         try {

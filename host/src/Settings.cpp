@@ -1,9 +1,14 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
 #include "FileUtil.h"
@@ -136,6 +141,13 @@ Settings::Settings(std::string path) : path_(std::move(path)) {
     const std::string file = ReadWholeFile(path_);
     std::vector<RawLine> lines = SplitLines(file);
     const bool ours = !lines.empty() && lines.front().text.substr(0, kMarkerStart.size()) == kMarkerStart;
+    // Lines this store adds end as the file's own do, so that a file kept
+    // with CR LF stays one.
+    for (const RawLine& line : lines)
+        if (!line.end.empty()) {
+            lineEnd_ = std::string(line.end);
+            break;
+        }
     for (std::size_t i = ours ? 1 : 0; i < lines.size(); ++i) {
         Line line;
         line.text = std::string(lines[i].text);
@@ -228,11 +240,11 @@ void Settings::Write(std::string_view section, std::string_view name, std::strin
         added.name = key;
         added.hasHeader = true;
         added.header.text = "[" + key + "]";
-        added.header.end = "\n";
+        added.header.end = lineEnd_;
         // A blank line parts the new section from the one before, as the
         // store always wrote them.
         Line blank;
-        blank.end = "\n";
+        blank.end = lineEnd_;
         added.lines.push_back(blank);
         sections_.push_back(std::move(added));
         s = &sections_.back();
@@ -252,7 +264,7 @@ void Settings::Write(std::string_view section, std::string_view name, std::strin
     line.isEntry = true;
     line.name = std::string(name);
     line.value = std::string(value);
-    line.end = "\n";
+    line.end = lineEnd_;
     // After the section's last entry; in a section without one, before the
     // blank line that closes it.
     std::size_t at = s->lines.size();
@@ -290,7 +302,7 @@ void Settings::Delete(std::string_view section, std::string_view name) {
 
 std::string Settings::Text() const {
     std::string text(kMarker);
-    text += "\n";
+    text += lineEnd_;
     auto put = [&](const Line& line) {
         std::string content = line.text;
         if (line.isEntry && line.text.empty()) {
@@ -302,7 +314,7 @@ std::string Settings::Text() const {
         // A line that was last in the file without an end gets one when
         // something follows it now; CR LF keeps a CR at its end in the line.
         std::string end = line.end;
-        if (end.empty()) end = !content.empty() && content.back() == '\r' ? "\r\n" : "\n";
+        if (end.empty()) end = !content.empty() && content.back() == '\r' ? "\r\n" : lineEnd_;
         text += content;
         text += end;
     };
@@ -318,7 +330,16 @@ void Settings::Commit() {
     std::error_code ec;
     auto folder = std::filesystem::path(path_).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    WriteFileAtomically(path_, Text());
+    const std::string text = Text();
+    wcl::TReplacementFile file(path_);
+    file.WriteAt(0, text.data(), static_cast<std::int64_t>(text.size()));
+    // Lets a test stop the host with the new file written but not yet in place.
+    if (const char* pause = std::getenv("ZQHOST_TEST_SAVE_PAUSE_MS")) {
+        std::fputs("zqhost: saving settings\n", stdout);
+        std::fflush(stdout);
+        ::usleep(static_cast<useconds_t>(std::atoi(pause)) * 1000);
+    }
+    file.Commit();
     pending_ = false;
 }
 

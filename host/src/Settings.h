@@ -90,6 +90,7 @@ private:
     // sections_[0] holds the lines before the first section header.
     std::vector<Section> sections_;
     bool pending_ = false;
+    std::string lineEnd_ = "\n";  // the file's own, from its first line that has an end
 };
 
 }  // namespace zqhost

@@ -77,7 +77,7 @@ private:
 class FileStream : public Stream {
 public:
     FileStream(FileDescriptor fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
-    FileStream(std::unique_ptr<ReplacementFile> replacement, std::string path)
+    FileStream(std::unique_ptr<wcl::TReplacementFile> replacement, std::string path)
         : replacement_(std::move(replacement)), path_(std::move(path)) {}
     std::int64_t Size() const override {
         struct stat info {};
@@ -111,16 +111,12 @@ public:
     }
     bool Close() override {
         if (!replacement_) return true;
-        if (replacement_->Failed()) {
-            replacement_->Discard();
-            error_ = "a write failed; the file was left as it was";
-            return false;
-        }
         try {
+            // Refuses a replacement that a write failed, with that write's reason.
             replacement_->Commit();
             return true;
         } catch (const std::exception& e) {
-            error_ = e.what();
+            error_ = std::string(e.what()) + "; the file was left as it was";
             return false;
         }
     }
@@ -129,7 +125,7 @@ private:
     int Descriptor() const { return replacement_ ? replacement_->Descriptor() : fd_.get(); }
 
     FileDescriptor fd_;
-    std::unique_ptr<ReplacementFile> replacement_;
+    std::unique_ptr<wcl::TReplacementFile> replacement_;
     std::string path_;
 };
 
@@ -190,7 +186,7 @@ std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create) {
 std::unique_ptr<Stream> MakeFileStream(const std::string& path, bool create, std::string& error) {
     if (create) {
         try {
-            return std::make_unique<FileStream>(std::make_unique<ReplacementFile>(path), AbsolutePath(path));
+            return std::make_unique<FileStream>(std::make_unique<wcl::TReplacementFile>(path), AbsolutePath(path));
         } catch (const std::exception& e) {
             error = e.what();
             return nullptr;

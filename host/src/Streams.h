@@ -31,6 +31,7 @@ public:
     virtual Document* ViewDocument() const { return nullptr; }
 
     std::int64_t position = 0;
+    std::int64_t rangeStart = 0;  // where the last seek put it: the start of the range being read
     std::string name;  // as the plug-in opened it
 
 protected:

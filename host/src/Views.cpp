@@ -14,6 +14,7 @@
 #include <wcl/Forms.h>
 #include <wcl/Messages.h>
 #include <wcl/Png.h>
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 #include <wcl/TypInfo.h>
 
@@ -287,7 +288,7 @@ void SaveViewPicture(TKXHexEditor& view, const std::string& path) {
         throw wcl::EFCreateError("The file name of the picture holds a control character");
     wcl::Application->ProcessMessages();
     const std::vector<std::uint8_t> png = wcl::EncodePng(wcl::RenderControl(view));
-    WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    wcl::WriteFileReplacing(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 }  // namespace zqhost

@@ -1,5 +1,6 @@
 // zqhost: the substitute host that loads the plug-ins and runs them.
 
+#include <csignal>
 #include <iostream>
 
 #include "Host.h"
@@ -7,6 +8,10 @@
 #include "Options.h"
 
 int main(int argc, char** argv) {
+    // Under a file size limit a write past it is an error the writers report
+    // (and undo, leaving the old file), not the end of the host with a
+    // temporary file left behind.
+    ::signal(SIGXFSZ, SIG_IGN);
     std::string error;
     auto options = zqhost::ParseOptions(argc, argv, error);
     if (!options) {

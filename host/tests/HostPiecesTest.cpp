@@ -17,6 +17,7 @@
 
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
+#include <wcl/RegularFile.h>
 
 using namespace zqhost;
 namespace fs = std::filesystem;
@@ -122,6 +123,30 @@ protected:
 };
 
 }  // namespace
+
+// Lines the store adds end as the file's own: a file kept with CR LF gets no
+// lone LF, the marker line included; one kept with LF stays LF.
+TEST_F(SettingsFile, NewLinesTakeTheFilesOwnLineEnd) {
+    for (const std::string end : {"\r\n", "\n"}) {
+        WriteText(file, "[probe]" + end + "Old=1" + end);
+        {
+            Settings settings(file.string());
+            settings.Write("probe", "Added", "2");
+            settings.Write("other", "Key", "3");
+            settings.Commit();
+        }
+        const std::string text = FileText(file);
+        EXPECT_EQ(text.substr(text.find('\n') + 1),
+                  "[probe]" + end + "Old=1" + end + "Added=2" + end + "[other]" + end + "Key=3" + end + end)
+            << text;
+        std::size_t lines = 0, lineEnds = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+            ++lines;
+            if (text.compare(at + 1 - end.size(), end.size(), end) == 0) ++lineEnds;
+        }
+        EXPECT_EQ(lineEnds, lines) << "every line, the marker's too, ends with the file's own end";
+    }
+}
 
 // What a person typed stays as typed: values with backslashes and CRs,
 // comments, lines the store does not understand, the file's own line ends.
@@ -290,7 +315,7 @@ TEST(HostPieces, LargeReplacementsKeepEveryByteWrittenBehindAndRewritten) {
     expected.replace(0, 10, "0123456789");
     expected.replace(3000001, 5, "patch");
     for (const bool commit : {false, true}) {
-        ReplacementFile replacement(file.string());
+        wcl::TReplacementFile replacement(file.string());
         for (std::size_t at = 0; at < expected.size(); at += 65536)
             ASSERT_EQ(replacement.WriteAt(static_cast<std::int64_t>(at), first.data() + at, 65536), 65536);
         ASSERT_EQ(replacement.WriteAt(0, "0123456789", 10), 10);
@@ -306,17 +331,17 @@ TEST(HostPieces, LargeReplacementsKeepEveryByteWrittenBehindAndRewritten) {
 
     // A write the disk failed is reported to one sync of the file only; when
     // that was a sync made behind the writer, the commit still fails.
-    FailWriteBehindSyncsForTest(EIO);
+    wcl::FailWriteBehindSyncsForTest(EIO);
     {
-        ReplacementFile replacement(file.string());
+        wcl::TReplacementFile replacement(file.string());
         for (std::size_t at = 0; at < first.size(); at += 65536)
             ASSERT_EQ(replacement.WriteAt(static_cast<std::int64_t>(at), first.data() + at, 65536), 65536);
         EXPECT_THROW(replacement.Commit(), wcl::EInOutError);
     }
-    FailWriteBehindSyncsForTest(0);
+    wcl::FailWriteBehindSyncsForTest(0);
     EXPECT_TRUE(ReadWholeFile(file.string()) == expected) << "the file keeps what it had";
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
-        EXPECT_EQ(entry.path().filename().string().find("large.bin.tmp-"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind(".zq-", 0), std::string::npos) << entry.path();
     fs::remove(file);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -36,6 +37,21 @@ protected:
     }
     TempDir dir;
 };
+
+// A path as a Lua string, every byte as it is (a long bracket would turn a CR into a LF).
+std::string LuaText(const fs::path& path) {
+    std::string text = "\"";
+    for (const unsigned char c : path.string()) {
+        if (c < 0x20 || c == '"' || c == '\\') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%03d", static_cast<int>(c));
+            text += escape;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text + "\"";
+}
 
 }  // namespace
 
@@ -216,7 +232,7 @@ TEST_F(Services, SettingsSurviveAHostKilledWhileSaving) {
     // What was being written lies beside it, complete but never put in place.
     int temporary = 0;
     for (const auto& entry : fs::directory_iterator(dir.Path()))
-        if (entry.path().filename().string().rfind("zqhost.ini.tmp-", 0) == 0) ++temporary;
+        if (entry.path().filename().string().rfind(".zq-", 0) == 0) ++temporary;
     EXPECT_EQ(temporary, 1);
 }
 
@@ -351,30 +367,63 @@ TEST_F(Services, FifosAndDevicesAreRefusedWithoutBlocking) {
     }
 }
 
+// A name is all of its bytes: blanks, a tab or a CR at its end name another
+// file than the name without them; only the line break (LF, CR LF) parts names.
+TEST_F(Services, FileOpenTakesEachLineAsTheWholeName) {
+    dir.Write("dup.bin", "plain");
+    const auto blank = dir.Write("dup.bin ", "blank!");
+    const auto carriage = dir.Write("cr.bin\r", "carriage");
+    auto run = Run("print(CMD.FILEOPEN(" + LuaText(blank) + "), PROPERTY('::CURRENT', 'Size'))\n"
+                   "print(CMD.FILEOPEN(" + LuaText(carriage) + "), PROPERTY('::CURRENT', 'Size'))\n"
+                   "print(FILE_COUNT())\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "true\t6\ntrue\t8\n2\n");
+}
+
+// The system takes a name only up to its first NUL: such a name is refused,
+// never cut to another file or document.
+TEST_F(Services, NamesWithANulByteAreRefused) {
+    const std::string cut = (dir / "out.txt").string();
+    auto run = Run("print(STREAM_OPEN(" + LuaText(cut) + " .. '\\0.html', 'c'))\n"
+                   "print(CMD.FILEOPEN(" + LuaText(cut) + " .. '\\0.bin'))\n"
+                   "print(pcall(NEWDOC, 'a\\0b'))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "0\nfalse\nfalse\tA document cannot be named \"a\\x00b\": the name holds a NUL byte\n");
+    EXPECT_NE(run.err.find("The stream \"" + cut + "\\x00.html\" could not be opened: the name holds a NUL byte"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(cut)) << "nothing written under the name cut at the NUL";
+}
+
 TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
     const std::string old = "a.bin\r\nb.bin\r\n";
     auto group = dir.Write("group.txt", old);
     auto script = dir.Write("write.kxs", "local h = STREAM_OPEN('" + group.string() + "', 'c')\n"
                                          "print(STREAM_WRITE(h, string.rep('x', 100000)))\n"
                                          "print(STREAM_CLOSE(h))\n");
-    // A file size limit makes the write fail half-way (SIGXFSZ ignored, so
-    // that the write answers EFBIG instead of killing the host). The limit
-    // and the ignored signal reach zqhost through the spawn.
+    // A file size limit makes the write fail half-way. The limit reaches
+    // zqhost through the spawn, with SIGXFSZ as the system leaves it: zqhost
+    // must turn it into an error of the write rather than die of it. (This
+    // process writes no file while the limit holds.)
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit limited = saved;
     limited.rlim_cur = 4096;
-    auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    auto previous = ::signal(SIGXFSZ, SIG_DFL);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run), "4096\nfalse\n");
-    EXPECT_NE(run.err.find("not saved: a write failed"), std::string::npos) << run.err;
+    // The warning names the file and the system's reason.
+    EXPECT_NE(run.err.find("not saved: Cannot write file \"" + group.string() +
+                           "\". File too large; the file was left as it was"),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(ReadFile(group), old);
     for (const auto& entry : fs::directory_iterator(dir.Path()))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind(".zq-", 0), std::string::npos) << entry.path();
 
     // Without a limit the same stream replaces the file once it is closed.
     run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});

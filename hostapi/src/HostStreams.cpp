@@ -9,7 +9,8 @@
 namespace hostapi {
 
 std::int32_t OpenStream(std::string_view name, std::string_view mode) {
-    if (!HostServices.OpenStream) return 0;
+    // The host reads the name up to its first NUL: it would open another stream.
+    if (!HostServices.OpenStream || name.find('\0') != std::string_view::npos) return 0;
     return HostServices.OpenStream(PluginHandle, std::string(name).c_str(), std::string(mode).c_str());
 }
 

@@ -71,6 +71,9 @@ std::int32_t RunProgram(std::string_view fileName, std::string_view parameters, 
                         std::int32_t showCmd, bool wait) {
     // Any nonzero answer is a failure; a host without the service cannot start anything.
     if (!HostServices.RunProgram) return -1;
+    // The host reads each text up to its first NUL: it would start another program.
+    for (const std::string_view text : {fileName, parameters, directory})
+        if (text.find('\0') != std::string_view::npos) return -1;
     return HostServices.RunProgram(PluginHandle, std::string(fileName).c_str(), std::string(parameters).c_str(),
                                    std::string(directory).c_str(), showCmd, wait ? ZQ_TRUE : ZQ_FALSE);
 }

@@ -233,6 +233,11 @@ TEST_F(HostStreams, StreamHandleClosesOnceWhateverHappens) {
     { StreamHandle refused("missing.bin", "r"); }
     EXPECT_EQ(closed().size(), 3u) << "a refused open leaves nothing to close";
 
+    // Cut at the NUL, the name would be another file: the host is not asked.
+    host.calls.clear();
+    EXPECT_EQ(OpenStream(std::string("/tmp/group.txt\0.html", 20), "c"), 0);
+    EXPECT_TRUE(host.calls.empty());
+
     host.openStream = [](std::string_view, std::string_view) { return 20; };
     host.closeStream = [](std::int32_t) -> ZqBool { throw wcl::Exception("cannot close"); };
     EXPECT_NO_THROW({ StreamHandle failing("d.bin", "c"); });

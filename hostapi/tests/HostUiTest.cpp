@@ -127,6 +127,9 @@ TEST_F(HostUi, WindowHelpProgramProgressAndUpdates) {
     host.runProgram = [](auto&&...) { return 0; };
     EXPECT_EQ(RunProgram("/usr/bin/env", "a b", "/tmp", 5, true), 0);
     EXPECT_EQ(OnlyCallTo("RunProgram"), Args({"/usr/bin/env", "a b", "/tmp", "5", "-1"}));
+    EXPECT_NE(RunProgram(std::string("/usr/bin/env\0x", 14), "", "", 5, true), 0) << "another program, cut at the NUL";
+    EXPECT_NE(RunProgram("/usr/bin/env", "", std::string("/tmp\0/x", 7), 5, true), 0);
+    EXPECT_EQ(host.CallsTo("RunProgram").size(), 1u) << "the host was not asked again";
 
     host.progress = [](std::int32_t percent) { return percent < 50 ? ZQ_TRUE : ZQ_FALSE; };
     EXPECT_TRUE(ReportProgress(10));

@@ -286,6 +286,18 @@ TEST_F(RtfTest, SaveReplacesTheFileOnlyWhenItCanWriteIt) {
     std::size_t entries = 0;
     for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file is left";
+
+    // A report named as a FIFO leaves the FIFO; a link's file gets the report, the link stays.
+    const fs::path fifo = dir / "pipe.rtf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(missing.SaveToFile(fifo.string()), wcl::EFCreateError);
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    fs::create_symlink(file, dir / "link.rtf");
+    TCtrlToRTF linked;
+    linked.AddParagraph("through the link", Font("Verdana", 8), raLeft);
+    linked.SaveToFile((dir / "link.rtf").string());
+    EXPECT_TRUE(fs::is_symlink(dir / "link.rtf"));
+    EXPECT_NE(ReadFile(file).find("through the link"), std::string::npos);
 }
 
 }  // namespace

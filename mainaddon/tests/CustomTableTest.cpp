@@ -155,6 +155,15 @@ TEST(CustomTableFile, WhatCannotBeReadOrWrittenIsRefused) {
     EXPECT_THROW(LoadCharTableFile("/dev/zero"), wcl::EFOpenError);
     EXPECT_THROW(SaveCharTableFile((dir.path / "no-such-folder" / "t.tbl").string(), Identity()),
                  wcl::EFCreateError);
+    // Saved onto a FIFO, the table would replace it with a regular file.
+    try {
+        SaveCharTableFile(fifo.string(), Identity());
+        ADD_FAILURE() << "saved over a FIFO";
+    } catch (const wcl::EFCreateError& e) {
+        EXPECT_EQ(e.Message(), "Cannot create file \"" + fifo.string() + "\". Not a regular file");
+    }
+    struct stat info {};
+    EXPECT_TRUE(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the FIFO stays";
 }
 
 TEST(CustomTableFile, OemTableConvertsEachWay) {

@@ -220,6 +220,30 @@ TEST_F(History, ReopenAndCleanup) {
     EXPECT_EQ(*MRUList, (std::vector<std::string>{a, b}));
 }
 
+// The open command takes one name a line: a name with a line break would
+// open other files. Blanks and a CR are the name's own and go as they are.
+TEST_F(History, ReopenCarriesTheNameAsItIsOrSaysWhyNot) {
+    const std::string blank = File("dup.bin") + " ", carriage = File("x") + "\r",
+                      broken = File("a") + "\n" + File("b");
+    Store("MRU", "Count", "3");
+    Store("MRU", "Item0", blank);
+    Store("MRU", "Item1", carriage);
+    Store("MRU", "Item2", broken);
+    ASSERT_TRUE(MRULoadConfig());
+    commands.clear();
+    ReopenFile(nullptr, 60000);
+    ReopenFile(nullptr, 60001);
+    EXPECT_EQ(commands, (std::vector<std::vector<std::string>>{{"CMD.FileOpen", blank}, {"CMD.FileOpen", carriage}}));
+    try {
+        ReopenFile(nullptr, 60002);
+        ADD_FAILURE() << "reopened a name with a line break";
+    } catch (const wcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The file name \"" + broken +
+                                   "\" holds a line break: the host's open command cannot take it, so it is not reopened");
+    }
+    EXPECT_EQ(commands.size(), 2u) << "nothing opened";
+}
+
 TEST_F(History, ClearingStoresAnEmptyHistory) {
     Store(std::string(kLegacyMRUSection), "Count", "1");
     Store(std::string(kLegacyMRUSection), "Item0", "/old");

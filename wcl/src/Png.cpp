@@ -3,10 +3,10 @@
 #include <png.h>
 
 #include <cstring>
-#include <fstream>
 
 #include <wcl/Exception.h>
 #include <wcl/Graphics.h>
+#include <wcl/RegularFile.h>
 
 namespace wcl {
 
@@ -69,12 +69,8 @@ std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) {
 }
 
 void WritePngFile(const TBitmap& bitmap, const std::string& fileName) {
-    std::vector<std::uint8_t> bytes = EncodePng(bitmap);
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EInOutError("Cannot create file \"" + fileName + "\"");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw EInOutError("Cannot write file \"" + fileName + "\"");
+    const std::vector<std::uint8_t> bytes = EncodePng(bitmap);
+    WriteFileReplacing(fileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace wcl

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "wcl/Exception.h"
@@ -16,10 +15,6 @@ namespace {
 
 std::string OpenFailure(const std::string& path, const char* reason) {
     return "Cannot open file \"" + path + "\". " + reason;
-}
-
-[[noreturn]] void CannotCreate(const std::string& fileName, int error) {
-    throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(error));
 }
 
 }  // namespace
@@ -78,43 +73,6 @@ std::string ReadRegularFile(const std::string& path) {
     }
     ::close(fd);
     return text;
-}
-
-void WriteFileReplacing(const std::string& fileName, std::string_view bytes) {
-    // The system would take the name only up to its first NUL and replace
-    // another file than the one named.
-    if (fileName.find('\0') != std::string::npos)
-        throw EFCreateError("Cannot create file \"" + fileName + "\". The name holds a NUL byte");
-    std::string temp = fileName + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) CannotCreate(fileName, errno);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        CannotCreate(fileName, error);
-    };
-    // mkstemp makes the file private; what it replaces is an ordinary document.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::fchmod(fd, 0666 & ~mask) != 0) fail(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        CannotCreate(fileName, error);
-    }
-    if (::rename(temp.c_str(), fileName.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        CannotCreate(fileName, error);
-    }
 }
 
 }  // namespace wcl

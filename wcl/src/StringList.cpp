@@ -1,7 +1,6 @@
 #include <wcl/StringList.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include <wcl/ClassBuilder.h>
@@ -294,12 +293,7 @@ void TStrings::LoadFromFile(const std::string& fileName) {
 }
 
 void TStrings::SaveToFile(const std::string& fileName) const {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFCreateError(Format("Cannot create file \"%s\"", {fileName}));
-    std::string text = GetTextStr();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw EInOutError(Format("Cannot write file \"%s\"", {fileName}));
+    WriteFileReplacing(fileName, GetTextStr());
 }
 
 // ---- TStringList

@@ -17,7 +17,8 @@ namespace hostapi {
 // ---- streams ----------------------------------------------------------------
 // Names: "::CURRENT", "::" + a document name, a file path, or what a script
 // passes. Modes: "r" reads an existing stream, "c" creates one for writing.
-// A refused open answers 0; every stream service answers the handle 0 as a
+// A refused open answers 0 (so does a name with a NUL byte, which the host
+// would read only up to it); every stream service answers the handle 0 as a
 // failure, so callers may go on with it.
 
 std::int32_t OpenStream(std::string_view name, std::string_view mode);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,10 +26,68 @@ WCL_API int OpenRegularFile(const std::string& path, int flags, std::string& err
 // is no regular file, EInOutError when reading fails.
 WCL_API std::string ReadRegularFile(const std::string& path);
 
-// Replaces the file at path by bytes so that a failure at any point leaves
-// the file that was there: a temporary file in the same folder (mode 0666
-// less the umask), written, flushed to disk, then renamed over path. Raises
-// EFCreateError ("Cannot create file "x". reason") when it cannot.
+// The one way the project replaces a file: the new content is written to a
+// temporary file beside the file and put in its place only when all of it is
+// on disk, so that until Commit the old file stays whole, and a replacement
+// that fails or is dropped leaves no temporary file behind.
+// - A path that names something other than a regular file (a FIFO, a device,
+//   a folder, a socket) is refused: "Cannot create file "PATH". Not a regular
+//   file"; nothing is touched.
+// - A symbolic link is followed: the file it names gets the new content, and
+//   the link stays.
+// - A file the process may not open for writing is refused with the reason
+//   opening it would give ("Permission denied"), never replaced behind it.
+// - The new file keeps the old one's mode, and its owner and group where the
+//   process may set them; a new file gets 0666 less the umask.
+// - A hard link is broken: the name written gets the new content, other names
+//   of the old file keep the old content (writing in place would lose the
+//   old file on a failure half-way).
+// - The temporary name is short, so any name the folder takes can be written.
+// Every error names the path as given and the system's reason.
+class WCL_API TReplacementFile {
+public:
+    // Raises EFCreateError when the path is refused or the temporary file
+    // cannot be made.
+    explicit TReplacementFile(const std::string& path);
+    ~TReplacementFile();
+    TReplacementFile(const TReplacementFile&) = delete;
+    TReplacementFile& operator=(const TReplacementFile&) = delete;
+
+    // The temporary file, open for reading and writing; -1 once committed or
+    // dropped.
+    int Descriptor() const;
+    // Bytes at position; answers how many were written. Any failure is kept,
+    // so that Commit refuses the replacement with its reason.
+    std::int64_t WriteAt(std::int64_t position, const void* bytes, std::int64_t count);
+    bool Failed() const { return error_ != 0; }
+    // Flushes the new content to disk and renames it over the file. Raises
+    // EInOutError ("Cannot write file "PATH". reason"); the temporary file is
+    // then gone and the old file as it was.
+    void Commit();
+    // Drops the new content.
+    void Discard();
+
+private:
+    [[noreturn]] void Fail(int error);
+    void WriteBehind(std::int64_t end);
+
+    std::string path_;    // as given, for messages
+    std::string target_;  // the file the links lead to
+    std::string temp_;
+    int fd_ = -1;
+    int error_ = 0;
+    class WriteBehindThread;
+    std::unique_ptr<WriteBehindThread> behind_;  // made when the file grows past its first stretch
+    std::int64_t told_ = 0;                      // how far it was told the file is written
+};
+
+// For tests: every sync that the write-behind of a replacement makes from now
+// on fails with error (0: they are real again).
+WCL_API void FailWriteBehindSyncsForTest(int error);
+
+// Replaces the file at path by bytes through a TReplacementFile. Raises
+// EFCreateError when the file cannot be created, EInOutError when it cannot be
+// written.
 WCL_API void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace wcl
