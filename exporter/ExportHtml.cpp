@@ -460,8 +460,8 @@ private:
 
 std::uint8_t ExportHtml(std::string_view source, std::string_view destination, std::int64_t start,
                         std::int64_t count) {
-    ExportFrame frame(source, start, count);
-    frame.OpenDestination(destination);
+    ExportFrame frame(source, destination, start, count);
+    frame.OpenDestination();
     HtmlWriter writer(frame);
     writer.Head();
     return WriteRulerAndRows(frame, writer, 0, 100);

@@ -1,12 +1,15 @@
 #include "ExportOutput.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include <hostapi/HostStreams.h>
 #include <hostapi/Plugin.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
+
+#include "ExportView.h"
 
 namespace exporter {
 
@@ -35,9 +38,13 @@ std::int64_t ExportOutput::Seek(std::int64_t offset, TSeekOrigin origin) {
 void ExportOutput::WriteThrough(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto piece = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size(), BufferSize));
+        errno = 0;
         const std::int32_t written = hostapi::WriteStream(stream_, bytes.data(), piece);
-        if (written != piece)
-            throw wcl::EInOutError(wcl::Format(hostapi::ResourceString("sShortWrite"), {written, piece}));
+        if (written != piece) {
+            const int error = errno;  // the system's reason, before anything else can set it
+            throw wcl::EInOutError(
+                wcl::Format(hostapi::ResourceString("sShortWrite"), {SystemReason(error), written, piece}));
+        }
         bytes.remove_prefix(static_cast<std::size_t>(piece));
     }
 }

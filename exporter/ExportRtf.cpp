@@ -28,7 +28,9 @@ void EscapeUnit(char16_t c, bool nbspSpaces, std::string& out) {
         // byte that needs escaping (the euro sign's is 0x80).
         const std::string ansi = wcl::Utf16ToCp1252(std::u16string(1, c), '?');
         EscapeUnit(ansi.empty() ? u'?' : static_cast<char16_t>(static_cast<unsigned char>(ansi[0])), false, out);
-    } else if (c >= 0x80) {
+    } else if (c >= 0x7F || c < 0x20) {
+        // Readers take a raw control byte as markup (a tab stop) or drop it
+        // (CR, LF); DEL and C1 bytes have no place in the text either.
         char hex[8];
         std::snprintf(hex, sizeof hex, "\\'%02X", static_cast<unsigned>(c));
         out += hex;
@@ -85,8 +87,8 @@ public:
         });
     }
 
-    void Head(std::string_view destination) {
-        frame_.OpenDestination(destination);
+    void Head() {
+        frame_.OpenDestination();
         if (frame_.DestinationClipboard() != 0) frame_.SetDestinationFormat(RtfClipboardFormat);
         const std::string title = wcl::Format(hostapi::ResourceString("sRtfTitle"),
                                               {RtfEscape(wcl::Utf8ToUtf16(frame_.Text("FileName")), false)});
@@ -258,10 +260,10 @@ private:
 
 std::uint8_t ExportRtf(std::string_view source, std::string_view destination, std::int64_t start,
                        std::int64_t count, bool charBackground) {
-    ExportFrame frame(source, start, count);
+    ExportFrame frame(source, destination, start, count);
     RtfWriter writer(frame, charBackground);
     if (!writer.CollectColors()) return srCancelled;  // no destination was created
-    writer.Head(destination);
+    writer.Head();
     return WriteRulerAndRows(frame, writer, 50, 50);
 }
 

@@ -73,11 +73,9 @@ public:
                 *at++ = static_cast<char>(c >> 8);
             }
             out.Commit(bytes);
-        } else if (ToAnsi(text, at)) {
-            out.Commit(bytes);
         } else {
-            // A surrogate, which the table does not hold: the library converts.
-            out.Write(wcl::Utf16ToCp1252(text));
+            ToAnsi(text, at);
+            out.Commit(bytes);
         }
     }
 
@@ -122,9 +120,8 @@ public:
         hostapi::GetViewRowTexts(frame_.Source(), rowStart, texts_);
         // An ANSI line is gathered in its own bytes: all of it but the
         // characters comes from 8-bit texts, so widening it only to narrow it
-        // again would be most of the work. A surrogate, which the table does
-        // not hold, takes the wide way to the library's conversion.
-        if (!unicode_ && !HasSurrogate(texts_.charText)) {
+        // again would be most of the work.
+        if (!unicode_) {
             RowLine(rowStart, narrow_);
             frame_.Out().Write(narrow_.View());
         } else {
@@ -156,9 +153,6 @@ private:
         } else {
             return c;
         }
-    }
-    static bool HasSurrogate(std::u16string_view text) {
-        return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
     }
 
     template <class Unit>
@@ -243,19 +237,18 @@ private:
                3 + 2 * static_cast<std::size_t>(view_.CharsPerRow) + 2;
     }
 
-    // What the window library's conversion gives, by table, into out; false
-    // at a surrogate, which the table does not hold.
-    bool ToAnsi(std::u16string_view text, char* out) const {
+    // Each unit alone, by table, into out: a cell is one unit, so a
+    // surrogate (half of a pair, or alone) is one "?" and keeps the line's
+    // columns.
+    void ToAnsi(std::u16string_view text, char* out) const {
         // One look-up a unit and no branch on the character, whose kind is
         // as random as the data; the table is held in a local, since the
         // stores through out could otherwise reach it.
         const std::int16_t* table = cp1252_.toAnsi.data();
         for (char16_t c : text) {
-            if (c >= 0xD800 && c <= 0xDFFF) return false;
             const std::int16_t b = table[c];
             *out++ = b < 0 ? '?' : static_cast<char>(b);
         }
-        return true;
     }
     // A line longer than the output's buffer (a view of very many bytes a
     // row does not give one, but a writer does not rely on that).
@@ -266,7 +259,9 @@ private:
                 frame_.Out().Write(std::string_view(pair, 2));
             }
         } else {
-            frame_.Out().Write(wcl::Utf16ToCp1252(text));
+            std::string bytes(text.size(), '?');
+            ToAnsi(text, bytes.data());
+            frame_.Out().Write(bytes);
         }
     }
 
@@ -285,8 +280,8 @@ private:
 
 std::uint8_t ExportText(std::string_view source, std::string_view destination, std::int64_t start,
                         std::int64_t count, bool unicode) {
-    ExportFrame frame(source, start, count);
-    frame.OpenDestination(destination);
+    ExportFrame frame(source, destination, start, count);
+    frame.OpenDestination();
     TextWriter writer(frame, unicode);
     if (frame.DestinationClipboard() != 0)
         frame.SetDestinationFormat(unicode ? wcl::CF_UNICODETEXT : wcl::CF_TEXT);

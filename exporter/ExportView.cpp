@@ -1,5 +1,7 @@
 #include "ExportView.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <hostapi/HostStreams.h>
@@ -26,12 +28,36 @@ namespace {
     throw wcl::Exception(wcl::Format(hostapi::ResourceString(id), args));
 }
 
+// Names reach the host as C strings: a NUL byte would cut one short and
+// name another file than the one given.
+void RefuseNul(std::string_view name) {
+    if (name.find('\0') == std::string_view::npos) return;
+    std::string shown;
+    for (char c : name) shown += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
+    Refuse("sNulInName", {shown});
+}
+
+// A name that the host opens as a document rather than a file; the
+// clipboard and a new document are no documents that exist.
+bool IsDocumentName(std::string_view name) {
+    return name.size() > 2 && name.substr(0, 2) == "::" && !wcl::SameText(name, "::clipboard") &&
+           !wcl::SameText(name, "::new");
+}
+
 }  // namespace
 
-ExportFrame::ExportFrame(std::string_view source, std::int64_t start, std::int64_t count) {
-    source_ = hostapi::OpenStream(source, "r");
+ExportFrame::ExportFrame(std::string_view source, std::string_view destination, std::int64_t start,
+                         std::int64_t count)
+    : destinationName_(destination) {
     try {
+        RefuseNul(source);
+        RefuseNul(destination);
+        if (destination.empty()) Refuse("sNoDestination", {});
+        source_ = hostapi::OpenStream(source, "r");
         if (source_ == 0) Refuse("sSourceRefused", {source});
+        // What the host does not answer reads -1: a file, not a document
+        // shown in a view.
+        if (Int("BytesPerRow") == -1) Refuse("sNoView", {source});
         // The range is checked against the document before anything is
         // written: a range the view cannot show would otherwise make rows of
         // nothing or never end.
@@ -53,6 +79,7 @@ ExportFrame::ExportFrame(std::string_view source, std::int64_t start, std::int64
         view_.BytesPerRow = Int("BytesPerRow");
         view_.BytesPerColumn = Int("BytesPerColumn");
         view_.BytesPerBlock = Int("BytesPerBlock");
+
         // The view keeps these in 1 to 256; other values would divide by
         // zero or lay out rows that no view shows.
         if (view_.BytesPerRow < 1 || view_.BytesPerRow > 256) Refuse("sBadBytesPerRow", {view_.BytesPerRow});
@@ -62,7 +89,8 @@ ExportFrame::ExportFrame(std::string_view source, std::int64_t start, std::int64
         view_.CharsPerRow = view_.UnicodeChars ? view_.BytesPerRow / 2 : view_.BytesPerRow;
         view_.CharsPerBlock = view_.UnicodeChars ? view_.BytesPerBlock / 2 : view_.BytesPerBlock;
         view_.Col = Int("Col");
-        view_.Row = Int("Row");
+        view_.Row = hostapi::GetStreamIntProperty(source_, "Row");
+        RefuseExportOntoItself();
     } catch (...) {
         if (source_ != 0) hostapi::CloseStream(source_);
         hostapi::ReportProgress(100);
@@ -70,14 +98,25 @@ ExportFrame::ExportFrame(std::string_view source, std::int64_t start, std::int64
     }
 }
 
+// "c" would empty the document that is being read before its first row is
+// read, and nothing could bring it back. The two names are the same document
+// when the host answers the same address for their bytes.
+void ExportFrame::RefuseExportOntoItself() {
+    if (!IsDocumentName(destinationName_)) return;
+    const std::int32_t other = hostapi::OpenStream(destinationName_, "r");
+    if (other == 0) return;  // no such document: creating it says so
+    const std::int64_t mine = hostapi::GetStreamIntProperty(source_, "ReadOnlyDataPointer");
+    const std::int64_t its = hostapi::GetStreamIntProperty(other, "ReadOnlyDataPointer");
+    hostapi::CloseStream(other);
+    if (mine != -1 && mine != 0 && mine == its) Refuse("sOntoItself", {destinationName_});
+}
+
 ExportFrame::~ExportFrame() {
     try {
         if (out_) {
-            try {
-                out_->Flush();  // what was written before a failure or a cancel stays
-            } catch (const std::exception&) {
-                // The destination already failed; the first error is the one that counts.
-            }
+            // The export failed after the destination was created: what it
+            // holds is no export, and the name keeps what it held before.
+            hostapi::SetStreamIntProperty(destination_, "Discard", 1);
             hostapi::CloseStream(destination_);
         }
         hostapi::CloseStream(source_);
@@ -95,9 +134,9 @@ bool ExportFrame::Flag(std::string_view name) const { return hostapi::GetStreamI
 
 std::string ExportFrame::Text(std::string_view name) const { return hostapi::GetStreamProperty(source_, name); }
 
-ExportOutput& ExportFrame::OpenDestination(std::string_view name) {
-    destination_ = hostapi::OpenStream(name, "c");
-    if (destination_ == 0) Refuse("sDestinationRefused", {name});
+ExportOutput& ExportFrame::OpenDestination() {
+    destination_ = hostapi::OpenStream(destinationName_, "c");
+    if (destination_ == 0) Refuse("sDestinationRefused", {destinationName_});
     out_ = std::make_unique<ExportOutput>(destination_);
     return *out_;
 }
@@ -125,7 +164,19 @@ void ExportFrame::Finish() {
     if (!out_) return;
     out_->Flush();
     out_.reset();
-    hostapi::CloseStream(std::exchange(destination_, 0));
+    // The host answers whether the destination was saved (a file's new
+    // content put in its place); why not is the system's last error.
+    errno = 0;
+    if (!hostapi::CloseStream(std::exchange(destination_, 0))) {
+        const int error = errno;
+        throw wcl::EInOutError(wcl::Format(hostapi::ResourceString("sNotSaved"),
+                                           {destinationName_, SystemReason(error)}));
+    }
+}
+
+std::string SystemReason(int error) {
+    if (error == 0) return hostapi::ResourceString("sNoReason");
+    return std::strerror(error);
 }
 
 Cp1252Tables::Cp1252Tables() : toAnsi(0x10000) {

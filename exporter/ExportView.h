@@ -37,12 +37,12 @@ struct ExportView {
     std::int32_t CharsPerRow = 0;
     std::int32_t CharsPerBlock = 0;
     std::int32_t Col = 0;
-    std::int32_t Row = 0;
+    std::int64_t Row = 0;  // a view of one byte a row has more than 2^31 of them
     bool ShowRuler = false;
     bool UnicodeChars = false;
 
     // The caret's row and columns, in the view's grid coordinates.
-    bool IsCaretRow(std::int64_t rowStart) const { return std::int64_t{Row} - 2 == rowStart / BytesPerRow; }
+    bool IsCaretRow(std::int64_t rowStart) const { return Row == rowStart / BytesPerRow + 2; }
     bool IsCaretHexColumn(std::int32_t i) const { return i == Col / 2; }
     bool IsCaretCharColumn(std::int32_t k) const {
         return static_cast<std::int64_t>(k) + 2 + 2 * static_cast<std::int64_t>(BytesPerRow) == Col;
@@ -54,7 +54,7 @@ struct ExportView {
 // the writers convert every cell, millions of them in a large range.
 struct Cp1252Tables {
     std::array<char16_t, 256> toWide{};
-    std::vector<std::int16_t> toAnsi;  // by UTF-16 unit; -1 for none; surrogates are not in it
+    std::vector<std::int16_t> toAnsi;  // by UTF-16 unit; -1 for none, surrogates included
     std::array<char, 256> again{};     // each byte there and back: what its wide form converts to
 
     Cp1252Tables();
@@ -164,14 +164,20 @@ private:
 
 // ---- the frame of one export ---------------------------------------------------
 
-// Opens the source, reads and checks the view values; from then on its end
-// closes the destination (flushed) when one was opened, closes the source and
-// reports 100, however the export ends.
+// The system's text for an error number, read right after the host call that
+// failed; a text of our own when the host left none.
+std::string SystemReason(int error);
+
+// Checks the names, opens the source, reads and checks the view values;
+// from then on its end closes the source and reports 100, however the export
+// ends. A destination that the export did not finish (an exception left it)
+// is dropped: the host is asked to leave what the name held as it was.
 class ExportFrame {
 public:
-    // Raises, before any destination exists, when the source cannot be
-    // opened or the range or the view's layout cannot be right.
-    ExportFrame(std::string_view source, std::int64_t start, std::int64_t count);
+    // Raises, before any destination exists, when a name cannot be right
+    // (empty, a NUL byte, the source itself), the source cannot be opened or
+    // has no view, or the range or the view's layout cannot be right.
+    ExportFrame(std::string_view source, std::string_view destination, std::int64_t start, std::int64_t count);
     ~ExportFrame();
     ExportFrame(const ExportFrame&) = delete;
     ExportFrame& operator=(const ExportFrame&) = delete;
@@ -187,7 +193,7 @@ public:
     std::string Text(std::string_view name) const;
 
     // Creates the destination; raises when the host refuses it.
-    ExportOutput& OpenDestination(std::string_view name);
+    ExportOutput& OpenDestination();
     ExportOutput& Out() { return *out_; }
     // The destination's "Clipboard" value: not 0 for the clipboard, then the format set.
     std::int64_t DestinationClipboard() const;
@@ -212,11 +218,15 @@ public:
         }
     }
 
-    // Ends the export normally: the destination is flushed and closed here so
-    // that a failing flush still raises to the caller.
+    // Ends the export normally (done or cancelled): the destination is
+    // flushed and closed here, so that a failing flush or a destination the
+    // host could not save raises to the caller.
     void Finish();
 
 private:
+    void RefuseExportOntoItself();
+
+    std::string destinationName_;
     std::int32_t source_ = 0;
     std::int32_t destination_ = 0;
     std::unique_ptr<ExportOutput> out_;

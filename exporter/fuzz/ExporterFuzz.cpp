@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <hostapi/Plugin.h>
+#include <wcl/CodePages.h>
 #include <wcl/Exception.h>
 #include <wcl/FontMetrics.h>
 
@@ -68,6 +69,41 @@ void CheckHtml(const std::string& page) {
     Require(page.find("</style>") == page.rfind("</style>"));
 }
 
+// No numeric character reference names a character that HTML takes none to.
+void CheckHtmlReferences(const std::string& page) {
+    for (std::size_t at = page.find("&#"); at != std::string::npos; at = page.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        const bool hex = i < page.size() && (page[i] == 'x' || page[i] == 'X');
+        if (hex) ++i;
+        std::uint64_t value = 0;
+        const std::size_t first = i;
+        for (; i < page.size() && i - first < 10; ++i) {
+            const char c = page[i];
+            int digit = -1;
+            if (c >= '0' && c <= '9') digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+            if (digit < 0) break;
+            value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+        }
+        Require(i > first && i < page.size() && page[i] == ';');
+        Require(value <= 0x10FFFF && wcl::HtmlMayReference(static_cast<char32_t>(value)));
+    }
+}
+
+// No raw control byte or DEL: the only ones are the CR LF after each paragraph.
+void CheckRtfBytes(const std::string& doc) {
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        const auto c = static_cast<unsigned char>(doc[i]);
+        if (c == '\r') {
+            Require(i >= 4 && doc.compare(i - 4, 4, "\\par") == 0 && i + 1 < doc.size() && doc[i + 1] == '\n');
+            ++i;
+        } else {
+            Require(c >= 0x20 && c != 0x7F);
+        }
+    }
+}
+
 // Groups open and close in step, and the document is one group.
 void CheckRtf(const std::string& doc, bool complete) {
     int depth = 0;
@@ -113,6 +149,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     view.intProperties["ShowRuler"] = flags & 1;
     view.intProperties["UnicodeChars"] = flags & 2;
     view.intProperties["DrawGridLines"] = flags & 4;
+    // As a view whose mask character is 0 shows them: every byte as it is,
+    // control characters included.
+    if (flags & 8) {
+        view.rowTexts = [&view](std::int64_t position) {
+            hostapi::testing::FakeViewRow row = view.DefaultRow(position);
+            if (view.Int("UnicodeChars") == 0)
+                for (std::size_t i = 0; i < row.charText.size(); ++i)
+                    row.charText[i] = wcl::Cp1252Char(static_cast<std::uint8_t>(view.data[static_cast<std::size_t>(position) + i]));
+            return row;
+        };
+    }
     const std::int64_t start = in.Number();
     const std::int64_t count = in.Number();
     view.labelDigits = static_cast<std::int32_t>(flags >> 8 & 15);
@@ -129,13 +176,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     try {
         result = script();
     } catch (const wcl::Exception&) {
-        // A refused view or range: nothing may have been created.
-        Require(view.destinations.empty());
+        // A refused view or range: nothing may have been created, or what
+        // was is dropped.
+        for (const auto& [name, created] : view.destinations) Require(created.discarded);
     }
     Require(view.OpenStreams() == 0);
-    if (result != srDone) return 0;
+    if ((result != srDone && result != srCancelled) || view.destinations.count(destination) == 0) return 0;
     const std::string& out = view.Output(destination);
-    if (keyword == "HTML") CheckHtml(out);
-    if (keyword.rfind("RTF", 0) == 0) CheckRtf(out, true);
+    if (keyword == "HTML") {
+        if (result == srDone) CheckHtml(out);
+        CheckHtmlReferences(out);
+    }
+    if (keyword.rfind("RTF", 0) == 0) {
+        CheckRtf(out, result == srDone);
+        CheckRtfBytes(out);
+    }
     return 0;
 }

@@ -3,6 +3,9 @@
 // backwards selection and the caret's row; every output read by the program
 // people open it with, and the text formats held against what the view shows.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,6 +230,157 @@ TEST_F(ExportThroughZqHost, ChromiumReadsTheClipboardsPageAndFragment) {
                                  "<td style=\"background-color:#000000;color:#FFFF7F;\">61</td>"})
             EXPECT_NE(dom.find(cell), std::string::npos) << document << ": " << cell;
     }
+}
+
+// ---- what reaches the page and the document from a view of control bytes ----
+
+// Every numeric character reference of page names a character HTML takes one to.
+void ExpectOnlyAllowedReferences(const std::string& page, const std::string& what) {
+    for (std::size_t at = page.find("&#"); at != std::string::npos; at = page.find("&#", at + 2)) {
+        const std::size_t end = page.find(';', at);
+        ASSERT_NE(end, std::string::npos) << what;
+        const unsigned long value = std::stoul(page.substr(at + 2, end - at - 2));
+        EXPECT_TRUE(wcl::HtmlMayReference(static_cast<char32_t>(value))) << what << ": &#" << value << ";";
+    }
+}
+
+// No raw byte below 20h, nor DEL, but the CR LF that ends each paragraph.
+void ExpectNoRawControlBytes(const std::string& doc, const std::string& what) {
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        const auto c = static_cast<unsigned char>(doc[i]);
+        if (c == '\r' && i >= 4 && doc.compare(i - 4, 4, "\\par") == 0 && i + 1 < doc.size() && doc[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        EXPECT_TRUE(c >= 0x20 && c != 0x7F) << what << ": byte " << int(c) << " at " << i;
+    }
+}
+
+class ExportEdgesThroughZqHost : public ::testing::Test {
+protected:
+    ProcessResult Run(const std::string& script, std::vector<std::string> args = {}) {
+        args.push_back("--run");
+        args.push_back(dir.Write("run.kxs", script).string());
+        return RunZqHost(dir, args);
+    }
+    std::string Lua(const fs::path& path) const { return "'" + path.string() + "'"; }
+    TempDir dir;
+};
+
+// With the mask character 0 the view shows bytes below 20h as control
+// characters; in Unicode mode it shows lone surrogates and noncharacters;
+// the file name holds control bytes. HTML gets U+FFFD for each of them, RTF
+// gets each byte escaped.
+TEST_F(ExportEdgesThroughZqHost, ControlCharactersReachNeitherPageNorDocumentRaw) {
+    std::string bytes("\x00\xD8\xFE\xFF\x7F\x00\x81\x00\x1B\x00" "A\x00", 12);
+    for (int b = 0; b < 0x20; ++b) bytes += static_cast<char>(b);
+    for (int b = 0x7F; b < 0xA0; ++b) bytes += static_cast<char>(b);
+    bytes += 'Z';  // Unicode mode takes only documents of whole units
+    const fs::path file = dir.Write("\x01\x1B.bin", bytes);
+    auto run = Run("CMD.FILEOPEN(" + Lua(file) + ")\n"
+                   "VIEW('MaskChar', 0)\n"
+                   "HTML('::CURRENT', " + Lua(dir / "mask0.html") + ", 0, -1)\n"
+                   "RTF2K('::CURRENT', " + Lua(dir / "mask0.rtf") + ", 0, -1)\n"
+                   "VIEW('UnicodeChars', true)\n"
+                   "HTML('::CURRENT', " + Lua(dir / "unicode.html") + ", 0, -1)\n"
+                   "RTFXP('::CURRENT', " + Lua(dir / "unicode.rtf") + ", 0, -1)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const char* name : {"mask0.html", "unicode.html"}) {
+        const std::string page = ReadFile(dir / name);
+        ExpectOnlyAllowedReferences(page, name);
+        EXPECT_NE(page.find("&#65533;&#65533;.bin (created"), std::string::npos) << name;
+    }
+    // Each C1 control that Windows-1252 leaves undefined, and each control, is U+FFFD in its cell.
+    const std::string page = ReadFile(dir / "mask0.html");
+    EXPECT_NE(page.find("<td>&#65533;</td><td>&#65533;</td><td>&#65533;</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>&#8364;</td><td>&#65533;</td><td>&#8218;</td>"), std::string::npos);  // 80, 81, 82
+    // Chromium reads the cells as that character, none empty.
+    const std::string dom = ChromiumDom(dir / "chromium-profile", dir / "mask0.html");
+    EXPECT_NE(dom.find("<td>\xEF\xBF\xBD</td><td>\xEF\xBF\xBD</td>"), std::string::npos);
+    EXPECT_EQ(dom.find("<td></td>"), std::string::npos);
+
+    for (const char* name : {"mask0.rtf", "unicode.rtf"}) {
+        const std::string doc = ReadFile(dir / name);
+        ExpectNoRawControlBytes(doc, name);
+        EXPECT_NE(doc.find("\\'01\\'1B.bin ("), std::string::npos) << name;
+    }
+    EXPECT_NE(ReadFile(dir / "mask0.rtf").find("\\'09\\'0A\\'0B\\'0C\\'0D"), std::string::npos);
+}
+
+// What the command refuses before it writes anything, each with its reason;
+// the document is never emptied.
+TEST_F(ExportEdgesThroughZqHost, NamesThatCannotBeRightAreRefusedAndNothingIsWritten) {
+    const fs::path file = dir.Write("doc.bin", std::string(64, 'x'));
+    auto run = Run("CMD.FILEOPEN(" + Lua(file) + ")\n"
+                   "local function try(...) local ok, err = pcall(...) print(ok, err) end\n"
+                   "try(PLAINTEXT, '::CURRENT', '', 0, 4)\n"
+                   "try(PLAINTEXT, '::CURRENT', " + Lua(dir / "report.txt") + " .. '\\0.html', 0, 4)\n"
+                   "try(PLAINTEXT, '::CURRENT', '::CURRENT', 0, 64)\n"
+                   "try(HTML, '::CURRENT', '::' .. " + Lua(file) + ", 0, 4)\n"
+                   "try(RTF2K, " + Lua(file) + ", " + Lua(dir / "x.rtf") + ", 0, 4)\n"
+                   "print(PROPERTY('::CURRENT', 'Size'))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 6u) << run.out;
+    const std::string expected[] = {
+        "An export needs a destination: its name is empty",
+        "The name \"" + (dir / "report.txt").string() + "\\0.html\" holds a NUL byte",
+        "The document \"::CURRENT\" cannot be exported onto itself",
+        "The document \"::" + file.string() + "\" cannot be exported onto itself",
+        "The source \"" + file.string() + "\" is shown in no view",
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(lines[i].rfind("false\t", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(lines[5], "64");
+    EXPECT_EQ(ReadFile(file), std::string(64, 'x'));
+    EXPECT_FALSE(fs::exists(dir / "report.txt"));
+    EXPECT_FALSE(fs::exists(dir / "x.rtf"));
+}
+
+// A write that the system cuts short (a file size limit) fails the command
+// with the system's reason, and the file the export would have replaced
+// keeps what it held: the new content is dropped, not put in its place.
+TEST_F(ExportEdgesThroughZqHost, AFailedExportLeavesTheFileItWouldReplaceAsItWas) {
+    const fs::path file = dir.Write("doc.bin", std::string(4096, 'x'));
+    const fs::path out = dir.Write("out/page.html", "what the file held");
+    const std::string script = "CMD.FILEOPEN(" + Lua(file) + ")\n"
+                               "print(pcall(HTML, '::CURRENT', " + Lua(out) + ", 0, -1))\n";
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 8192;
+    auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto run = Run(script);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0].rfind("false\tThe export could not be written: File too large", 0), 0u) << lines[0];
+    EXPECT_EQ(ReadFile(out), "what the file held");
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        EXPECT_EQ(entry.path().filename(), "page.html") << "a temporary file is left: " << entry.path();
+}
+
+// A failure of another kind (a translated text that cannot be formatted)
+// after the destination was created drops it the same way.
+TEST_F(ExportEdgesThroughZqHost, AFailureOfAnyKindLeavesTheFileAsItWas) {
+    fs::create_directories(dir / "plugins");
+    fs::copy_file(fs::path(ZQ_PLUGIN_DIR) / "exporter.zqs", dir / "plugins" / "exporter.zqs");
+    dir.Write("plugins/exporter.bad", "[Strings]\nsHtmlTitle=%d\n");
+    const fs::path file = dir.Write("doc.bin", std::string(64, 'x'));
+    const fs::path out = dir.Write("page.html", "what the file held");
+    auto run = Run("CMD.FILEOPEN(" + Lua(file) + ")\n"
+                   "print(pcall(HTML, '::CURRENT', " + Lua(out) + ", 0, -1))\n",
+                   {"--plugins", (dir / "plugins").string(), "--language", ".bad"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0].rfind("false\tFormat '%d' invalid", 0), 0u) << lines[0];
+    EXPECT_EQ(ReadFile(out), "what the file held");
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ TEST(RtfEscape, EscapesControlCharactersAndEverythingBeyondAscii) {
         {u"\u4E2D", false, "\\u20013 ?"},
         {u"\uFF5B\uFF3C", false, "\\u65371 ?\\u65340 ?"},
         {u"\uFFFF", true, "\\u65535 ?"},
+        // Control characters and DEL as bytes: raw, a reader would take TAB
+        // as a tab stop and drop CR and LF.
+        {std::u16string(u"\0\x01\t\n\r\x1B\x1F\x7F", 8), true, "\\'00\\'01\\'09\\'0A\\'0D\\'1B\\'1F\\'7F"},
     };
     for (const auto& [text, nbsp, rtf] : cases) EXPECT_EQ(RtfEscape(text, nbsp), rtf);
 }
@@ -138,6 +141,35 @@ TEST_F(RtfExport, TheTitleKeepsItsSpacesAndEscapesTheRest) {
     view.textProperties["FileName"] = "/a b/{x}\\\xE2\x82\xAC.bin";
     ASSERT_EQ(Export("RTF2K", "/out/x"), srDone);
     EXPECT_NE(Output("/out/x").find("{\\info{\\title /a b/\\{x\\}\\\\\\u8364 \\'80.bin (created by"), std::string::npos);
+}
+
+// No raw control byte anywhere: in the cells (a view whose mask character is
+// 0 shows bytes below 20h as they are), the offset labels, the font table
+// and the title. The CR LF after each paragraph is the writer's own.
+TEST_F(RtfExport, NoRawControlByteReachesTheDocument) {
+    view.data = std::string("\0\t\n\r\x1B\x7F\x01" "A", 8);
+    view.intProperties["BytesPerRow"] = 8;
+    view.rowTexts = [&](std::int64_t) {
+        return hostapi::testing::FakeViewRow{std::string("0\x01", 2), "0009", std::u16string(u"\0\t\n\r\x1B\x7F\x01" u"A", 8)};
+    };
+    view.textProperties["FileName"] = "/data/\x1B[31m\nred.bin";
+    view.textProperties["Font.Name"] = std::string("Mono\0\nspace", 11);
+    for (const char* keyword : {"RTF2K", "RTFXP"}) {
+        ASSERT_EQ(Export(keyword, "/out/x", 0, 8), srDone);
+        const std::string& doc = Output("/out/x");
+        for (std::size_t i = 0; i < doc.size(); ++i) {
+            const auto c = static_cast<unsigned char>(doc[i]);
+            if (c == '\r' && doc.compare(i - 4, 4, "\\par") == 0 && doc[i + 1] == '\n') {
+                ++i;
+                continue;
+            }
+            EXPECT_TRUE(c >= 0x20 && c != 0x7F) << keyword << ": byte " << int(c) << " at " << i;
+        }
+        EXPECT_NE(doc.find("\\'00\\'09\\'0A\\'0D\\'1B\\'7F\\'01A"), std::string::npos) << doc;
+        EXPECT_NE(doc.find("0\\'01"), std::string::npos);
+        EXPECT_NE(doc.find("{\\title /data/\\'1B[31m\\'0Ared.bin ("), std::string::npos);
+        EXPECT_NE(doc.find(" Mono\\'00\\'0Aspace;}"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ ZqBool init(TWindowHandle hostWindow, std::int32_t pluginHandle, std::uint8_t* e
 namespace exporter::testing {
 
 using hostapi::testing::FakeHost;
+using hostapi::testing::FakeDestination;
 using hostapi::testing::FakeView;
 
 // The small view the golden outputs show: two rows of 8 bytes in groups of

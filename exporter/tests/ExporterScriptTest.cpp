@@ -1,6 +1,8 @@
 // The script command and the frame every export runs in: parameters and
 // keywords, the range, refused values, progress, cancel and short writes.
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include <wcl/CodePages.h>
@@ -90,10 +92,11 @@ TEST_F(ExporterCommand, InUnicodeCharacterModeACellStandsForTwoBytes) {
                                                      "1,11,0,-1", "1,13,0,-1", "1,15,0,-1"}));
 }
 
-// An ANSI line is the window library's conversion of the line's wide form,
-// whatever bytes the host's 8-bit texts hold and whatever characters the
-// view shows: ones outside Windows-1252, and a pair of surrogates.
-TEST_F(ExporterCommand, AnAnsiLineIsTheLibrarysConversionOfItsWideForm) {
+// An ANSI line converts each unit alone by the window library's single
+// character conversion, whatever bytes the host's 8-bit texts hold and
+// whatever characters the view shows: ones outside Windows-1252, and a pair
+// of surrogates, which are two cells and so two characters of the line.
+TEST_F(ExporterCommand, AnAnsiLineConvertsEachUnitAlone) {
     view.data = std::string(8, 'x');
     view.intProperties["BytesPerRow"] = 4;
     const auto label = [](std::int64_t position) { return std::string{'\x80', '\x8D', char('0' + position % 8)}; };
@@ -106,10 +109,52 @@ TEST_F(ExporterCommand, AnAnsiLineIsTheLibrarysConversionOfItsWideForm) {
     };
     ASSERT_EQ(Export("PLAINTEXT", "/out/x"), srDone);
     std::string expected;
-    for (std::int64_t row : {0, 4})
-        expected += wcl::Utf16ToCp1252(wcl::Cp1252ToUtf16(label(row)) + u": " + wcl::Cp1252ToUtf16(hex) + u" - " +
-                                       chars(row) + u"\r\n");
+    for (std::int64_t row : {0, 4}) {
+        for (char16_t unit : wcl::Cp1252ToUtf16(label(row)) + u": " + wcl::Cp1252ToUtf16(hex) + u" - " +
+                                 chars(row) + u"\r\n") {
+            const int b = wcl::Cp1252Byte(unit);
+            expected += b < 0 ? '?' : static_cast<char>(b);
+        }
+    }
     EXPECT_EQ(Output("/out/x"), expected);
+    EXPECT_NE(expected.find(" - A??B\r\n"), std::string::npos);
+}
+
+// In Unicode character mode each cell is one UTF-16 unit of two bytes: a
+// surrogate pair is two cells, in the ANSI text as in the Unicode one, so
+// the character field keeps its width.
+TEST_F(ExporterCommand, InUnicodeCharacterModeEachCellIsConvertedAlone) {
+    view.data = std::string("A\0\x3D\xD8\x00\xDE" "B\0\x00\xD8\x41\0", 12);
+    view.intProperties["BytesPerRow"] = 12;
+    view.intProperties["BytesPerColumn"] = 2;
+    view.intProperties["UnicodeChars"] = 1;
+    ASSERT_EQ(Export("PLAINTEXT", "/out/x"), srDone);
+    EXPECT_EQ(Output("/out/x"), "0000: 4100 3DD8 00DE 4200 00D8 4100 - A??B?A\r\n");
+    ASSERT_EQ(Export("UNICODETEXT", "/out/x"), srDone);
+    const std::string wide = Output("/out/x");
+    EXPECT_EQ(wide.substr(wide.size() - 16), std::string("A\0\x3D\xD8\x00\xDE" "B\0\x00\xD8\x41\0\r\0\n\0", 16));
+}
+
+// The caret's row is a 64-bit grid row: a view of one byte a row has more
+// than 2^31 rows, and the low 32 bits of a row past them name another one.
+TEST_F(ExporterCommand, TheCaretRowIsFoundPastTwoToTheThirtyFirstRows) {
+    constexpr std::int64_t kRow = (std::int64_t{1} << 32) + 7;
+    view.size = kRow + 100;
+    view.intProperties["BytesPerRow"] = 1;
+    view.intProperties["BytesPerColumn"] = 1;
+    view.intProperties["Row"] = kRow + 2;
+    view.rowTexts = [](std::int64_t position) {
+        return hostapi::testing::FakeViewRow{std::to_string(position), "41", u"A"};
+    };
+    ASSERT_EQ(Export("HTML", "/out/x", kRow - 1, 3), srDone);
+    const std::string& page = Output("/out/x");
+    EXPECT_NE(page.find("<td class=\"ofs\">" + std::to_string(kRow - 1) + "</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"curofs\">" + std::to_string(kRow) + "</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"ofs\">" + std::to_string(kRow + 1) + "</td>"), std::string::npos);
+    ASSERT_EQ(Export("RTF2K", "/out/x", kRow - 1, 3), srDone);
+    // The current offset's colours are the third and fourth of the table.
+    EXPECT_NE(Output("/out/x").find("{\\cf2\\chcbpat3 \\~" + std::to_string(kRow) + "}"), std::string::npos)
+        << Output("/out/x");
 }
 
 // ---- refused values -------------------------------------------------------------
@@ -209,6 +254,7 @@ TEST_P(CancelledExport, StopsAtOnceKeepsWhatWasWrittenAndClosesEverything) {
     if (!c.destinationCreated) return;
     const std::string& out = Output("::clipboard");
     EXPECT_TRUE(view.destinations.at("::clipboard").closed);
+    EXPECT_FALSE(view.destinations.at("::clipboard").discarded) << "a cancel keeps what was written";
     ASSERT_GE(out.size(), c.writtenEndsWith.size());
     EXPECT_EQ(out.substr(out.size() - c.writtenEndsWith.size()), c.writtenEndsWith) << out;
 }
@@ -248,34 +294,113 @@ TEST_F(ExporterCommand, WritesAreGatheredIntoFewHostCalls) {
     EXPECT_LE(writes.size(), Output("/out/x").size() / ExportOutput::BufferSize + 1);
 }
 
-TEST_F(ExporterCommand, AShortWriteRaisesAndClosesBothStreams) {
+TEST_F(ExporterCommand, AShortWriteRaisesWithTheSystemsReasonAndDropsTheDestination) {
     view.data = std::string(4096, 'x');
     for (const char* keyword : kKeywords) {
+        view.destinations["/out/x"].bytes = "what the file held";
         view.writeLimit = 1000;
         try {
             Export(keyword, "/out/x");
             ADD_FAILURE() << keyword << ": no error";
         } catch (const wcl::EInOutError& e) {
+            EXPECT_NE(e.Message().find("File too large"), std::string::npos) << e.Message();
             EXPECT_NE(e.Message().find("1000 of"), std::string::npos) << e.Message();
         }
-        EXPECT_EQ(Output("/out/x").size(), 1000u) << keyword;
-        EXPECT_TRUE(view.destinations.at("/out/x").closed) << keyword;
+        const FakeDestination& out = view.destinations.at("/out/x");
+        EXPECT_TRUE(out.closed) << keyword;
+        EXPECT_TRUE(out.discarded) << keyword;
+        EXPECT_EQ(out.bytes, "what the file held") << keyword;
         EXPECT_EQ(percents.back(), 100) << keyword;
         view.writeLimit = -1;
         view.destinations.clear();
     }
 }
 
-TEST_F(ExporterCommand, AFailureAfterTheHeadStillHandsOverWhatWasWritten) {
+// Any exception after the destination was created (the view failing, a
+// text that cannot be formatted) drops it: the file, or the clipboard,
+// keeps what it held. The exception passes on.
+TEST_F(ExporterCommand, AFailureAfterTheDestinationWasCreatedLeavesWhatItHeld) {
     MakeSmallView(view);
     view.rowTexts = [&](std::int64_t position) {
         if (position == 0) throw wcl::Exception("view gone");
         return view.DefaultRow(position);
     };
-    EXPECT_THROW(Export("PLAINTEXT", "/out/x", 0, 14), wcl::Exception);
-    // The ruler and the dash line were buffered when the row failed.
-    EXPECT_EQ(Output("/out/x").substr(0, 6), "      ");
-    EXPECT_TRUE(view.destinations.at("/out/x").closed);
+    for (const char* keyword : kKeywords) {
+        for (const char* name : {"/out/x", "::clipboard"}) {
+            view.destinations[name].bytes = "before";
+            try {
+                Export(keyword, name, 0, 14);
+                ADD_FAILURE() << keyword << ": no error";
+            } catch (const wcl::Exception& e) {
+                EXPECT_EQ(e.Message(), "view gone");
+            }
+            const FakeDestination& out = view.destinations.at(name);
+            EXPECT_TRUE(out.closed && out.discarded) << keyword << " " << name;
+            EXPECT_EQ(out.bytes, "before") << keyword << " " << name;
+            EXPECT_EQ(percents.back(), 100) << keyword;
+        }
+    }
+}
+
+// A destination that the host could not save (its file could not be put in
+// place) fails the command with the host's reason; nothing says done.
+TEST_F(ExporterCommand, ADestinationTheHostCouldNotSaveFailsTheCommand) {
+    view.data = std::string(64, 'x');
+    for (const char* keyword : kKeywords) {
+        for (int error : {ENOSPC, EISDIR, 0}) {
+            view.closeError = error;
+            try {
+                const std::uint8_t result = Export(keyword, "/out/x");
+                ADD_FAILURE() << keyword << ": answered " << int(result);
+            } catch (const wcl::EInOutError& e) {
+                const std::string reason = error == 0 ? "the host could not finish it" : std::strerror(error);
+                EXPECT_EQ(e.Message(), "The export destination \"/out/x\" could not be saved: " + reason);
+            }
+            EXPECT_EQ(percents.back(), 100) << keyword;
+        }
+    }
+    view.closeError.reset();
+}
+
+// Names are checked before anything is opened: an empty destination, and a
+// NUL byte, which would cut the name short where the host reads it.
+TEST_F(ExporterCommand, ADestinationOrSourceNameThatCannotBeRightIsRefusedBeforeAnythingIsOpened) {
+    view.data = std::string(64, 'x');
+    const struct {
+        std::string source, destination, message;
+    } cases[] = {
+        {view.sourceName, "", "An export needs a destination: its name is empty"},
+        {view.sourceName, std::string("out/report.txt\0.html", 20),
+         "The name \"out/report.txt\\0.html\" holds a NUL byte, which no file or document name can hold"},
+        {view.sourceName + std::string("\0x", 2), "/out/x",
+         "The name \"::view.bin\\0x\" holds a NUL byte, which no file or document name can hold"},
+    };
+    for (const auto& c : cases) {
+        for (const char* keyword : kKeywords) {
+            host.calls.clear();
+            host.SetParameters({keyword, c.source, c.destination, "0", "-1"});
+            try {
+                script();
+                ADD_FAILURE() << keyword << ": no error";
+            } catch (const wcl::Exception& e) {
+                EXPECT_EQ(e.Message(), c.message);
+            }
+            EXPECT_TRUE(host.CallsTo("OpenStream").empty()) << keyword;
+            EXPECT_TRUE(view.destinations.empty()) << keyword;
+        }
+    }
+}
+
+TEST_F(ExporterCommand, ASourceWithoutAViewSaysSo) {
+    view.data = std::string(64, 'x');
+    view.intProperties.clear();  // a file: its size, and nothing of a view
+    try {
+        Export("HTML", "/out/x");
+        ADD_FAILURE() << "no error";
+    } catch (const wcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The source \"::view.bin\" is shown in no view: an export needs an open document");
+    }
+    EXPECT_TRUE(view.destinations.empty());
 }
 
 }  // namespace

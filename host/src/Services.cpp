@@ -44,7 +44,11 @@ void FreeBuffer(std::int32_t, void** p) {
 
 // Mode 0 makes text that can stand inside an HTML page whatever charset it
 // declares: markup characters and everything beyond ASCII become character
-// references. 8-bit input is Windows-1252, wide input UTF-16LE.
+// references. 8-bit input is Windows-1252, wide input UTF-16LE. A character
+// that HTML allows no reference to (a control other than TAB and LF, DEL,
+// the C1 controls, a lone surrogate, a noncharacter) is written as U+FFFD,
+// the replacement character: parsers drop such references or report them,
+// and the cell would read empty.
 std::int32_t ConvertText(std::int32_t, const void* text, std::int32_t byteLen, std::int32_t isWide,
                          std::int32_t mode, void** buf) {
     if (!text || byteLen <= 0 || mode != 0) return 0;
@@ -75,6 +79,8 @@ std::int32_t ConvertText(std::int32_t, const void* text, std::int32_t byteLen, s
             default:
                 if (c >= 0x20 && c < 0x7F) {
                     out += static_cast<char>(c);
+                } else if (!wcl::HtmlMayReference(c)) {
+                    out += "&#65533;";
                 } else {
                     char reference[16];
                     const int n = std::snprintf(reference, sizeof reference, "&#%u;", static_cast<unsigned>(c));

@@ -109,8 +109,19 @@ public:
         if (wcl::SameText(name, "HasFile")) return 1;
         return std::nullopt;
     }
+    // "Discard" set by a plug-in whose writing failed: the new content is
+    // dropped when the stream is closed, the file stays as it was.
+    bool SetIntProperty(std::string_view name, std::int64_t value) override {
+        if (!replacement_ || !wcl::SameText(name, "Discard")) return false;
+        discard_ = value != 0;
+        return true;
+    }
     bool Close() override {
         if (!replacement_) return true;
+        if (discard_) {
+            replacement_->Discard();
+            return true;
+        }
         try {
             // Refuses a replacement that a write failed, with that write's reason.
             replacement_->Commit();
@@ -127,6 +138,7 @@ private:
     FileDescriptor fd_;
     std::unique_ptr<wcl::TReplacementFile> replacement_;
     std::string path_;
+    bool discard_ = false;
 };
 
 // The clipboard as a stream: an in-memory buffer that can be read, sought in
@@ -161,12 +173,16 @@ public:
         return std::nullopt;
     }
     bool SetIntProperty(std::string_view name, std::int64_t value) override {
+        if (wcl::SameText(name, "Discard")) {
+            discard_ = value != 0;  // the clipboard keeps what it holds
+            return true;
+        }
         if (!wcl::SameText(name, "Clipboard") || value <= 0 || value > 0xFFFF) return false;
         format_ = static_cast<std::uint32_t>(value);
         return true;
     }
     bool Close() override {
-        if (written_ && onClose_) onClose_(format_, std::move(bytes_));
+        if (written_ && !discard_ && onClose_) onClose_(format_, std::move(bytes_));
         return true;
     }
 
@@ -175,6 +191,7 @@ private:
     std::function<void(std::uint32_t, std::string)> onClose_;
     std::uint32_t format_ = kCfText;
     bool written_ = false;
+    bool discard_ = false;
 };
 
 }  // namespace

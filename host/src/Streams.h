@@ -25,6 +25,9 @@ public:
     virtual bool SetIntProperty(std::string_view name, std::int64_t value);
     // What a stream does when it is closed (the clipboard takes its bytes
     // then, a new file takes its place); false when that failed, CloseError says why.
+    // A file or clipboard stream opened with "c" on which a plug-in set
+    // "Discard" (its writing failed) hands nothing over: the file and the
+    // clipboard keep what they held.
     virtual bool Close() { return true; }
     const std::string& CloseError() const { return error_; }
     // The document behind the stream, for its view; null for files and the clipboard.

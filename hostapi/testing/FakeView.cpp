@@ -1,6 +1,7 @@
 #include "FakeView.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <wcl/CodePages.h>
@@ -22,6 +23,7 @@ std::string HtmlTextMode0(std::u16string_view text) {
         else if (c == '>') out += "&gt;";
         else if (c == '"') out += "&quot;";
         else if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        else if (!wcl::HtmlMayReference(c)) out += "&#65533;";
         else out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
     }
     return out;
@@ -82,6 +84,8 @@ FakeView::FakeView(FakeHost& host) {
         if (mode != "c") return 0;
         FakeDestination fresh;
         fresh.clipboard = wcl::SameText(name, "::clipboard");
+        if (auto old = destinations.find(std::string(name)); old != destinations.end())
+            fresh.before = old->second.bytes;
         destinations[std::string(name)] = fresh;  // created empty, as "c" does
         handles_[nextHandle_] = std::string(name);
         ++opened_;
@@ -93,6 +97,14 @@ FakeView::FakeView(FakeHost& host) {
         } else if (FakeDestination* d = Destination(stream)) {
             d->closed = true;
             handles_.erase(stream);
+            if (d->discard) {
+                d->bytes = d->before.value_or(std::string());
+                d->discarded = true;
+            } else if (closeError) {
+                ++closedCount_;
+                errno = *closeError;
+                return ZQ_FALSE;
+            }
         } else {
             return ZQ_FALSE;
         }
@@ -118,6 +130,7 @@ FakeView::FakeView(FakeHost& host) {
         std::memcpy(d->bytes.data() + d->position, buffer, static_cast<std::size_t>(n));
         d->position += n;
         d->written += n;
+        if (n < count) errno = EFBIG;  // as a file size limit cuts a write short
         return static_cast<std::int32_t>(n);
     };
     host.getStreamIntProperty = [this](std::int32_t stream, std::string_view name, std::int64_t* value) -> ZqBool {
@@ -128,6 +141,10 @@ FakeView::FakeView(FakeHost& host) {
     };
     host.setStreamIntProperty = [this](std::int32_t stream, std::string_view name, std::int64_t value) -> ZqBool {
         FakeDestination* d = Destination(stream);
+        if (d && wcl::SameText(name, "Discard")) {
+            d->discard = value != 0;
+            return ZQ_TRUE;
+        }
         if (!d || !d->clipboard || !wcl::SameText(name, "Clipboard") || value <= 0 || value > 0xFFFF)
             return ZQ_FALSE;
         d->format = value;

@@ -39,6 +39,11 @@ struct FakeDestination {
     std::int64_t position = 0;
     std::int64_t written = 0;  // bytes taken, overwrites included
     bool closed = false;
+    // What the name held before it was created again; set on "Discard", and
+    // then the bytes it holds again once closed.
+    std::optional<std::string> before;
+    bool discard = false;
+    bool discarded = false;
 };
 
 class FakeView {
@@ -74,8 +79,12 @@ public:
 
     // Destinations by the name they were created under; "::clipboard" is the clipboard.
     std::map<std::string, FakeDestination> destinations;
-    // The bytes each destination takes before its writes come up short; -1 no limit.
+    // The bytes each destination takes before its writes come up short
+    // (errno EFBIG, as a file size limit gives); -1 no limit.
     std::int64_t writeLimit = -1;
+    // Set: closing a destination fails, with errno set to this (0: the host
+    // leaves no reason), as a host whose file could not be put in its place answers.
+    std::optional<int> closeError;
     // Stream names refused by OpenStream.
     std::function<bool(std::string_view name)> refuse;
 
@@ -100,7 +109,8 @@ private:
 
 // What the host's text conversion mode 0 gives: markup characters and every
 // character outside printable ASCII as character references, so the text can
-// stand in an HTML page of any declared charset.
+// stand in an HTML page of any declared charset; a character that HTML takes
+// no reference to as U+FFFD.
 std::string HtmlTextMode0(std::u16string_view text);
 
 }  // namespace hostapi::testing

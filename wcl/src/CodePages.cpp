@@ -48,6 +48,15 @@ int Cp1252Byte(char32_t c) {
     return -1;
 }
 
+bool HtmlMayReference(char32_t c) {
+    if (c < 0x20) return c == 0x09 || c == 0x0A;
+    if (c >= 0x7F && c <= 0x9F) return false;
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+    if (c >= 0xFDD0 && c <= 0xFDEF) return false;
+    if ((c & 0xFFFE) == 0xFFFE) return false;  // U+FFFE and U+FFFF of every plane
+    return c <= 0x10FFFF;
+}
+
 namespace {
 
 char16_t Cp437Char(unsigned char b) { return b < 0x80 ? b : kCp437High[b - 0x80]; }

@@ -76,3 +76,17 @@ TEST(CodePages, AnsiAndOemCharacters) {
     EXPECT_EQ(AnsiToOem("Gr\xF6\xDF" "e"), "Gr\x94\xE1" "e");
     EXPECT_EQ(OemToAnsi("Gr\x94\xE1" "e"), "Gr\xF6\xDF" "e");
 }
+
+TEST(CodePages, HtmlTakesReferencesOnlyToCharactersItAllows) {
+    const std::pair<char32_t, bool> cases[] = {
+        {0x00, false},    {0x01, false},    {0x08, false},    {0x09, true},     {0x0A, true},
+        {0x0C, false},    {0x0D, false},    {0x1B, false},    {0x1F, false},    {0x20, true},
+        {0x7E, true},     {0x7F, false},    {0x80, false},    {0x81, false},    {0x8D, false},
+        {0x9F, false},    {0xA0, true},     {0xE9, true},     {0x20AC, true},   {0xD7FF, true},
+        {0xD800, false},  {0xDBFF, false},  {0xDC00, false},  {0xDFFF, false},  {0xE000, true},
+        {0xFDCF, true},   {0xFDD0, false},  {0xFDEF, false},  {0xFDF0, true},   {0xFFFD, true},
+        {0xFFFE, false},  {0xFFFF, false},  {0x10000, true},  {0x1F600, true},  {0x1FFFE, false},
+        {0x10FFFD, true}, {0x10FFFF, false}, {0x110000, false},
+    };
+    for (const auto& [c, allowed] : cases) EXPECT_EQ(wcl::HtmlMayReference(c), allowed) << std::hex << static_cast<unsigned>(c);
+}

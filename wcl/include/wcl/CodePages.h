@@ -33,6 +33,12 @@ WCL_API std::string Utf8ToCp1252(std::string_view text, char fallback = '?', boo
 WCL_API char16_t Cp1252Char(std::uint8_t b);
 WCL_API int Cp1252Byte(char32_t c);
 
+// Whether HTML takes a numeric character reference to c. It takes none to a
+// control other than TAB and LF (the two that HTML 4.01 and today's HTML
+// both take), to DEL or a C1 control, a surrogate, a noncharacter, or a value
+// past U+10FFFF: parsers drop those or report them.
+WCL_API bool HtmlMayReference(char32_t c);
+
 // Bytes below 0x80 are ASCII, control characters included.
 WCL_API std::u16string Cp437ToUtf16(std::string_view text);
 WCL_API std::string Utf16ToCp437(std::u16string_view text, char fallback = '?', bool* lossy = nullptr);
