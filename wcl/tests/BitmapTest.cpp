@@ -127,7 +127,7 @@ TEST(Bitmap, PngRoundTripAndFile) {
     fromFile.LoadFromFile(path);
     EXPECT_EQ(fromFile.Pixel(0, 0), clRed);
     std::filesystem::remove(path);
-    EXPECT_THROW(bitmap.SaveToPngFile("/nonexistent/dir/x.png"), EInOutError);
+    EXPECT_THROW(bitmap.SaveToPngFile("/nonexistent/dir/x.png"), EFCreateError);
     EXPECT_THROW(fromFile.LoadFromFile("/nonexistent/x.png"), EFOpenError);
 }
 
