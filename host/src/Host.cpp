@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -471,7 +472,11 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
 bool Host::CloseStream(std::int32_t handle) {
     std::string error;
     if (streams_.Close(handle, &error)) return true;
+    // The plug-in reads the system's reason from errno once the close fails:
+    // the warning's own writes must not replace it.
+    const int reason = errno;
     if (!error.empty()) LogWarning("stream " + std::to_string(handle) + " not saved: " + error);
+    errno = reason;
     return false;
 }
 
