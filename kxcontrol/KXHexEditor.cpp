@@ -15,6 +15,7 @@
 
 #include <wcl/Caret.h>
 #include <wcl/ClassBuilder.h>
+#include <wcl/CodePages.h>
 #include <wcl/Controls.h>
 #include <wcl/FontMetrics.h>
 #include <wcl/SysUtils.h>
@@ -43,6 +44,7 @@ constexpr const char* kMissingChar = "Missing char in offset format: %s";
 constexpr const char* kInvalidRadix = "Invalid radix in offset format (%xh), allowed: 02h..10h";
 constexpr const char* kInvalidDigitCount = "Invalid digit count in offset format (%xh), allowed: 00h..FFh";
 constexpr const char* kInvalidCharacter = "Invalid character %s, cannot convert using radix %xh";
+constexpr const char* kInvalidGutterWidth = "Invalid gutter width %d, allowed: -1..%d";
 
 constexpr const char* kDigits = "0123456789ABCDEF";
 constexpr const char* kDefaultOffsetFormat = "-!10:0x|";
@@ -82,6 +84,17 @@ HexRun ScanHex(std::string_view s) {
 std::size_t CharCount(std::string_view text) {
     return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The Windows-1252 code of a layout text (UTF-8) that holds one character;
+// fallback for any other text and for a character that code page lacks. A
+// single byte stands for itself, as texts of older layouts were written.
+char SingleCp1252Char(std::string_view text, char fallback) {
+    if (text.size() == 1) return text[0];
+    const std::u16string wide = wcl::Utf8ToUtf16(text);
+    if (wide.size() != 1) return fallback;
+    const int code = wcl::Cp1252Byte(wide[0]);
+    return code < 0 ? fallback : static_cast<char>(code);
 }
 
 // Clears a flag when the scope ends, also by an exception.
@@ -607,7 +620,7 @@ void TCustomKXHexEditor::DefineProperties(wcl::TFiler& filer) {
         "MaskChar",
         [this](const wcl::TValue& value) {
             auto* text = std::get_if<std::string>(&value);
-            SetMaskChar(text && text->size() == 1 ? (*text)[0] : '.');
+            SetMaskChar(text ? SingleCp1252Char(*text, '.') : '.');
         },
         nullptr, false);
     filer.DefineProperty(
@@ -1020,6 +1033,10 @@ void TCustomKXHexEditor::SetGraySelectionIfNotFocused(bool value) {
 }
 
 void TCustomKXHexEditor::SetGutterWidth(std::int32_t value) {
+    // Below -1 (automatic) no width is meant; beyond the widest window the
+    // gutter is never seen whole, and the painting's sums stay computable.
+    if (value < -1 || value > kMaxGutterWidth)
+        throw EKXHexEditor(Format(kInvalidGutterWidth, {value, kMaxGutterWidth}));
     gutterWidth_ = value;
     CalcGutterWidth();
     Invalidate();
@@ -1090,11 +1107,23 @@ void TCustomKXHexEditor::SetUnicodeChars(bool value) {
         translation_ = tkAsIs;
         shownCharsValid_ = false;
     }
+    // A character column stands for two bytes in unicode mode and for one
+    // outside it: the caret keeps its byte, not its column, which would lie
+    // past the data (or on another byte) after the switch.
+    const std::int64_t position = PositionAtCell(Col(), Row());
+    const bool inChar = inCharField_;
     unicodeChars_ = value;
     SetColCount(LayoutColCount());
     SetBytesPerUnit(value ? 2 : 1);
     UpdateRowCount();
     BuildRulerStrings();
+    if (inChar) {
+        const std::int64_t selStart = selStart_, selBegin = selBeginPosition_, selEnd = selEndPosition_;
+        std::int64_t target = position;
+        ClampToData(target);
+        MoveTo(CellAtPosition(std::max<std::int64_t>(target, 0), true));
+        SetSelectionFields(selStart, selBegin, selEnd);
+    }
     Invalidate();
 }
 
@@ -1153,6 +1182,11 @@ const wcl::TClassInfo& TKXHexEditor::StaticClassInfo() {
             .Property("HideSelection", &C::HideSelection, &C::SetHideSelection)
             .Property("GraySelectionIfNotFocused", &C::GraySelectionIfNotFocused, &C::SetGraySelectionIfNotFocused)
             .Property("GutterWidth", &C::GutterWidth, &C::SetGutterWidth)
+            // An empty picture brings the built-in icons back.
+            .Property("BookmarkBitmap", &C::BookmarkBitmap,
+                      [](C& editor, const wcl::TBitmap& value) {
+                          editor.SetBookmarkBitmap(value.Empty() ? nullptr : &value);
+                      })
             .Property("MaxUndo", &C::MaxUndo, &C::SetMaxUndo)
             .Property("InsertMode", &C::InsertMode, &C::SetInsertMode)
             .Property("HexLowerCase", &C::HexLowerCase, &C::SetHexLowerCase)

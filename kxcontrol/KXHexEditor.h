@@ -86,6 +86,9 @@ struct TKXHUnitSizes {
 // would only make every offset text huge.
 inline constexpr std::int32_t kMaxOffsetDigits = 0xFF;
 
+// The widest gutter that GutterWidth takes: as wide as a window can be.
+inline constexpr std::int32_t kMaxGutterWidth = wcl::TBitmap::MaxSide;
+
 // Parses text into a new record; current gives what an empty text keeps.
 // Raises EKXHexEditor for a text it refuses.
 TKXHOffsetFormat ParseOffsetFormatText(std::string_view text, const TKXHOffsetFormat& current,
@@ -600,6 +603,9 @@ protected:
     bool mouseDown_ = false;
     std::int32_t mouseDownX_ = 0;
     std::int32_t mouseDownY_ = 0;
+    // The release of a drag is running: its last move is still part of the
+    // drag, though the button is up by then.
+    bool releasingDrag_ = false;
 
 private:
     // Stretches the selection to a new current cell.

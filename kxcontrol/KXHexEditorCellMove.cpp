@@ -49,17 +49,24 @@ bool TCustomKXHexEditor::CheckCellMove(std::int32_t col, std::int64_t row) {
     if (!checkCellMove_) return true;
     ScopedFlag checking(checkCellMove_, false);
 
-    const bool leftButton = IsPressed(wcl::VK_LBUTTON);
+    // The move that ends a drag is made as the drag's own: the selection it
+    // made stays, also when the release lands where the caret cannot go.
+    const bool leftButton = IsPressed(wcl::VK_LBUTTON) || releasingDrag_;
     if (!IsPressed(wcl::VK_SHIFT) && !leftButton) ResetSelection(true);
+    // A cell the caret cannot take sends it elsewhere; where that is the
+    // cell it holds, nothing moves (and a selection is not stretched to it).
+    auto redirect = [this](const TCellCoord& cell) {
+        if (cell != Current()) MoveTo(cell);
+    };
     const std::int64_t size = GetDataSize();
     const std::int64_t p = PositionAtCell(col, row);
     const bool newInChar = inCharField_;
     if (p >= size && !(InsertMode() && p == size && (newInChar || col % 2 == 0))) {
-        MoveTo(CellAtPosition(InsertMode() ? size : size - 1, GetInCharField()));
+        redirect(CellAtPosition(InsertMode() ? size : size - 1, GetInCharField()));
         return false;
     }
     if (col == hexColumnCount_ + 2) {
-        if (leftButton) MoveTo({std::max(2, col - 1), row});
+        if (leftButton) redirect({std::max(2, col - 1), row});
         return false;
     }
     return true;

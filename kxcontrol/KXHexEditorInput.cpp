@@ -10,6 +10,7 @@
 #include <wcl/Messages.h>
 
 #include "KXHexEditor.h"
+#include "KXHexEditorFlags.h"
 
 namespace kxcontrol {
 
@@ -99,7 +100,10 @@ void TCustomKXHexEditor::MouseMove(wcl::TShiftState shift, int x, int y) {
 void TCustomKXHexEditor::MouseUp(wcl::TMouseButton button, wcl::TShiftState shift, int x, int y) {
     TCellCoord cell;
     SnapToBoundary(x, y, cell);
-    TkxCustomGrid::MouseUp(button, shift, x, y);
+    {
+        ScopedFlag releasing(releasingDrag_, GridState() == gsSelecting);
+        TkxCustomGrid::MouseUp(button, shift, x, y);
+    }
     if (!mouseDown_) return;
     mouseDown_ = false;
     ResetSelection(true);

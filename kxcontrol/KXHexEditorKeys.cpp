@@ -272,8 +272,12 @@ void TCustomKXHexEditor::TypeChar(char16_t ch) {
             unit[0] = c;
         }
         const std::uint8_t b = position < size ? GetByte(position) : 0;
+        // The unit as it stands: a trailing odd byte is compared with what
+        // is there, not with a placeholder, so that typing its own value
+        // changes nothing and typing another one changes it.
         std::uint16_t w = 0;
-        if (unicodeChars_ && position + 1 < size) std::memcpy(&w, dataStorage_.Memory() + position, 2);
+        if (unicodeChars_ && position < size)
+            std::memcpy(&w, dataStorage_.Memory() + position, static_cast<std::size_t>(std::min<std::int64_t>(2, size - position)));
         if (insert) {
             if (selected)
                 ReplaceSelection(unit, unitSize, {}, false);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <wcl/Exception.h>
 #include <wcl/FormReader.h>
 #include <wcl/Forms.h>
+#include <wcl/Png.h>
 #include <wcl/TypInfo.h>
 
 #include "HexEditorTesting.h"
@@ -100,6 +102,37 @@ TEST_F(Properties, UnicodeModeChecksRowColumnAndSizeInThisOrder) {
     EXPECT_EQ(editor->ColCount(), 51);
 }
 
+// A character column means two bytes in unicode mode and one outside it:
+// the caret keeps its byte across the switch, on the data.
+TEST_F(Properties, SwitchingUnicodeModeKeepsTheCaretOnItsByte) {
+    const struct {
+        const char* what;
+        bool to;                // the mode switched to
+        std::int64_t position;  // the caret's byte before
+        bool inChar;
+        std::int64_t after;  // the caret's position after
+    } cases[] = {
+        {"on, in the middle", true, 7, true, 6},
+        {"on, at the last byte", true, 11, true, 10},
+        {"off", false, 10, true, 10},
+        {"on, in the hex field", true, 9, false, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        editor->SetUnicodeChars(false);
+        SetData(12);
+        editor->SetUnicodeChars(!c.to);
+        MoveTo(*editor, editor->CellAtPosition(c.position, c.inChar));
+        editor->SetUnicodeChars(c.to);
+        EXPECT_EQ(editor->Current(), editor->CellAtPosition(c.after, c.inChar));
+        EXPECT_EQ(editor->PositionAtCell(editor->Col(), editor->Row()), c.after);
+        // The edits that act on the caret's byte work there.
+        const std::uint8_t unit[2] = {0x41, 0};
+        EXPECT_NO_THROW(editor->ReplaceSelection(unit, 2, {}, false));
+        EXPECT_EQ(editor->GetByte(c.after), 0x41);
+    }
+}
+
 TEST_F(Properties, StoredValuesAndTheirLimits) {
     editor->SetRulerNumberBase(1);
     EXPECT_EQ(editor->RulerNumberBase(), 16);
@@ -160,7 +193,7 @@ TEST(PropertiesRegistry, EveryPublishedNameIsFoundInAnyLetterCase) {
         "OnProgress", "OnInvalidKey", "OnTopLeftChanged", "OnChange", "DrawGutter3D", "ShowRuler", "BytesPerUnit",
         "RulerBytesPerUnit", "ShowPositionIfNotFocused", "OnSelectionChanged", "UnicodeChars", "UnicodeBigEndian",
         "OnGetColor", "OnBookmarkChanged", "OnGetOffsetText", "BytesPerBlock", "SeparateBlocksInCharField",
-        "FindProgress", "RulerNumberBase",
+        "FindProgress", "RulerNumberBase", "BookmarkBitmap",
         // inherited
         "Align", "Anchors", "BiDiMode", "BorderStyle", "Constraints", "Ctl3D", "DragCursor", "DragKind", "DragMode",
         "Enabled", "Font", "ImeMode", "ImeName", "OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDock",
@@ -480,6 +513,13 @@ TEST_F(Properties, LegacyMaskCharTextsLoad) {
         {"MaskChar_AsInteger = 300", ','},  // the low byte
         {"MaskChar_AsInteger = 'z'", '.'},
         {"maskchar_asinteger = 35", '#'},
+        // One character beyond ASCII: its Windows-1252 code.
+        {"MaskChar = '\u00e9'", '\xE9'},
+        {"MaskChar = '\u20ac'", '\x80'},
+        {"MaskChar = #233", '\xE9'},
+        {"MaskChar = '\u0100'", '.'},      // not in Windows-1252
+        {"MaskChar = '\U0001F600'", '.'},  // not in Windows-1252 either
+        {"MaskChar = '\u00e9\u00e9'", '.'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -487,6 +527,68 @@ TEST_F(Properties, LegacyMaskCharTextsLoad) {
         TKXHexEditor* hex = ReadHexForm(*form, "    MaskChar_AsInteger = 64\n    " + std::string(c.line) + "\n");
         ASSERT_NE(hex, nullptr);
         EXPECT_EQ(hex->MaskChar(), c.mask);
+    }
+}
+
+// The layout writes a picture as the hexadecimal bytes of its file.
+std::string HexOf(const std::vector<std::uint8_t>& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i % 32 == 0) text += "\n      ";
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+TEST_F(Properties, ALayoutSetsTheBookmarkBitmap) {
+    wcl::TBitmap icons(200, 10);
+    icons.Fill(wcl::clFuchsia);
+    icons.SetPixel(15, 5, wcl::clRed);
+    const std::string data = HexOf(wcl::EncodePng(icons));
+    {
+        auto form = wcl::MakeComponent<TdlgHex>();
+        TKXHexEditor* hex = ReadHexForm(*form, "    BookmarkBitmap = {" + data + "}\n");
+        ASSERT_NE(hex, nullptr);
+        EXPECT_TRUE(hex->BookmarkBitmapStored());
+        EXPECT_EQ(hex->BookmarkBitmap().Pixel(15, 5), wcl::clRed);
+        // Read back as the bytes of a picture that holds the same pixels.
+        const wcl::TValue value = wcl::GetPropValue(*hex, "BookmarkBitmap");
+        const auto* bytes = std::get_if<wcl::TBytes>(&value);
+        ASSERT_NE(bytes, nullptr);
+        wcl::TBitmap again;
+        again.LoadFromBytes(*bytes);
+        EXPECT_TRUE(std::equal(again.Pixels().begin(), again.Pixels().end(), icons.Pixels().begin(),
+                               icons.Pixels().end()));
+    }
+    {
+        // No data: the built-in icons.
+        auto form = wcl::MakeComponent<TdlgHex>();
+        TKXHexEditor* hex = ReadHexForm(*form, "    BookmarkBitmap = {}\n");
+        ASSERT_NE(hex, nullptr);
+        EXPECT_FALSE(hex->BookmarkBitmapStored());
+        EXPECT_EQ(hex->BookmarkBitmap().Width(), 200);
+    }
+    const struct {
+        std::string value;
+        const char* message;
+    } refused[] = {
+        {"{" + HexOf(wcl::EncodePng(wcl::TBitmap(10, 10))) + "}", "Invalid bookmark bitmap (must be 10 x 200 px)"},
+        {"{0102}", "Invalid bitmap"},
+        {"'icons.bmp'", "Invalid property value"},
+        {"{0G}", "Invalid binary value"},
+        {"{012}", "Invalid binary value"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.value);
+        auto form = wcl::MakeComponent<TdlgHex>();
+        try {
+            ReadHexForm(*form, "    BookmarkBitmap = " + r.value + "\n");
+            ADD_FAILURE() << "read";
+        } catch (const wcl::EReadError& e) {
+            EXPECT_NE(e.Message().find(r.message), std::string::npos) << e.Message();
+        }
     }
 }
 

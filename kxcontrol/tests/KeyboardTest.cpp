@@ -380,6 +380,35 @@ TEST_F(Keyboard, TheCharacterMessageTypes) {
     EXPECT_EQ(editor->Current(), CellOf({3, true}));
 }
 
+// A trailing odd byte in unicode mode has no partner: a character typed on it
+// writes the first byte of its unit, compared with the byte that is there.
+TEST_F(Keyboard, UnicodeOverwriteOnATrailingOddByteComparesWithThatByte) {
+    const struct {
+        bool bigEndian;
+        std::uint8_t there;
+        std::uint8_t after;  // 'A' is 41 00 little endian, 00 41 big endian
+    } cases[] = {{false, 0x41, 0x41}, {true, 0x41, 0x00}, {false, 0x00, 0x41}, {true, 0x00, 0x00}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bigEndian ? "big" : "little") + " endian on " + std::to_string(c.there));
+        editor->NewData("");
+        editor->SetUnicodeChars(false);
+        Fill(4);
+        editor->SetUnicodeChars(true);
+        editor->SetUnicodeBigEndian(c.bigEndian);
+        editor->DataStorage().SetSize(5);
+        editor->SetByte(4, c.there);
+        editor->UpdateRowCount();
+        Place({4, true});
+        Type(u"A");
+        EXPECT_EQ(editor->GetByte(4), c.after);
+        const bool changed = c.after != c.there;
+        EXPECT_EQ(editor->UndoStorage().RecordCount(), changed ? 1 : 0);
+        EXPECT_EQ(Marks(), changed ? std::vector<std::int64_t>{4} : std::vector<std::int64_t>{});
+        EXPECT_EQ(editor->Modified(), changed);
+        EXPECT_EQ(Data().size(), 5u);
+    }
+}
+
 TEST_F(Keyboard, OverwriteModeDropsTheSelectionBeforeADigit) {
     Fill(8);
     Place({1, false, true});

@@ -178,6 +178,45 @@ TEST_F(Shown, InsertModeRoundsPointsToBoundaries) {
     EXPECT_NO_THROW(TTestDriver::MouseUpAt(*hex, last));
 }
 
+// The release of a drag moves once more, with the button already up: where
+// that last move is sent elsewhere (off the gap, back onto the data), the
+// selection the drag made stays.
+TEST_F(Shown, ADragReleasedWhereTheCaretCannotGoKeepsItsSelection) {
+    hex->DataStorage().SetSize(40);  // the last row holds 32 .. 39
+    hex->UpdateRowCount();
+    const wcl::TRect gapCell = hex->CellRect(2 * 16 + 2, 2);
+    const wcl::TPoint gap{(gapCell.Left + gapCell.Right) / 2, (gapCell.Top + gapCell.Bottom) / 2};
+    const struct {
+        const char* what;
+        bool insert;
+        wcl::TPoint from;
+        wcl::TPoint to;
+        std::vector<std::int64_t> selection;
+    } cases[] = {
+        {"the gap column", false, At(5), gap, {5, 5, 15}},
+        {"past the last byte of a row", false, At(20), At(45), {20, 20, 39}},
+        {"past the last character", false, At(20, true), At(45, true), {20, 20, 39}},
+        {"past the append position", true, At(20, false, -1), At(45, false, -1), {20, 20, 39}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hex->SetInsertMode(c.insert);
+        hex->ResetSelection(true);
+        TTestDriver::MouseDownAt(*hex, c.from);
+        TTestDriver::MouseMoveTo(*hex, c.to, {wcl::ssLeft});
+        EXPECT_EQ(Selection(), c.selection) << "while dragging";
+        TTestDriver::MouseUpAt(*hex, c.to);
+        EXPECT_EQ(Selection(), c.selection) << "after the release";
+    }
+
+    // A click on the gap selects nothing: the caret goes to the row's last nibble.
+    hex->SetInsertMode(false);
+    TTestDriver::MouseDownAt(*hex, gap);
+    TTestDriver::MouseUpAt(*hex, gap);
+    EXPECT_EQ(Selection(), (std::vector<std::int64_t>{-1, -1, -1}));
+    EXPECT_EQ(hex->Current(), (TCellCoord{2 * 16 + 1, 2}));
+}
+
 TEST_F(Shown, TheWheelPagesWithoutMovingTheCaret) {
     const std::int64_t visible = hex->VisibleRowCount();
     ASSERT_GT(visible, 2);

@@ -68,6 +68,10 @@ TEST(OffsetFormatParser, RefusedFormats) {
         {"10:|", {16, 2, 0}, "Invalid bytes per unit value 0, allowed: 1,2,4,8"},
         {"11:|", kDefaultUnits, "Invalid radix in offset format (11h), allowed: 02h..10h"},
         {"1:|", kDefaultUnits, "Invalid radix in offset format (1h), allowed: 02h..10h"},
+        // Numbers in messages have upper-case hexadecimal digits.
+        {"DC:|", kDefaultUnits, "Invalid radix in offset format (DCh), allowed: 02h..10h"},
+        {"1ab:|", kDefaultUnits, "Invalid radix in offset format (ABh), allowed: 02h..10h"},
+        {"1ab!10:|", kDefaultUnits, "Invalid digit count in offset format (1ABh), allowed: 00h..FFh"},
         {"-!10", kDefaultUnits, "Missing char in offset format: :"},
         {"-!10x:|", kDefaultUnits, "Missing char in offset format: :"},
         {"-!10:", kDefaultUnits, "Missing char in offset format: |"},
@@ -111,6 +115,7 @@ TEST(RadixConversions, RadixToInt) {
     EXPECT_EQ(RadixToInt("100000001", 16), 1);  // 32-bit arithmetic wraps
     EXPECT_EQ(MessageOf([] { RadixToInt("1g", 16); }), "Invalid character G, cannot convert using radix 10h");
     EXPECT_EQ(MessageOf([] { RadixToInt("8", 8); }), "Invalid character 8, cannot convert using radix 8h");
+    EXPECT_EQ(MessageOf([] { RadixToInt("c", 12); }), "Invalid character C, cannot convert using radix Ch");
 }
 
 // ---- offsets of the editor

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <wcl/Forms.h>
@@ -19,6 +21,7 @@
 #include <wcl/RasterCanvas.h>
 #include <wcl/RecordingCanvas.h>
 #include <wcl/StdCtrls.h>
+#include <wcl/TypInfo.h>
 
 #include "KXHexEditor.h"
 
@@ -509,6 +512,60 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         GoldenCase{"unicode", [](Painting&, TKXHexEditor& e) { e.SetUnicodeChars(true); }}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
+// Every number a script (VIEW) or a plug-in (SetStreamIntProperty) can give
+// an integer property, through the published objects too (Font, Colors,
+// Constraints), is either taken and drawn, or refused with a message that
+// leaves the property as it was. The extremes are what overflowed the layout
+// and the painting.
+TEST_F(Painting, ExtremeIntegerPropertiesAreTakenOrRefusedAndDrawn) {
+    constexpr std::int64_t kValues[] = {INT32_MIN, INT32_MIN + 1, -65536, -2, -1, 0, 1, 3,
+                                        65536,     INT32_MAX - 1, INT32_MAX, INT64_MIN, INT64_MAX};
+    struct Target {
+        wcl::TObject* object;
+        const wcl::TPropInfo* prop;
+        std::string path;
+    };
+    std::vector<Target> targets;
+    std::function<void(wcl::TObject&, const std::string&)> collect = [&](wcl::TObject& object,
+                                                                          const std::string& prefix) {
+        for (const wcl::TPropInfo* p : wcl::GetPropList(object)) {
+            if (p->Kind() == wcl::tkClass) {
+                auto* inner = std::get<wcl::TObject*>(p->Get(object));
+                // A component the property refers to is not the control's own.
+                if (inner && !dynamic_cast<wcl::TComponent*>(inner)) collect(*inner, prefix + p->Name() + ".");
+            } else if (p->IsWritable() && (p->Kind() == wcl::tkInteger || p->Kind() == wcl::tkInt64 ||
+                                           p->Kind() == wcl::tkChar || p->Kind() == wcl::tkSet)) {
+                targets.push_back({&object, p, prefix + p->Name()});
+            }
+        }
+    };
+    collect(*editor, "");
+    ASSERT_GT(targets.size(), 20u);
+
+    for (const bool focused : {false, true}) {
+        if (focused) Focus();
+        for (const Target& t : targets) {
+            const wcl::TTypeInfo& type = t.prop->PropType();
+            for (const std::int64_t value : kValues) {
+                // As the host passes them: a set takes any bits, other kinds their range.
+                if (t.prop->Kind() != wcl::tkSet && (value < type.MinValue() || value > type.MaxValue())) continue;
+                SCOPED_TRACE(t.path + " = " + std::to_string(value));
+                const wcl::TValue before = t.prop->Get(*t.object);
+                try {
+                    t.prop->Set(*t.object, value);
+                } catch (const wcl::Exception& e) {
+                    EXPECT_FALSE(e.Message().empty());
+                    EXPECT_EQ(t.prop->Get(*t.object), before) << "refused, but changed: " << e.Message();
+                }
+                EXPECT_NO_THROW(Render());
+                editor->UpdateRowCount();
+                EXPECT_NO_THROW(Render());
+                t.prop->Set(*t.object, before);
+            }
+        }
+    }
+}
 
 // A picture a person can read, written to the test's temporary folder.
 TEST_F(Painting, WritesAReadablePicture) {

@@ -440,22 +440,23 @@ TEST_F(CustomTableDialog, TabSwitchesKeepTheCaretAndTheField) {
 
 TEST_F(CustomTableDialog, AutocreateBuildsTheInverseOrSaysWhyNot) {
     const TCharTable start = Scrambled();
-    // From half: 0x10 and 0x20 both hold 0x10, no entry holds 0x20.
+    // From half: 0xAB and 0xCD both hold 0xAB, no entry holds 0xCD.
     TCharTable repeated = Identity();
-    repeated[0x20] = 0x10;
-    // To half: 0x10 holds 0x20 too, so no entry holds 0x10 (and 0x20 twice, later).
-    repeated[256 + 0x10] = 0x20;
+    repeated[0xCD] = 0xAB;
+    // To half: 0xAB holds 0xCD too, so no entry holds 0xAB (and 0xCD twice, later).
+    repeated[256 + 0xAB] = 0xCD;
     CustomCharTable = repeated;
     wcl::TTestDriver driver;
-    driver.Click("btnAuto").Answer(wcl::mrOk, "Byte 10 is used multiple times, so 1:1 conversion is not possible");
+    // The byte in upper-case hexadecimal digits, as the host writes numbers.
+    driver.Click("btnAuto").Answer(wcl::mrOk, "Byte AB is used multiple times, so 1:1 conversion is not possible");
     driver.Then([&](wcl::TCustomForm& form) {
         auto& d = Dialog(form);
-        EXPECT_EQ(Marked(d), (std::vector<std::int64_t>{0x10, 0x20})) << "the entries that hold the byte";
+        EXPECT_EQ(Marked(d), (std::vector<std::int64_t>{0xAB, 0xCD})) << "the entries that hold the byte";
         EXPECT_EQ(d.Table, repeated) << "the working copy is unchanged";
         EXPECT_TRUE(d.Visible()) << "the dialog stays open";
     });
     driver.PickItem("TabControl1", 1).Click("btnAuto");
-    driver.Answer(wcl::mrOk, "Byte 10 is not used in the table, so 1:1 conversion is not possible");
+    driver.Answer(wcl::mrOk, "Byte AB is not used in the table, so 1:1 conversion is not possible");
     driver.Then([&](wcl::TCustomForm& form) {
         auto& d = Dialog(form);
         EXPECT_EQ(d.Table, repeated);

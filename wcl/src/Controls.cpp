@@ -1,7 +1,9 @@
 #include <wcl/Controls.h>
 
 #include <algorithm>
+#include <cstdint>
 
+#include <wcl/Bitmap.h>
 #include <wcl/ClassBuilder.h>
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
@@ -385,30 +387,43 @@ TSizeConstraints::TSizeConstraints(TControl* control) : control_(control) {}
 
 void TSizeConstraints::SetMaxHeight(int value) {
     if (value == maxHeight_) return;
-    maxHeight_ = std::max(0, value);
-    if (maxHeight_ > 0 && maxHeight_ < minHeight_) minHeight_ = maxHeight_;
-    Changed();
+    value = std::max(0, value);
+    Change(minWidth_, value > 0 && value < minHeight_ ? value : minHeight_, maxWidth_, value);
 }
 
 void TSizeConstraints::SetMaxWidth(int value) {
     if (value == maxWidth_) return;
-    maxWidth_ = std::max(0, value);
-    if (maxWidth_ > 0 && maxWidth_ < minWidth_) minWidth_ = maxWidth_;
-    Changed();
+    value = std::max(0, value);
+    Change(value > 0 && value < minWidth_ ? value : minWidth_, minHeight_, value, maxHeight_);
 }
 
 void TSizeConstraints::SetMinHeight(int value) {
     if (value == minHeight_) return;
-    minHeight_ = std::max(0, value);
-    if (maxHeight_ > 0 && minHeight_ > maxHeight_) maxHeight_ = minHeight_;
-    Changed();
+    value = std::max(0, value);
+    Change(minWidth_, value, maxWidth_, maxHeight_ > 0 && value > maxHeight_ ? value : maxHeight_);
 }
 
 void TSizeConstraints::SetMinWidth(int value) {
     if (value == minWidth_) return;
-    minWidth_ = std::max(0, value);
-    if (maxWidth_ > 0 && minWidth_ > maxWidth_) maxWidth_ = minWidth_;
-    Changed();
+    value = std::max(0, value);
+    Change(value, minHeight_, maxWidth_ > 0 && value > maxWidth_ ? value : maxWidth_, maxHeight_);
+}
+
+void TSizeConstraints::Change(int minWidth, int minHeight, int maxWidth, int maxHeight) {
+    const int old[4] = {minWidth_, minHeight_, maxWidth_, maxHeight_};
+    minWidth_ = minWidth;
+    minHeight_ = minHeight;
+    maxWidth_ = maxWidth;
+    maxHeight_ = maxHeight;
+    try {
+        Changed();
+    } catch (...) {
+        minWidth_ = old[0];
+        minHeight_ = old[1];
+        maxWidth_ = old[2];
+        maxHeight_ = old[3];
+        throw;
+    }
 }
 
 void TSizeConstraints::Assign(const TPersistent& source) {
@@ -515,6 +530,15 @@ void TControl::SetParent(TWinControl* parent) {
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     constraints_->Constrain(width, height);
+    if (left < -MaxControlPosition || left > MaxControlPosition || top < -MaxControlPosition ||
+        top > MaxControlPosition)
+        throw EInvalidOperation(Format("Control position %d, %d is out of range (allowed: -%d..%d)",
+                                       {left, top, MaxControlPosition, MaxControlPosition}));
+    if (width < -MaxControlSide || width > MaxControlSide || height < -MaxControlSide || height > MaxControlSide ||
+        std::int64_t{std::max(width, 0)} * std::max(height, 0) > MaxControlPixels)
+        throw EInvalidOperation(
+            Format("Control size %d x %d is out of range (allowed: up to %d a side and %d pixels in all)",
+                   {width, height, MaxControlSide, MaxControlPixels}));
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     bool sizeChanged = width != width_ || height != height_;
     Invalidate();
@@ -533,9 +557,22 @@ void TControl::BoundsChanged(bool sizeChanged) {
 
 TRect TControl::ClientRect() const { return {0, 0, width_, height_}; }
 
-void TControl::SetClientWidth(int value) { SetWidth(width_ - ClientWidth() + value); }
+// A window's picture is a bitmap of its size.
+static_assert(MaxControlSide == TBitmap::MaxSide && MaxControlPixels == TBitmap::MaxPixels);
 
-void TControl::SetClientHeight(int value) { SetHeight(height_ - ClientHeight() + value); }
+namespace {
+
+// A size worked out from a client size, held to the int range so that
+// SetBounds refuses it by its value instead of overflowing on the way.
+int SizeFromClient(int size, int client, int value) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{size} - client + value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+void TControl::SetClientWidth(int value) { SetWidth(SizeFromClient(width_, ClientWidth(), value)); }
+
+void TControl::SetClientHeight(int value) { SetHeight(SizeFromClient(height_, ClientHeight(), value)); }
 
 TPoint TControl::ClientOrigin() const {
     if (!parent_) return {left_, top_};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <wcl/CodePages.h>
 #include <wcl/Collection.h>
 #include <wcl/Controls.h>
 #include <wcl/Exception.h>
@@ -46,7 +47,7 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 }
 
 // UTF-8 to UTF-16; a byte that starts no valid sequence stands for itself.
-std::u16string Utf8ToUtf16(std::string_view text) {
+std::u16string LayoutTextToUtf16(std::string_view text) {
     std::u16string out;
     for (std::size_t i = 0; i < text.size();) {
         auto b = static_cast<unsigned char>(text[i]);
@@ -229,15 +230,20 @@ private:
         current_.text = std::move(text);
     }
 
+    // Hexadecimal digits in braces, two a byte, with line breaks and blanks between them.
     void ReadBinary() {
         ++pos_;
         std::string digits;
         while (pos_ < text_.size() && text_[pos_] != '}') {
             char c = text_[pos_++];
             if (c == '\n') ++line_;
-            if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+            if (std::isxdigit(static_cast<unsigned char>(c)))
+                digits += c;
+            else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                Error("Invalid binary value");
         }
         if (pos_ >= text_.size()) Error("'}' expected");
+        if (digits.size() % 2 != 0) Error("Invalid binary value");
         ++pos_;
         current_.kind = Tok::Binary;
         current_.text = std::move(digits);
@@ -450,9 +456,13 @@ private:
                     lexer_.Next();
                 } else if (t.kind == Tok::String) {
                     std::string text = lexer_.ExpectString();
+                    std::u16string wide = LayoutTextToUtf16(text);
                     if (type.Kind() == tkWChar) {
-                        std::u16string wide = Utf8ToUtf16(text);
                         code = wide.empty() ? 0 : wide[0];
+                    } else if (wide.size() == 1 && text.size() > 1) {
+                        // One character beyond ASCII: its Windows-1252 code, which a character property holds.
+                        code = Cp1252Byte(wide[0]);
+                        if (code < 0) InvalidValue();
                     } else {
                         code = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
                     }
@@ -504,8 +514,17 @@ private:
                 return;
             case tkWString:
                 if (t.kind != Tok::String) InvalidValue();
-                p.Set(instance, Utf8ToUtf16(lexer_.ExpectString()));
+                p.Set(instance, LayoutTextToUtf16(lexer_.ExpectString()));
                 return;
+            case tkDynArray: {
+                if (t.kind != Tok::Binary) InvalidValue();
+                TBytes bytes(t.text.size() / 2);
+                for (std::size_t i = 0; i < bytes.size(); ++i)
+                    std::from_chars(t.text.data() + 2 * i, t.text.data() + 2 * i + 2, bytes[i], 16);
+                lexer_.Next();
+                p.Set(instance, std::move(bytes));
+                return;
+            }
             case tkMethod: {
                 if (t.kind != Tok::Ident) InvalidValue();
                 std::string name = t.text;

@@ -82,7 +82,8 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
             }
             auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, kind == 'x' ? 16 : 10);
             std::string digits(buffer, end);
-            if (pattern[i] == 'X') std::transform(digits.begin(), digits.end(), digits.begin(), ::toupper);
+            // Upper-case digits for "%x" as well as "%X", as the class library's Format writes them.
+            if (kind == 'x') std::transform(digits.begin(), digits.end(), digits.begin(), ::toupper);
             if (precision > 0 && digits.size() < static_cast<std::size_t>(precision))
                 digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
             field = (negative ? "-" : "") + digits;

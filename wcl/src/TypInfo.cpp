@@ -5,9 +5,11 @@
 #include <map>
 #include <mutex>
 
+#include <wcl/Bitmap.h>
 #include <wcl/ClassBuilder.h>
 #include <wcl/Component.h>
 #include <wcl/Exception.h>
+#include <wcl/Png.h>
 #include <wcl/SysUtils.h>
 
 namespace wcl {
@@ -59,6 +61,8 @@ TTypeInfo TTypeInfo::Text(TTypeKind kind, std::string name) {
 }
 
 TTypeInfo TTypeInfo::Float(std::string name) { return Text(tkFloat, std::move(name)); }
+
+TTypeInfo TTypeInfo::Binary(std::string name) { return Text(tkDynArray, std::move(name)); }
 
 TTypeInfo TTypeInfo::Method(std::string name) { return Text(tkMethod, std::move(name)); }
 
@@ -131,6 +135,12 @@ void TPropInfo::Set(TObject& instance, const TValue& value) const {
 }
 
 namespace detail {
+TBytes BitmapBytes(const TBitmap& bitmap) { return bitmap.Empty() ? TBytes{} : EncodePng(bitmap); }
+TBitmap BitmapFromBytes(const TBytes& bytes) {
+    TBitmap bitmap;
+    if (!bytes.empty()) bitmap.LoadFromBytes(bytes);
+    return bitmap;
+}
 void InvalidPropertyValue() { throw EPropertyError("Invalid property value"); }
 void RangeError() { throw ERangeError("Range check error"); }
 }  // namespace detail
@@ -318,6 +328,11 @@ const TTypeInfo& TypeInfo<std::u16string>() {
 template <>
 const TTypeInfo& TypeInfo<double>() {
     static const TTypeInfo t = TTypeInfo::Float("Double");
+    return t;
+}
+template <>
+const TTypeInfo& TypeInfo<TBitmap>() {
+    static const TTypeInfo t = TTypeInfo::Binary("TBitmap");
     return t;
 }
 template <>

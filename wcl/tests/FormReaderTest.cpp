@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <variant>
+
+#include <wcl/Bitmap.h>
 #include <wcl/ClassBuilder.h>
 #include <wcl/ComCtrls.h>
 #include <wcl/Exception.h>
@@ -7,7 +12,9 @@
 #include <wcl/FormReader.h>
 #include <wcl/Forms.h>
 #include <wcl/Menus.h>
+#include <wcl/Png.h>
 #include <wcl/StdCtrls.h>
+#include <wcl/SysUtils.h>
 #include <wcl/TestDriver.h>
 
 using namespace wcl;
@@ -267,6 +274,24 @@ TEST(FormReader, ReportsWhatItCannotRead) {
          "A component named A already exists"},
         {"object dlgSample: TdlgSample\n  Font.Nothing = 1\nend\n",
          "Error reading dlgSample.Font.Nothing: Property Nothing does not exist on line 2"},
+        // Bounds the class library cannot compute with.
+        {"object dlgSample: TdlgSample\n  Height = -2147483648\nend\n",
+         "Error reading dlgSample.Height: Control size 320 x -2147483648 is out of range (allowed: up to 32768 a "
+         "side and 67108864 pixels in all) on line 2"},
+        {"object dlgSample: TdlgSample\n  Width = 2147483647\nend\n",
+         "Error reading dlgSample.Width: Control size 2147483647 x 240 is out of range (allowed: up to 32768 a "
+         "side and 67108864 pixels in all) on line 2"},
+        {"object dlgSample: TdlgSample\n  ClientWidth = 2147483647\nend\n",
+         "Error reading dlgSample.ClientWidth: Control size 2147483647 x 240 is out of range (allowed: up to 32768 "
+         "a side and 67108864 pixels in all) on line 2"},
+        {"object dlgSample: TdlgSample\n  Width = 20000\n  Height = 20000\nend\n",
+         "Error reading dlgSample.Height: Control size 20000 x 20000 is out of range (allowed: up to 32768 a side "
+         "and 67108864 pixels in all) on line 3"},
+        {"object dlgSample: TdlgSample\n  Left = -2147483648\nend\n",
+         "Error reading dlgSample.Left: Control position -2147483648, 0 is out of range (allowed: "
+         "-16777216..16777216) on line 2"},
+        {"object dlgSample: TdlgSample\n  object p: TPanel\n    Top = 16777217\n  end\nend\n",
+         "Error reading p.Top: Control position 0, 16777217 is out of range (allowed: -16777216..16777216) on line 3"},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadError(c.text), c.error) << c.text;
     std::string deep = "object dlgSample: TdlgSample\n";
@@ -310,6 +335,7 @@ public:
     double real = 0;
     char letter = 0;
     TAnchors anchors;
+    TBitmap picture;
 };
 
 const TClassInfo& TAllKinds::StaticClassInfo() {
@@ -324,6 +350,8 @@ const TClassInfo& TAllKinds::StaticClassInfo() {
             .Property("Letter", [](const TAllKinds& k) { return k.letter; }, [](TAllKinds& k, char v) { k.letter = v; })
             .Property("Anchors", [](const TAllKinds& k) { return k.anchors; },
                       [](TAllKinds& k, TAnchors v) { k.anchors = v; })
+            .Property("Picture", [](const TAllKinds& k) -> const TBitmap& { return k.picture; },
+                      [](TAllKinds& k, const TBitmap& v) { k.picture = v; })
             .Creatable());
     return info;
 }
@@ -350,6 +378,64 @@ TEST(FormReader, ConvertsValuesToEveryPropertyKind) {
     EXPECT_EQ(GetPropInfo(*k, "Big")->Kind(), tkInt64);
     EXPECT_EQ(GetPropInfo(*k, "Real")->Kind(), tkFloat);
     EXPECT_EQ(GetSetProp(*k, "Anchors"), "[akLeft,akBottom]");
+    UnRegisterClass(TAllKinds::StaticClassInfo());
+}
+
+// A picture is the hexadecimal bytes of its file in braces; a character
+// beyond ASCII is its Windows-1252 code.
+TEST(FormReader, ReadsPicturesAndCharactersBeyondAscii) {
+    RegisterClass(TAllKinds::StaticClassInfo());
+    TBitmap picture(3, 2);
+    picture.Fill(clRed);
+    picture.SetPixel(1, 1, clBlue);
+    std::string hex;
+    const TBytes png = EncodePng(picture);
+    for (std::size_t i = 0; i < png.size(); ++i) hex += Format(i % 32 == 31 ? "%.2X\n" : "%.2X", {unsigned{png[i]}});
+    auto read = [](const std::string& lines) {
+        auto form = MakeComponent<TForm>();
+        form->ReadLayout("object Form1: TForm\n  object k: TAllKinds\n" + lines + "  end\nend\n");
+        auto* k = FindComponentAs<TAllKinds>(*form, "k");
+        return std::make_pair(std::move(form), k);
+    };
+    {
+        auto [form, k] = read("    Picture = {\n" + hex + "}\n    Letter = '\u00e9'\n");
+        ASSERT_TRUE(k);
+        EXPECT_EQ(GetPropInfo(*k, "Picture")->Kind(), tkDynArray);
+        ASSERT_EQ(k->picture.Width(), 3);
+        EXPECT_EQ(k->picture.Pixel(1, 1), clBlue);
+        EXPECT_EQ(k->picture.Pixel(2, 0), clRed);
+        EXPECT_EQ(static_cast<unsigned char>(k->letter), 0xE9);
+        // Read back as PNG bytes, the same picture.
+        const TValue value = GetPropValue(*k, "Picture");
+        ASSERT_TRUE(std::holds_alternative<TBytes>(value));
+        TBitmap again;
+        again.LoadFromBytes(std::get<TBytes>(value));
+        EXPECT_EQ(again.Pixel(1, 1), clBlue);
+    }
+    {
+        auto [form, k] = read("    Picture = {}\n    Letter = '\u20ac'\n");
+        ASSERT_TRUE(k);
+        EXPECT_TRUE(k->picture.Empty());
+        EXPECT_EQ(static_cast<unsigned char>(k->letter), 0x80);
+    }
+    const struct {
+        const char* lines;
+        const char* error;
+    } refused[] = {
+        {"    Picture = {89 50 4E}\n", "Error reading k.Picture: Invalid bitmap"},
+        {"    Picture = {0x12}\n", "Invalid binary value on line 3"},
+        {"    Picture = {123}\n", "Invalid binary value on line 3"},
+        {"    Picture = 12\n", "Error reading k.Picture: Invalid property value on line 3"},
+        {"    Letter = '\u0100'\n", "Error reading k.Letter: Invalid property value on line 3"},
+    };
+    for (const auto& r : refused) {
+        try {
+            read(r.lines);
+            ADD_FAILURE() << r.lines;
+        } catch (const EReadError& e) {
+            EXPECT_NE(e.Message().find(r.error), std::string::npos) << e.Message();
+        }
+    }
     UnRegisterClass(TAllKinds::StaticClassInfo());
 }
 

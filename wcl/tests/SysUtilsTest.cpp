@@ -40,7 +40,9 @@ TEST(SysUtils, NumbersAsTheClassLibraryReadsThem) {
 
 TEST(SysUtils, FormatFillsDirectivesAndRefusesMismatches) {
     EXPECT_EQ(Format("List index out of bounds (%d)", {-1}), "List index out of bounds (-1)");
-    EXPECT_EQ(Format("'%s' %5d|%-4s|%x|%.3d|%%", {"a", 42, "b", 255u, 7}), "'a'    42|b   |ff|007|%");
+    EXPECT_EQ(Format("'%s' %5d|%-4s|%x|%.3d|%%", {"a", 42, "b", 255u, 7}), "'a'    42|b   |FF|007|%");
+    // Hexadecimal digits are upper case in either letter case of the directive.
+    EXPECT_EQ(Format("%xh %Xh %.4x", {0xDCu, 0xabu, 0xbeu}), "DCh ABh 00BE");
     EXPECT_EQ(Format("%.2f", {1.005 + 1}), "2.00");
     EXPECT_THROW(Format("%d", {"text"}), EConvertError);
     EXPECT_THROW(Format("%s %s", {"one"}), EConvertError);

@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <utility>
 
+#include <wcl/Bitmap.h>
 #include <wcl/Component.h>
 #include <wcl/Events.h>
 #include <wcl/Exception.h>
@@ -77,6 +78,12 @@ const TTypeInfo& DefaultTypeOf() {
         return TypeInfo<V>();
 }
 
+// A picture's value: its PNG bytes (none for an empty picture), and the
+// picture of BMP or PNG bytes (EInvalidGraphic for anything else; none
+// gives an empty picture).
+WCL_API TBytes BitmapBytes(const TBitmap& bitmap);
+WCL_API TBitmap BitmapFromBytes(const TBytes& bytes);
+
 template <class V>
 TValue ToValue(const V& value) {
     if constexpr (std::is_same_v<V, bool>)
@@ -91,6 +98,8 @@ TValue ToValue(const V& value) {
         return static_cast<TObject*>(const_cast<std::remove_const_t<std::remove_pointer_t<V>>*>(value));
     else if constexpr (BitSet<V>)
         return static_cast<std::int64_t>(value.Bits());
+    else if constexpr (std::is_same_v<V, TBitmap>)
+        return BitmapBytes(value);
     else
         return value;  // std::string, std::u16string
 }
@@ -111,6 +120,10 @@ V FromValue(const TValue& value, const TTypeInfo& type) {
         auto* typed = dynamic_cast<V>(*object);
         if (!typed) InvalidPropertyValue();
         return typed;
+    } else if constexpr (std::is_same_v<V, TBitmap>) {
+        auto* bytes = std::get_if<TBytes>(&value);
+        if (!bytes) InvalidPropertyValue();
+        return BitmapFromBytes(*bytes);
     } else if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, std::u16string>) {
         auto* text = std::get_if<V>(&value);
         if (!text) InvalidPropertyValue();

@@ -209,6 +209,16 @@ private:
 };
 
 // Least and greatest sizes of a control; 0 means no bound.
+// The bounds a control may have, which every sum of positions and sizes in
+// the class library can be computed with: a position (Left, Top) within
+// MaxControlPosition either way; a size within MaxControlSide either way
+// (alignment may leave a negative one, drawn as nothing), and at most
+// MaxControlPixels in all, the largest picture a window can have.
+// SetBounds refuses the rest with EInvalidOperation.
+inline constexpr int MaxControlPosition = 1 << 24;
+inline constexpr int MaxControlSide = 32768;
+inline constexpr std::int64_t MaxControlPixels = std::int64_t{1} << 26;
+
 class WCL_API TSizeConstraints : public TPersistent {
     WCL_CLASS
 public:
@@ -226,6 +236,9 @@ public:
     void Constrain(int& width, int& height) const;
 
 private:
+    // Takes the four bounds and applies them to the control; when the
+    // control refuses its new size, the old bounds come back.
+    void Change(int minWidth, int minHeight, int maxWidth, int maxHeight);
     void Changed();
     TControl* control_;
     int maxHeight_ = 0, maxWidth_ = 0, minHeight_ = 0, minWidth_ = 0;
@@ -248,6 +261,8 @@ public:
     void SetTop(int value) { SetBounds(left_, value, width_, height_); }
     void SetWidth(int value) { SetBounds(left_, top_, value, height_); }
     void SetHeight(int value) { SetBounds(left_, top_, width_, value); }
+    // Raises EInvalidOperation for bounds outside MaxControlPosition,
+    // MaxControlSide and MaxControlPixels, and leaves the bounds as they were.
     virtual void SetBounds(int left, int top, int width, int height);
     TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
     void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }

@@ -32,7 +32,8 @@ private:
 };
 
 // Formats a message pattern: "%s", "%d", "%u", "%x", "%X", "%f" with an
-// optional "-", width and ".precision", and "%%". A directive without an
+// optional "-", width and ".precision", and "%%"; "%x" and "%X" both write
+// upper-case hexadecimal digits. A directive without an
 // argument, or of the wrong kind for its argument, raises EConvertError
 // ("Format '%s' invalid or incompatible with argument"), as the class
 // library does; resource texts are patterns written by us, never input.

@@ -22,8 +22,10 @@
 namespace wcl {
 
 // The kinds of published types, in the class library's order. 8-bit text is
-// tkLString (std::string), wide text tkWString (std::u16string); tkString,
-// tkVariant, tkArray, tkRecord, tkInterface and tkDynArray are never published.
+// tkLString (std::string), wide text tkWString (std::u16string); a picture
+// (TBitmap) is tkDynArray, its value the bytes of its file (TBytes), which a
+// layout writes as hexadecimal data in braces; tkString, tkVariant, tkArray,
+// tkRecord and tkInterface are never published.
 enum TTypeKind : std::uint8_t {
     tkUnknown,
     tkInteger,
@@ -57,6 +59,8 @@ public:
     static TTypeInfo Set(std::string name, const TTypeInfo& elementType);
     static TTypeInfo Text(TTypeKind kind, std::string name);
     static TTypeInfo Float(std::string name);
+    // Binary data (tkDynArray): the bytes of a picture file.
+    static TTypeInfo Binary(std::string name);
     // An event type: the parameters of its handlers are named by name alone.
     static TTypeInfo Method(std::string name);
     static TTypeInfo Class(const TClassInfo& classInfo);
@@ -132,9 +136,12 @@ struct TMethod {
 // by name.
 WCL_API const TMethodCode& AnonymousMethodCode();
 
+// The bytes of binary data.
+using TBytes = std::vector<std::uint8_t>;
+
 // A property value: ordinal kinds (integers, characters, enumerations, sets)
-// as int64, 8-bit text, wide text, float, an object, an event.
-using TValue = std::variant<std::int64_t, std::string, std::u16string, double, TObject*, TMethod>;
+// as int64, 8-bit text, wide text, float, an object, an event, binary data.
+using TValue = std::variant<std::int64_t, std::string, std::u16string, double, TObject*, TMethod, TBytes>;
 
 // One property of a class: name, type and accessors. A property without a
 // setter is read-only.
@@ -238,6 +245,10 @@ template <>
 WCL_API const TTypeInfo& TypeInfo<std::u16string>();
 template <>
 WCL_API const TTypeInfo& TypeInfo<double>();
+class TBitmap;
+// Binary data: PNG bytes when read; BMP or PNG bytes when set, none for an empty picture.
+template <>
+WCL_API const TTypeInfo& TypeInfo<TBitmap>();
 
 // Property access by name, for any object. Unknown names raise EPropertyError
 // "Property %s does not exist"; a value of the wrong kind raises EPropertyError
