@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <wcl/Dialogs.h>
+#include <wcl/Menus.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 #include <wcl/TestDriver.h>
@@ -45,6 +46,26 @@ wcl::TControl* FindControl(wcl::TComponent& owner, const std::string& name) {
     return nullptr;
 }
 
+std::string WithoutAccelerator(std::string_view caption) {
+    std::string out;
+    for (char c : caption)
+        if (c != '&') out += c;
+    return out;
+}
+
+// An item of a pop-up menu, at any depth, by its component name or its
+// caption (accelerator marks ignored); submenus hold no command themselves.
+wcl::TMenuItem* FindMenuItem(wcl::TMenuItem& parent, const std::string& wanted) {
+    for (int i = 0; i < parent.Count(); ++i) {
+        wcl::TMenuItem& item = *parent.Items(i);
+        if (item.Count() == 0 && (wcl::SameText(item.Name(), wanted) ||
+                                  wcl::SameText(WithoutAccelerator(item.Caption()), WithoutAccelerator(wanted))))
+            return &item;
+        if (wcl::TMenuItem* found = FindMenuItem(item, wanted)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::deque<std::string> ParseAnswers(std::string_view text) {
@@ -80,11 +101,14 @@ HeadlessUi::HeadlessUi(std::function<std::optional<std::string>()> next,
         LogInfo("message box answered " + ButtonText(answer));
         return answer;
     });
+    previousMenuHandler_ =
+        wcl::SetPopupMenuHandler([this](wcl::TPopupMenu& menu, int, int) { return AnswerMenu(menu); });
     previousDriver_ = wcl::SetModalDriver(this);
 }
 
 HeadlessUi::~HeadlessUi() {
     wcl::SetModalDriver(previousDriver_);
+    wcl::SetPopupMenuHandler(std::move(previousMenuHandler_));
     wcl::SetMessageDlgHandler({});
 }
 
@@ -100,6 +124,29 @@ bool HeadlessUi::Idle(wcl::TCustomForm* modalForm) {
     if (Act(*modalForm, *line)) return true;
     LogWarning("\"" + *line + "\" is no action on form " + modalForm->Name() + "; the form is cancelled");
     return false;
+}
+
+wcl::TMenuItem* HeadlessUi::AnswerMenu(wcl::TPopupMenu& menu) {
+    auto line = next_();
+    if (!line) {
+        LogInfo("pop-up menu " + menu.Name() + ": no answer left, closed");
+        return nullptr;
+    }
+    LogInfo("pop-up menu " + menu.Name() + ": " + *line);
+    const std::string text = wcl::Trim(*line);
+    const std::size_t blank = text.find(' ');
+    const std::string verb = text.substr(0, blank);
+    const std::string name = blank == std::string::npos ? std::string() : wcl::Trim(text.substr(blank));
+    wcl::TMenuItem* item = nullptr;
+    if (!wcl::SameText(verb, "menu") || name.empty() || !(item = FindMenuItem(*menu.Items(), name))) {
+        LogWarning("\"" + *line + "\" is no item of pop-up menu " + menu.Name() + "; the menu closes");
+        return nullptr;
+    }
+    // What a person cannot pick is refused, as a click on a disabled control is.
+    for (wcl::TMenuItem* at = item; at && at != menu.Items(); at = at->Parent())
+        if (!at->Enabled() || !at->Visible())
+            throw wcl::EModalDriverFailure("Menu item " + name + " cannot be picked: it is disabled or not shown");
+    return item;
 }
 
 bool HeadlessUi::Act(wcl::TCustomForm& form, const std::string& line) {
@@ -121,8 +168,8 @@ bool HeadlessUi::Act(wcl::TCustomForm& form, const std::string& line) {
     if (!control) return false;
     std::string rest;
     std::getline(words >> std::ws, rest);
-    if (wcl::SameText(verb, "click")) {
-        wcl::TTestDriver::ClickControl(*control);
+    if (wcl::SameText(verb, "click") || wcl::SameText(verb, "dblclick")) {
+        wcl::TTestDriver::ClickControl(*control, wcl::SameText(verb, "dblclick"));
         return true;
     }
     if (wcl::SameText(verb, "type")) {
@@ -132,6 +179,8 @@ bool HeadlessUi::Act(wcl::TCustomForm& form, const std::string& line) {
         return true;
     }
     if (wcl::SameText(verb, "check")) {
+        if (!dynamic_cast<wcl::TCheckBox*>(control) && !dynamic_cast<wcl::TRadioButton*>(control)) return false;
+        wcl::TTestDriver::RequireUsable(*control);
         if (auto* box = dynamic_cast<wcl::TCheckBox*>(control)) {
             box->SetChecked(rest != "0");
             return true;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <wcl/Forms.h>
+#include <wcl/Menus.h>
 
 namespace zqhost {
 
@@ -18,12 +19,17 @@ namespace zqhost {
 // Ignore, All, NoToAll, YesToAll (any letter case); none left answers as
 // cancelled. A modal form waiting for input takes one action a line:
 //   click NAME         clicks the control NAME of the form
+//   dblclick NAME      double-clicks it
 //   type NAME TEXT     types TEXT into the edit or memo NAME (its OnChange fires)
 //   check NAME 0|1     checks or unchecks the check box or radio button NAME
 //   select NAME INDEX  picks item INDEX of the list box, combo box or radio group NAME
 //   result N           sets the form's ModalResult to N
 //   close              closes the form (ModalResult cancel)
 // No line left, or a line that is no action, ends the loop as cancelled.
+// A pop-up menu (a drop-down button's, say) takes the next line too:
+//   menu ITEM          picks the item named ITEM, by component name or caption
+// anything else, or no line left, closes the menu without a choice. Input
+// that a person could not give (a disabled control or item) is refused.
 // The answers file as a queue: one answer a line, a CR before the line break
 // dropped; a last line without a line break counts.
 std::deque<std::string> ParseAnswers(std::string_view text);
@@ -41,10 +47,12 @@ public:
 private:
     bool Idle(wcl::TCustomForm* modalForm) override;
     bool Act(wcl::TCustomForm& form, const std::string& line);
+    wcl::TMenuItem* AnswerMenu(wcl::TPopupMenu& menu);
 
     std::function<std::optional<std::string>()> next_;
     std::function<void(wcl::TCustomForm&)> snapshot_;
     wcl::TModalDriver* previousDriver_ = nullptr;
+    wcl::TPopupMenuHandler previousMenuHandler_;
 };
 
 }  // namespace zqhost

@@ -611,7 +611,8 @@ bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameter
     // A plug-in's callbacks may remove this very item (a submenu rebuilt from
     // its own click or update): what the run needs is taken now, and the item
     // is not touched again once a callback ran.
-    const std::string itemName = item->name;
+    // An item without a name is logged by the name it was run by (PLUGIN#ID).
+    const std::string itemName = item->name.empty() ? std::string(name) : item->name;
     const bool hostItem = item->IsHostItem();
     const std::function<bool()> hostAction = item->hostAction;
     const TMenuCallback onClick = item->onClick;

@@ -1,5 +1,6 @@
 #include "Menus.h"
 
+#include <algorithm>
 #include <map>
 
 #include <wcl/Bitmap.h>
@@ -41,13 +42,46 @@ void CollectKeys(const MenuItem& item, std::vector<std::string>& keys) {
     }
 }
 
+}  // namespace
+
+std::string MenuTextOnOneLine(std::string_view text) {
+    const bool plain = !text.empty() && text.front() != '"' &&
+                       std::none_of(text.begin(), text.end(), [](char c) {
+                           return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                       });
+    if (plain) return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    static const char kHex[] = "0123456789ABCDEF";
+                    out += "\\x";
+                    out += kHex[byte >> 4];
+                    out += kHex[byte & 15];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+namespace {
+
 void PrintItem(const MenuItem& item, int depth, const std::map<std::string, bool>& enabled, std::string& out) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     if (item.IsSeparator()) {
         out += "-----";
     } else {
-        out += item.caption;
-        if (!item.name.empty()) out += "  [" + item.name + "]";
+        out += MenuTextOnOneLine(item.caption);
+        if (!item.name.empty()) out += "  [" + MenuTextOnOneLine(item.name) + "]";
     }
     if (!item.IsHostItem()) out += "  id " + std::to_string(item.id) + " of plug-in " + std::to_string(item.plugin);
     if (!item.bitmap.empty()) {
@@ -59,7 +93,7 @@ void PrintItem(const MenuItem& item, int depth, const std::map<std::string, bool
             size = std::to_string(bitmap.Width()) + "x" + std::to_string(bitmap.Height());
         } catch (const std::exception&) {
         }
-        out += "  bitmap " + item.bitmap + " " + size;
+        out += "  bitmap " + MenuTextOnOneLine(item.bitmap) + " " + size;
     }
     if (!item.IsSeparator() && item.children.empty()) {
         auto state = enabled.find(ItemKey(item));

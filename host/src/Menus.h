@@ -12,7 +12,10 @@
 namespace zqhost {
 
 // One item of the host's menu: one of the host's own, or one a plug-in added
-// (keyed by its module and Id). An item without a caption is a separator.
+// (keyed by its module and Id). A separator has the caption "-", or no
+// caption and nothing to run (as the plug-ins' AddMenuSeparator makes it);
+// any other item without a caption is an item like the rest (a tool whose
+// program has no file name part, a script without a description).
 struct MenuItem {
     std::string name;
     std::string caption;
@@ -28,9 +31,17 @@ struct MenuItem {
     MenuItem* parent = nullptr;
     std::vector<std::unique_ptr<MenuItem>> children;
 
-    bool IsSeparator() const { return caption.empty(); }
+    bool IsSeparator() const {
+        return caption == "-" || (caption.empty() && !onClick && !onUpdate && !hostAction && children.empty());
+    }
     bool IsHostItem() const { return module == nullptr; }
 };
+
+// A caption or name as the menu listing and the log show it, on one line:
+// one holding control bytes (a CR or LF in a description, say), an empty
+// one or one beginning with a double quote is written in double quotes
+// with the escapes of the settings file (\\, \", \r, \n, \t, \xHH).
+std::string MenuTextOnOneLine(std::string_view text);
 
 class MenuTree {
 public:

@@ -206,7 +206,9 @@ ZqBool AddMenuItem(std::int32_t plugin, std::int32_t id, const char* anchor, std
     item->menuFlag = menuFlag != 0;
     item->module = module;
     item->plugin = plugin;
-    std::string label = item->IsSeparator() ? "separator" : "\"" + item->caption + "\"";
+    std::string label = MenuTextOnOneLine(item->caption);
+    if (label == item->caption) label = "\"" + label + "\"";
+    if (item->IsSeparator()) label = "separator";
     bool added = module && host.Menus().Add(std::move(item), Text(anchor), position);
     static const char* const kPositions[] = {"before", "after", "first in", "last in"};
     LogInfo("menu: " + label + " (id " + std::to_string(id) + ") " +

@@ -195,42 +195,47 @@ constexpr KeyName kKeys[] = {
     {"Left", wcl::VK_LEFT},   {"Right", wcl::VK_RIGHT},   {"Up", wcl::VK_UP},        {"Down", wcl::VK_DOWN},
     {"Home", wcl::VK_HOME},   {"End", wcl::VK_END},       {"PgUp", wcl::VK_PRIOR},   {"PgDn", wcl::VK_NEXT},
     {"Tab", wcl::VK_TAB},     {"Ins", wcl::VK_INSERT},    {"Del", wcl::VK_DELETE},   {"Back", wcl::VK_BACK},
-    {"Enter", wcl::VK_RETURN}, {"Esc", wcl::VK_ESCAPE},
+    {"Enter", wcl::VK_RETURN}, {"Esc", wcl::VK_ESCAPE},   {"Shift", wcl::VK_SHIFT},  {"Ctrl", wcl::VK_CONTROL},
+    {"Alt", wcl::VK_MENU},
 };
 
-// One step of a key text: a character to type, or a key with its modifiers.
+// One step of a key text: a character to type, or keys pressed together in
+// the order written (the modifiers, then the key they modify).
 struct KeyStep {
     char16_t ch = 0;
-    int key = 0;
-    bool shift = false, ctrl = false, alt = false;
+    std::vector<int> keys;
 };
+
+int KeyOf(std::string_view name) {
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return std::toupper(static_cast<unsigned char>(name[0]));
+    for (const KeyName& k : kKeys)
+        if (wcl::SameText(name, k.name)) return k.key;
+    return 0;
+}
 
 KeyStep ParseKey(std::string_view spec) {
     KeyStep step;
+    const std::string whole(spec);
+    auto press = [&](int key) {
+        if (std::find(step.keys.begin(), step.keys.end(), key) != step.keys.end())
+            throw wcl::Exception("VIEW_KEYS: {" + whole + "} names a key twice");
+        step.keys.push_back(key);
+    };
     for (;;) {
         const std::size_t plus = spec.find('+');
         if (plus == std::string_view::npos || plus + 1 == spec.size()) break;
         const std::string_view modifier = spec.substr(0, plus);
-        if (wcl::SameText(modifier, "Shift"))
-            step.shift = true;
-        else if (wcl::SameText(modifier, "Ctrl"))
-            step.ctrl = true;
-        else if (wcl::SameText(modifier, "Alt"))
-            step.alt = true;
-        else
+        const int key = KeyOf(modifier);
+        if (key != wcl::VK_SHIFT && key != wcl::VK_CONTROL && key != wcl::VK_MENU)
             throw wcl::Exception("VIEW_KEYS: unknown modifier \"" + std::string(modifier) + "\"");
+        press(key);
         spec = spec.substr(plus + 1);
     }
-    if (spec.size() == 1 && std::isalnum(static_cast<unsigned char>(spec[0]))) {
-        step.key = std::toupper(static_cast<unsigned char>(spec[0]));
-        return step;
-    }
-    for (const KeyName& k : kKeys)
-        if (wcl::SameText(spec, k.name)) {
-            step.key = k.key;
-            return step;
-        }
-    throw wcl::Exception("VIEW_KEYS: unknown key \"" + std::string(spec) + "\"");
+    const int key = KeyOf(spec);
+    if (key == 0) throw wcl::Exception("VIEW_KEYS: unknown key \"" + std::string(spec) + "\"");
+    press(key);
+    return step;
 }
 
 std::vector<KeyStep> ParseKeys(std::string_view keys) {
@@ -238,12 +243,12 @@ std::vector<KeyStep> ParseKeys(std::string_view keys) {
     const std::u16string text = wcl::Utf8ToUtf16(keys);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != u'{') {
-            steps.push_back({text[i]});
+            steps.push_back({text[i], {}});
             continue;
         }
         const std::size_t close = text.find(u'}', i + 2);
         if (text.compare(i, 3, u"{{}") == 0) {
-            steps.push_back({u'{'});
+            steps.push_back({u'{', {}});
             i += 2;
             continue;
         }
@@ -254,30 +259,43 @@ std::vector<KeyStep> ParseKeys(std::string_view keys) {
     return steps;
 }
 
+// A key going down or up at the view, as the keyboard reports it: the key
+// state changes first, and while Alt is held (or for Alt itself) the
+// messages are the system key messages.
+void PressKey(wcl::HWND window, int key, bool down) {
+    const bool alt = key == wcl::VK_MENU || wcl::GetKeyState(wcl::VK_MENU) < 0;
+    wcl::SetKeyState(key, down);
+    const wcl::UINT message = down ? (alt ? wcl::WM_SYSKEYDOWN : wcl::WM_KEYDOWN) : (alt ? wcl::WM_SYSKEYUP : wcl::WM_KEYUP);
+    wcl::SendMessage(window, message, static_cast<wcl::WPARAM>(key),
+                     static_cast<wcl::LPARAM>(down ? 1 : 0xC0000001));
+    // What the key posted (the caret's placement, the selection notice) runs now.
+    wcl::Application->ProcessMessages();
+}
+
 }  // namespace
 
 void SendViewKeys(TKXHexEditor& view, std::string_view keys) {
     const std::vector<KeyStep> steps = ParseKeys(keys);
     const wcl::HWND window = view.Handle();
     for (const KeyStep& step : steps) {
-        if (step.key == 0) {
+        if (step.keys.empty()) {
             wcl::SendMessage(window, wcl::WM_CHAR, step.ch, 1);
+            wcl::Application->ProcessMessages();
             continue;
         }
-        // The modifiers are held as the control reads them, for this key alone.
-        const std::pair<bool, int> modifiers[] = {
-            {step.shift, wcl::VK_SHIFT}, {step.ctrl, wcl::VK_CONTROL}, {step.alt, wcl::VK_MENU}};
-        for (auto [held, vk] : modifiers)
-            if (held) wcl::SetKeyState(vk, true);
-        wcl::SetKeyState(step.key, true);
-        wcl::SendMessage(window, step.alt ? wcl::WM_SYSKEYDOWN : wcl::WM_KEYDOWN, static_cast<wcl::WPARAM>(step.key), 1);
-        wcl::SetKeyState(step.key, false);
-        wcl::SendMessage(window, step.alt ? wcl::WM_SYSKEYUP : wcl::WM_KEYUP, static_cast<wcl::WPARAM>(step.key),
-                         static_cast<wcl::LPARAM>(0xC0000001));
-        for (auto [held, vk] : modifiers)
-            if (held) wcl::SetKeyState(vk, false);
-        // What the key posted (the caret's placement, the selection notice) runs now.
-        wcl::Application->ProcessMessages();
+        // Each key goes down in the order written and up in the reverse, as
+        // fingers on a keyboard do: the control sees Shift's own key-down
+        // (which starts extending the selection) before the key it modifies.
+        // Keys still down when a key's handler fails are let go unseen, so
+        // that no later input finds them held.
+        std::size_t down = 0;
+        try {
+            for (; down < step.keys.size(); ++down) PressKey(window, step.keys[down], true);
+            for (; down > 0; --down) PressKey(window, step.keys[down - 1], false);
+        } catch (...) {
+            for (int key : step.keys) wcl::SetKeyState(key, false);
+            throw;
+        }
     }
     wcl::Application->ProcessMessages();
 }

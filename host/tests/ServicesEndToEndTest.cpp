@@ -287,6 +287,29 @@ TEST_F(Services, MessageBoxesAndModalFormsAreAnsweredFromTheAnswersFile) {
     EXPECT_NE(run.err.find("\"frobnicate\" is no action on form dlgProbe"), std::string::npos) << run.err;
 }
 
+TEST_F(Services, AnswersDoWhatAPersonCanAndNoMore) {
+    // A disabled check box or radio button is refused like a click on a
+    // disabled control: the form's caller gets the error, nothing is ticked.
+    dir.Write("answers.txt",
+              "check cbLocked 1\n"
+              "check rbLocked 1\n"
+              "select lbItems 1\ndblclick lbItems\ndblclick lbItems\nclick btnOK\n"
+              "menu lbItems\n");
+    auto run = Run("local v = Var('')\n"
+                   "print(pcall(PROBE_FORM, v)) print(v.value)\n"
+                   "print(pcall(PROBE_FORM, v)) print(v.value)\n"
+                   "PROBE_FORM(v) print(v.value)\n"
+                   "PROBE_FORM(v) print(v.value)\n",
+                   {"--answers", (dir / "answers.txt").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run),
+              "false\tControl cbLocked cannot take input: it is disabled or not shown\n\n"
+              "false\tControl rbLocked cannot take input: it is disabled or not shown\n\n"
+              "mr=1 name= use=0 item=1 dblclicks=2\n"
+              "mr=2 name= use=0 item=-1\n");
+    EXPECT_NE(run.err.find("\"menu lbItems\" is no action on form dlgProbe"), std::string::npos) << run.err;
+}
+
 TEST_F(Services, EveryFormWaitingForAnAnswerIsPictured) {
     dir.Write("answers.txt", "type edName Ada\nclick btnOK\n");
     auto run = Run("local v = Var('') PROBE_FORM(v) print(v.value)",

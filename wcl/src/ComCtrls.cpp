@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wcl/ClassBuilder.h>
+#include <wcl/ControlPainting.h>
 #include <wcl/Exception.h>
 #include <wcl/Menus.h>
 #include <wcl/SysUtils.h>
@@ -693,12 +694,20 @@ void TTabControl::SetTabWidth(int value) {
     Invalidate();
 }
 
+namespace {
+constexpr int kTabPadding = 6;
+}
+
 TRect TTabControl::TabRect(int index) const {
     if (index < 0 || index >= tabs_->Count()) return {};
     int height = tabHeight_ > 0 ? tabHeight_ : 18;
     int left = 2;
     for (int i = 0;; ++i) {
-        int width = tabWidth_ > 0 ? tabWidth_ : static_cast<int>(tabs_->Strings(i).size()) * 6 + 12;
+        // A tab is as wide as its caption in the control's font, with room on
+        // both sides for the focus frame and for the selected tab's neighbour,
+        // which overlaps it.
+        int width = tabWidth_ > 0 ? tabWidth_
+                                  : LabelTextExtent(tabs_->Strings(i), Font()->Data(), 0).cx + 2 * kTabPadding;
         if (i == index) return {left, 0, left + width, height};
         left += width;
     }

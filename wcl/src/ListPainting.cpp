@@ -2,6 +2,7 @@
 // list box items, combo boxes, list views, progress bars and tab controls.
 
 #include <algorithm>
+#include <vector>
 
 #include <wcl/ControlPainting.h>
 #include <wcl/Graphics.h>
@@ -208,7 +209,13 @@ void DrawTabControl(TCanvas& canvas, const TRect& rect, std::span<const TTabLook
     TRect body{rect.Left, rect.Top + strip, rect.Right, rect.Bottom};
     TRect inner = Frame3D(canvas, body, clBtnHighlight, cl3DDkShadow, 1);
     Frame3D(canvas, inner, clBtnFace, clBtnShadow, 1);
-    for (std::size_t i = 0; i < tabs.size(); ++i) {
+    // The selected tab comes last: it stands over its neighbours.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (static_cast<std::int32_t>(i) != tabIndex) order.push_back(i);
+    if (tabIndex >= 0 && static_cast<std::size_t>(tabIndex) < tabs.size())
+        order.push_back(static_cast<std::size_t>(tabIndex));
+    for (std::size_t i : order) {
         bool selected = static_cast<std::int32_t>(i) == tabIndex;
         TRect r = OffsetRect(tabs[i].Rect, rect.Left, rect.Top);
         // The selected tab stands out: wider, higher and open to the body.

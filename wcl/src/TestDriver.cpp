@@ -35,7 +35,9 @@ void Deliver(TControl& control, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void RequireUsable(const TControl& control) {
+}  // namespace
+
+void TTestDriver::RequireUsable(const TControl& control) {
     // Input reaches a control that is shown and enabled, on a form that no
     // modal form has disabled.
     bool enabled = true;
@@ -46,8 +48,6 @@ void RequireUsable(const TControl& control) {
         throw EModalDriverFailure(
             Format("Control %s cannot take input: it is disabled or not shown", {control.Name()}));
 }
-
-}  // namespace
 
 TTestDriver::TTestDriver()
     : previousDriver_(SetModalDriver(this)),

@@ -5,6 +5,7 @@
 #include <wcl/Caret.h>
 #include <wcl/ClassBuilder.h>
 #include <wcl/ComCtrls.h>
+#include <wcl/ControlPainting.h>
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
 #include <wcl/Graphics.h>
@@ -418,4 +419,40 @@ TEST(MathImageControl, TheChartFollowsTheControlsSizeBeforeOnResize) {
     EXPECT_EQ(recording.Ops()[0].imageSize, (TSize{300, 120}));
     EXPECT_EQ(recording.Ops()[0].image->Pixel(10, 10), clAqua);
     EXPECT_EQ(GetClass("TMathImage"), &TMathImageControl::StaticClassInfo());
+}
+
+TEST_F(WindowPainting, TabsAreAsWideAsTheirCaptionsAndTheSelectedOneStandsInFront) {
+    auto* tabs = Add<TTabControl>();
+    tabs->SetBounds(0, 0, 900, 60);
+    tabs->Tabs()->SetCommaText("\"From Windows Codepage\",\"To Windows Codepage\",&Wide");
+    for (int height : {-11, -22}) {
+        for (int selected : {0, 1}) {
+            SCOPED_TRACE("font height " + std::to_string(height) + ", tab " + std::to_string(selected));
+            tabs->Font()->SetHeight(height);
+            tabs->SetTabIndex(selected);
+            TRecordingCanvas canvas;
+            tabs->PaintHandler(canvas);
+            std::vector<const TCanvasOp*> texts;
+            for (const TCanvasOp& op : canvas.Ops())
+                if (op.kind == TCanvasOp::TextOut || op.kind == TCanvasOp::ExtTextOut) texts.push_back(&op);
+            ASSERT_EQ(texts.size(), 3u);
+            // Each caption lies whole inside its own tab, clear of the lines
+            // at its edges and of the two pixels a selected neighbour covers.
+            for (int i = 0; i < 3; ++i) {
+                const std::string caption = StripAccelerator(tabs->Tabs()->Strings(i));
+                auto op = std::find_if(texts.begin(), texts.end(), [&](const TCanvasOp* t) {
+                    return std::string(t->text.begin(), t->text.end()) == caption;
+                });
+                ASSERT_NE(op, texts.end()) << caption;
+                const std::int32_t left = (*op)->to.X;
+                const std::int32_t right = left + LabelTextExtent(caption, tabs->Font()->Data(), 0).cx;
+                const TRect tab = tabs->TabRect(i);
+                EXPECT_GE(left, tab.Left + 3) << caption;
+                EXPECT_LE(right, tab.Right - 3) << caption;
+            }
+            // The selected tab is drawn last, over its neighbours' edges.
+            EXPECT_EQ(std::string(texts.back()->text.begin(), texts.back()->text.end()),
+                      StripAccelerator(tabs->Tabs()->Strings(selected)));
+        }
+    }
 }

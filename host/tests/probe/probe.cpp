@@ -199,13 +199,26 @@ std::string ShowForm() {
     list->SetName("lbItems");
     list->SetParent(form.get());
     for (const char* item : {"a", "b", "c"}) list->Items()->Add(item);
+    // What a person cannot reach: a check box and a radio button both disabled.
+    auto* lockedBox = wcl::Create<wcl::TCheckBox>(*form);
+    lockedBox->SetName("cbLocked");
+    lockedBox->SetParent(form.get());
+    lockedBox->SetEnabled(false);
+    auto* lockedRadio = wcl::Create<wcl::TRadioButton>(*form);
+    lockedRadio->SetName("rbLocked");
+    lockedRadio->SetParent(form.get());
+    lockedRadio->SetEnabled(false);
+    int doubleClicks = 0;
+    list->OnDblClick = [&](wcl::TObject*) { ++doubleClicks; };
     auto* ok = wcl::Create<wcl::TButton>(*form);
     ok->SetName("btnOK");
     ok->SetParent(form.get());
     ok->SetModalResult(wcl::mrOk);
     wcl::TModalResult result = form->ShowModal();
     return "mr=" + std::to_string(result) + " name=" + edit->Text() + " use=" + (check->Checked() ? "1" : "0") +
-           " item=" + std::to_string(list->ItemIndex());
+           " item=" + std::to_string(list->ItemIndex()) +
+           (lockedBox->Checked() || lockedRadio->Checked() ? " locked ticked" : "") +
+           (doubleClicks ? " dblclicks=" + std::to_string(doubleClicks) : "");
 }
 
 std::string ClosedDocument();

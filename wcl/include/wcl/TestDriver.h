@@ -85,6 +85,9 @@ public:
     static void MouseMoveTo(TControl& control, TPoint point, TShiftState shift = {});
     static void MouseUpAt(TControl& control, TPoint point, TMouseButton button = mbLeft, TShiftState shift = {});
     static void ClickColumnOf(TControl& control, int column);
+    // Raises EModalDriverFailure unless the control is shown and enabled on
+    // a form that takes input: what a person can reach.
+    static void RequireUsable(const TControl& control);
     // The named component of form; raises EModalDriverFailure when missing.
     static TComponent& Find(const TCustomForm& form, const std::string& name);
 

@@ -1,0 +1,127 @@
+// The plug-ins' dialogs and menu items as a person reaches them, in zqhost
+// processes with the real plug-ins: pop-up menus and double clicks answered
+// from an answers file, and menu items that have no caption.
+
+#include <gtest/gtest.h>
+
+#include <KXHCharTables.h>
+
+#include "ZqHostRun.h"
+
+using namespace zqhost::testing;
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A value of the settings file as zqhost wrote it: as it stands, or in
+// double quotes with escapes. Empty when the section or name is missing.
+std::string SettingValue(const std::string& file, const std::string& section, const std::string& name) {
+    const std::size_t header = file.find("\n[" + section + "]\n");
+    if (header == std::string::npos) return {};
+    const std::size_t line = file.find("\n" + name + "=", header + 1);
+    if (line == std::string::npos) return {};
+    const std::size_t start = line + name.size() + 2;
+    const std::string stored = file.substr(start, file.find('\n', start) - start);
+    if (stored.size() < 2 || stored.front() != '"' || stored.back() != '"') return stored;
+    std::string out;
+    for (std::size_t i = 1; i + 1 < stored.size(); ++i) {
+        if (stored[i] != '\\') {
+            out += stored[i];
+            continue;
+        }
+        const char next = stored[++i];
+        if (next == 'x') {
+            out += static_cast<char>(HexDigit(stored[i + 1]) * 16 + HexDigit(stored[i + 2]));
+            i += 2;
+        } else {
+            out += next == 'r' ? '\r' : next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        }
+    }
+    return out;
+}
+
+std::string TableText(const kxcontrol::TCharTable& table) {
+    return std::string(reinterpret_cast<const char*>(table.data()), table.size());
+}
+
+}  // namespace
+
+TEST(Dialogs, CopyFromMenuOfTheCustomTableIsAnsweredByItemNameOrCaption) {
+    struct Case {
+        const char* answer;
+        std::string table;  // empty: the menu closed without a choice, nothing stored
+    };
+    const Case cases[] = {
+        {"menu Macintoshtable1", TableText(kxcontrol::MacCharTable)},
+        {"menu ebcdic cp38 TABLE", TableText(kxcontrol::EbcdicCharTable)},
+        {"menu &Macintosh table", TableText(kxcontrol::MacCharTable)},
+        {"menu NoSuchItem", {}},
+        {"click btnOK", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TempDir dir;
+        auto answers = dir.Write("answers.txt", std::string("click ToolButton4\n") + c.answer + "\nclick btnOK\n");
+        auto run = RunZqHost(dir, {"--answers", answers.string(), "--command",
+                                   "FileOptionsCustomCharacterTable", "--"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("pop-up menu PopupMenu1: " + std::string(c.answer)), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("FileOptionsCustomCharacterTable: done"), std::string::npos) << run.out;
+        const std::string stored =
+            SettingValue(ReadFile(dir / "zqhost.ini"), "mainaddon\\Custom Translation", "Custom Translation");
+        if (c.table.empty()) {
+            EXPECT_NE(run.err.find("is no item of pop-up menu PopupMenu1; the menu closes"), std::string::npos)
+                << run.err;
+            // The dialog's OK took the identity tables it started with.
+            std::string identity;
+            for (int i = 0; i < 512; ++i) identity += static_cast<char>(i % 256);
+            EXPECT_EQ(stored, identity);
+        } else {
+            EXPECT_EQ(stored, c.table);
+        }
+    }
+}
+
+TEST(Dialogs, DoubleClickOnTheToolListEditsTheTool) {
+    TempDir dir;
+    dir.Write("zqhost.ini", "[mainaddon\\Tools]\nCount=1\nC0=Old\nP0=/bin/true\nD0=\nA0=\n");
+    auto answers = dir.Write("answers.txt",
+                             "select lbTools 0\ndblclick lbTools\ntype edCaption New\nclick btnOK\nclick btnOK\n");
+    auto run = RunZqHost(dir, {"--answers", answers.string(), "--command", "ToolsConfigure", "--"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("form dlgEditTool: type edCaption New"), std::string::npos) << run.out;
+    EXPECT_EQ(SettingValue(ReadFile(dir / "zqhost.ini"), "mainaddon\\Tools", "C0"), "New");
+}
+
+TEST(Dialogs, ItemsWithoutACaptionAreItemsAndEveryCaptionIsListedOnOneLine) {
+    TempDir dir;
+    // Two tools: one without a caption (as a tool whose program is a folder
+    // gets it), one whose caption holds a line break.
+    dir.Write("zqhost.ini",
+              "; zqhost settings\n[mainaddon\\Tools]\nCount=2\nC0=\nP0=/bin/true\nD0=\nA0=\n"
+              "C1=\"Two\\r\\nlines \\\"quoted\\\"\"\nP1=/bin/true\nD1=\nA1=\n");
+    auto run = RunZqHost(dir, {"--menus", "--command", "mainaddon#50000", "--", "--command", "mainaddon#50001", "--"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("run mainaddon#50000\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("mainaddon#50000: done\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("mainaddon#50001: done\n"), std::string::npos) << run.out;
+    const std::size_t tools = run.out.find("\n  E&xecute script...  [ToolsExecuteScript]\n");
+    ASSERT_NE(tools, std::string::npos) << run.out;
+    // The separator that mainaddon adds before its tools stays a separator.
+    const std::size_t separator = run.out.find("\n  -----  id 3 of plug-in ", tools);
+    const std::size_t first = run.out.find("\n  \"\"  id 50000 of plug-in ", tools);
+    const std::size_t second = run.out.find("\n  \"Two\\r\\nlines \\\"quoted\\\"\"  id 50001 of plug-in ", tools);
+    EXPECT_NE(separator, std::string::npos) << run.out;
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(second, std::string::npos) << run.out;
+    EXPECT_LT(separator, first);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(run.out.find("Two\r"), std::string::npos);
+    EXPECT_EQ(run.out.find("Two\n"), std::string::npos);
+}
