@@ -630,11 +630,11 @@ public:
     // 20 icons of 10 x 10 side by side: bookmarks 0 to 9 set in the hex
     // field, then the same set in the character field; the top-left pixel's
     // colour is transparent.
-    const wcl::TBitmap& BookmarkBitmap() const { return bookmarkBitmap_; }
+    const wcl::TBitmap& BookmarkBitmap() const;
     // Null restores the built-in icons; any other bitmap must be 200 x 10.
     void SetBookmarkBitmap(const wcl::TBitmap* value);
     bool BookmarkBitmapStored() const { return bookmarkBitmapStored_; }
-    const wcl::TImageList& BookmarkImages() const { return *bookmarkImages_; }
+    const wcl::TImageList& BookmarkImages() const;
 
     // The look of a cell as painting computes it (OnGetColor included);
     // focused as the control would be while painting.
@@ -718,8 +718,11 @@ private:
     mutable bool shownCharsValid_ = false;
     std::string hexRuler_;
     std::string charRuler_;
-    wcl::TBitmap bookmarkBitmap_;
-    std::unique_ptr<wcl::TImageList> bookmarkImages_;
+    // The icons and their image list; every control with the built-in icons
+    // shares one set.
+    struct TBookmarkIcons;
+    static std::shared_ptr<const TBookmarkIcons> DefaultBookmarkIcons();
+    std::shared_ptr<const TBookmarkIcons> bookmarkIcons_;
     bool bookmarkBitmapStored_ = false;
     // The state of one PaintView: the canvas, the cell and its three colours.
     struct TPaintState {

@@ -99,23 +99,38 @@ void TCustomKXHexEditor::BuildRulerStrings() {
 
 // ---- bookmark icons
 
+struct TCustomKXHexEditor::TBookmarkIcons {
+    explicit TBookmarkIcons(const wcl::TBitmap& bitmap) : Bitmap(bitmap), Images(kIconSize, kIconSize) {
+        Images.AddMasked(Bitmap, Bitmap.Pixel(0, 0));
+    }
+    wcl::TBitmap Bitmap;
+    wcl::TImageList Images;
+};
+
+// Made once: a control costs no icons of its own until it is given some.
+std::shared_ptr<const TCustomKXHexEditor::TBookmarkIcons> TCustomKXHexEditor::DefaultBookmarkIcons() {
+    static const auto icons = std::make_shared<const TBookmarkIcons>(DefaultBookmarkBitmap());
+    return icons;
+}
+
 void TCustomKXHexEditor::InitBookmarkImages() {
-    bookmarkImages_ = std::make_unique<wcl::TImageList>(kIconSize, kIconSize);
-    bookmarkBitmap_ = DefaultBookmarkBitmap();
+    bookmarkIcons_ = DefaultBookmarkIcons();
     BookmarkBitmapChanged();
 }
+
+const wcl::TBitmap& TCustomKXHexEditor::BookmarkBitmap() const { return bookmarkIcons_->Bitmap; }
+
+const wcl::TImageList& TCustomKXHexEditor::BookmarkImages() const { return bookmarkIcons_->Images; }
 
 void TCustomKXHexEditor::SetBookmarkBitmap(const wcl::TBitmap* value) {
     if (value && (value->Width() != kIconSize * kIconCount || value->Height() != kIconSize))
         throw EKXHexEditor(kInvalidBookmarkBitmap);
-    bookmarkBitmap_ = value ? *value : DefaultBookmarkBitmap();
+    bookmarkIcons_ = value ? std::make_shared<const TBookmarkIcons>(*value) : DefaultBookmarkIcons();
     bookmarkBitmapStored_ = value != nullptr;
     BookmarkBitmapChanged();
 }
 
 void TCustomKXHexEditor::BookmarkBitmapChanged() {
-    bookmarkImages_->Clear();
-    bookmarkImages_->AddMasked(bookmarkBitmap_, bookmarkBitmap_.Pixel(0, 0));
     if (HandleAllocated()) InvalidateCells({0, TopRow(), 0, TopRow() + VisibleRowCount()});
 }
 
@@ -482,7 +497,7 @@ void TCustomKXHexEditor::DrawOffsetCell() {
     for (std::int32_t i = 0; i < 10; ++i) {
         const TKXHBookmark& mark = bookmarks_[static_cast<std::size_t>(i)];
         if (mark.Position < 0 || mark.Position / bytesPerRow_ != paint_.Row - 2) continue;
-        bookmarkImages_->Draw(*paint_.Canvas, where.Left + 3, where.Top + (where.Bottom - where.Top - kIconSize) / 2,
+        bookmarkIcons_->Images.Draw(*paint_.Canvas, where.Left + 3, where.Top + (where.Bottom - where.Top - kIconSize) / 2,
                               i + (mark.InCharField ? 10 : 0));
     }
 }

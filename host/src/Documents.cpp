@@ -16,7 +16,7 @@
 namespace zqhost {
 
 Document::Document(wcl::TWinControl& parent, std::string name, std::string path)
-    : name_(std::move(name)), path_(std::move(path)), view_(wcl::Create<kxcontrol::TKXHexEditor>(parent)) {
+    : name_(std::move(name)), path_(std::move(path)), view_(wcl::MakeComponent<kxcontrol::TKXHexEditor>()) {
     view_->SetParent(&parent);
     view_->SetAlign(wcl::alClient);
     view_->NewData(name_);
@@ -25,7 +25,7 @@ Document::Document(wcl::TWinControl& parent, std::string name, std::string path)
     view_->HandleNeeded();
 }
 
-Document::~Document() { view_->Free(); }
+Document::~Document() = default;
 
 std::unique_ptr<Document> Document::Open(const std::string& path, wcl::TWinControl& parent) {
     std::string error;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <wcl/Component.h>
+
 namespace wcl {
 class TWinControl;
 }
@@ -20,9 +22,13 @@ namespace zqhost {
 // to the view, so what a plug-in reads is what the view shows. The bytes
 // stay where they are while a command runs, so that the address handed out
 // as "ReadOnlyDataPointer" remains valid.
+//
+// The view is the document's own, not a component of the main window: the
+// window tells what it owns of every component that comes and goes, and a
+// view among thousands would be told of every other.
 class Document {
 public:
-    // The view is made on parent, which owns it until the document ends.
+    // The view is made on parent, which shows it until the document ends.
     Document(wcl::TWinControl& parent, std::string name, std::string path);
     ~Document();
     Document(const Document&) = delete;
@@ -65,7 +71,7 @@ public:
 private:
     std::string name_;
     std::string path_;
-    kxcontrol::TKXHexEditor* view_;  // owned by the parent
+    wcl::TComponentPtr<kxcontrol::TKXHexEditor> view_;
 };
 
 }  // namespace zqhost

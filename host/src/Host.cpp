@@ -134,6 +134,7 @@ Host::~Host() {
     ui_.reset();
     // The views belong to the main window: the documents end before it.
     current_ = nullptr;
+    documentNames_.clear();
     documents_.clear();
     mainWindow_.reset();
     current = nullptr;
@@ -359,6 +360,7 @@ Document& Host::OpenDocument(const std::string& path) {
     }
     documents_.push_back(Document::Open(path, *mainWindow_));
     Document& document = *documents_.back();
+    IndexDocument(document);
     MakeCurrent(document);
     LogInfo("opened " + document.Name() + " (" + std::to_string(document.Size()) + " bytes)");
     SendEvent(evFileUsed, document.FilePath(), 0);
@@ -376,6 +378,7 @@ Document& Host::NewDocument(std::string name) {
         throw wcl::Exception("A document cannot be named \"" + ShownName(name) + "\": the name holds a NUL byte");
     if (name.empty()) name = "Untitled" + std::to_string(++untitled_);
     documents_.push_back(Document::New(std::move(name), *mainWindow_));
+    IndexDocument(*documents_.back());
     MakeCurrent(*documents_.back());
     LogInfo("new document " + current_->Name());
     return *current_;
@@ -386,6 +389,7 @@ void Host::CloseDocument(Document& document) {
     streams_.DropDocument(document);
     const bool wasCurrent = current_ == &document;
     if (wasCurrent) current_ = nullptr;
+    UnindexDocument(document);
     std::erase_if(documents_, [&](const auto& d) { return d.get() == &document; });
     if (wasCurrent && !documents_.empty()) MakeCurrent(*documents_.back());
 }
@@ -393,9 +397,38 @@ void Host::CloseDocument(Document& document) {
 Document* Host::CurrentDocument() const { return current_; }
 
 Document* Host::FindDocument(std::string_view name) const {
-    for (const auto& document : documents_)
-        if (document->Name() == name) return document.get();
-    return nullptr;
+    auto it = documentNames_.find(std::string(name));
+    return it == documentNames_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+void Host::IndexDocument(Document& document) {
+    std::vector<Document*>& named = documentNames_[document.Name()];
+    named.push_back(&document);
+    if (named.size() == 1) return;
+    // A name given twice: the first in the list of documents is found.
+    auto position = [this](const Document* d) {
+        return std::find_if(documents_.begin(), documents_.end(), [d](const auto& p) { return p.get() == d; });
+    };
+    std::sort(named.begin(), named.end(), [&](Document* a, Document* b) { return position(a) < position(b); });
+}
+
+void Host::UnindexDocument(Document& document) {
+    auto it = documentNames_.find(document.Name());
+    if (it == documentNames_.end()) return;
+    std::erase(it->second, &document);
+    if (it->second.empty()) documentNames_.erase(it);
+}
+
+void Host::SaveDocumentAs(const std::string& path) {
+    if (!current_) throw wcl::Exception("No document is open");
+    UnindexDocument(*current_);
+    try {
+        current_->SaveAs(path);
+    } catch (...) {
+        IndexDocument(*current_);
+        throw;
+    }
+    IndexDocument(*current_);
 }
 
 void Host::MakeCurrent(Document& document) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -73,7 +74,10 @@ public:
     Document& NewDocument(std::string name);
     void CloseDocument(Document& document);
     Document* CurrentDocument() const;
+    // The first open document of that name, in the order of "FILES".
     Document* FindDocument(std::string_view name) const;
+    // Gives the current document a file name (its name too), as "save as" does.
+    void SaveDocumentAs(const std::string& path);
     const std::vector<std::unique_ptr<Document>>& Documents() const { return documents_; }
     void MakeCurrent(Document& document);
     // The current document's view as painted now, as a PNG file.
@@ -181,6 +185,8 @@ private:
     void CollectScriptFunctions(PluginLibrary& plugin);
     void SnapshotForm(wcl::TCustomForm& form, int number);
     bool OpenDocumentsCommand(std::string_view text);
+    void IndexDocument(Document& document);
+    void UnindexDocument(Document& document);
     // Keeps what was refused to the running script plug-in call.
     void NoteRefusal(std::string text, bool log = true);
     std::string ScriptsFolder() const;
@@ -189,6 +195,9 @@ private:
     THostServices services_{};
     std::vector<std::unique_ptr<PluginLibrary>> plugins_;
     std::vector<std::unique_ptr<Document>> documents_;
+    // The documents of each name, in the order of documents_ (a name is
+    // seldom given twice): finding one costs the same among thousands.
+    std::unordered_map<std::string, std::vector<Document*>> documentNames_;
     Document* current_ = nullptr;
     int untitled_ = 0;
     StreamTable streams_;

@@ -150,7 +150,7 @@ bool Host::ExecuteCommand(std::string_view name, const std::vector<ScriptValue>&
             throw wcl::Exception("The document \"" + current_->Name() + "\" has no file name");
         std::string path = upper == "CMD.FILESAVE" ? current_->FilePath() : NextAnswer("save as");
         if (path.empty()) return false;
-        current_->SaveAs(path);
+        SaveDocumentAs(path);
         LogInfo("saved " + current_->FilePath());
         return true;
     }

@@ -595,6 +595,7 @@ void TControl::SetAlign(TAlign align) {
     TAlign old = align_;
     align_ = align;
     anchors_ = {akLeft, akTop};
+    if (parent_) parent_->NoteAlignedChild(*this);
     if (old != alNone || align != alNone) RequestAlign();
 }
 
@@ -609,6 +610,7 @@ void TControl::RequestAlign() {
 void TControl::SetVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;
+    if (parent_) parent_->NoteAlignedChild(*this);
     Perform(CM_VISIBLECHANGED, visible ? 1 : 0, 0);
     if (parent_ && align_ != alNone) parent_->Realign();
 }
@@ -889,6 +891,7 @@ void TControl::BringToFront() {
     if (it == list.end()) return;
     list.erase(it);
     list.push_back(this);
+    parent_->NoteAlignedChild(*this);
     Invalidate();
 }
 
@@ -899,6 +902,7 @@ void TControl::SendToBack() {
     if (it == list.end()) return;
     list.erase(it);
     list.insert(list.begin(), this);
+    parent_->NoteAlignedChild(*this);
     Invalidate();
 }
 
@@ -1053,6 +1057,7 @@ TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
 void TWinControl::InsertControl(TControl& control) {
     controls_.push_back(&control);
     control.parent_ = this;
+    NoteAlignedChild(control);
     auto* window = dynamic_cast<TWinControl*>(&control);
     if (window) {
         tabList_.push_back(window);
@@ -1077,6 +1082,7 @@ void TWinControl::RemoveControl(TControl& control) {
     }
     control.Invalidate();
     std::erase(controls_, &control);
+    std::erase(alignedVisible_, &control);
     control.parent_ = nullptr;
     if (window) window->UpdateShowing();
     if (control.Align() != alNone) Realign();
@@ -1373,10 +1379,27 @@ void TWinControl::EnableAlign() {
     if (alignLevel_ > 0 && --alignLevel_ == 0 && ControlState().Contains(csAlignmentNeeded)) Realign();
 }
 
+void TWinControl::NoteAlignedChild(TControl& child) {
+    auto& list = alignedVisible_;
+    std::erase(list, &child);
+    if (child.parent_ != this || child.Align() == alNone || !child.Visible()) return;
+    if (!controls_.empty() && controls_.back() == &child) {
+        list.push_back(&child);
+        return;
+    }
+    // Its place among the others, in the order of the children.
+    std::size_t at = 0;
+    for (TControl* c : controls_) {
+        if (c == &child) break;
+        if (std::find(list.begin(), list.end(), c) != list.end()) ++at;
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), &child);
+}
+
 void TWinControl::AlignControls(TRect& rect) {
     auto ordered = [&](TAlign align) {
         std::vector<TControl*> list;
-        for (TControl* c : controls_)
+        for (TControl* c : alignedVisible_)
             if (c->Align() == align && c->Visible()) list.push_back(c);
         auto key = [align](const TControl* c) {
             switch (align) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <map>
+#include <unordered_map>
 #include <memory>
 
 #include <wcl/Painting.h>
@@ -18,8 +18,13 @@ struct WindowRecord {
     void* owner = nullptr;
     bool enabled = true;
     bool visible = false;
+    // Visible, and so is every window it lies in (IsWindowVisible).
+    bool shown = false;
     TSize size;
     TRect insets;
+    // The windows that lie in it, so that showing, hiding or ending a window
+    // reaches them without a walk over every window.
+    std::vector<HWND> children;
 };
 
 struct TimerRecord {
@@ -31,7 +36,7 @@ struct TimerRecord {
 
 struct MessageState {
     std::uintptr_t nextHandle = 0x10000;
-    std::map<HWND, std::unique_ptr<WindowRecord>> windows;
+    std::unordered_map<HWND, std::unique_ptr<WindowRecord>> windows;
     std::deque<TMsg> queue;
     std::array<std::uint8_t, 256> keys{};
     HWND focus = nullptr;
@@ -59,6 +64,29 @@ TSize ClientSize(const WindowRecord& r) {
             std::max(0, r.size.cy - r.insets.Top - r.insets.Bottom)};
 }
 
+void Attach(HWND window, HWND parent) {
+    if (WindowRecord* p = Find(parent)) p->children.push_back(window);
+}
+
+void Detach(HWND window, HWND parent) {
+    if (WindowRecord* p = Find(parent)) std::erase(p->children, window);
+}
+
+// Brings the shown state of window and the windows in it in step with their
+// flags, and tells the painting.
+void UpdateShown(HWND window) {
+    WindowRecord* r = Find(window);
+    if (!r) return;
+    WindowRecord* parent = Find(r->parent);
+    const bool shown = r->visible && (!parent || parent->shown);
+    if (shown == r->shown) return;
+    r->shown = shown;
+    SetWindowShown(window, shown);
+    // A child whose own flag is off is hidden either way.
+    for (HWND child : std::vector<HWND>(r->children))
+        if (WindowRecord* c = Find(child); c && c->visible) UpdateShown(child);
+}
+
 bool TimerPending(HWND window, std::uintptr_t id) {
     for (const TMsg& m : State().queue)
         if (m.Wnd == window && m.Message == WM_TIMER && m.WParam == id) return true;
@@ -80,6 +108,9 @@ HWND CreateWindowHandle(TWindowProcedure procedure, HWND parent, void* owner) {
     record->parent = parent;
     record->owner = owner;
     state.windows.emplace(handle, std::move(record));
+    Attach(handle, parent);
+    // A new window is hidden: nothing of it is painted before it shows.
+    SetWindowShown(handle, false);
     return handle;
 }
 
@@ -92,9 +123,18 @@ void DestroyWindowHandle(HWND window) {
     if (state.capture == window) state.capture = nullptr;
     std::erase_if(state.timers, [&](const TimerRecord& t) { return t.window == window; });
     std::erase_if(state.queue, [&](const TMsg& m) { return m.Wnd == window; });
-    for (auto& [handle, record] : state.windows)
-        if (record->parent == window) record->parent = nullptr;
+    WindowRecord* r = Find(window);
+    if (!r) return;  // a hook ended it
+    Detach(window, r->parent);
+    const std::vector<HWND> children = std::move(r->children);
     state.windows.erase(window);
+    ReleaseWindowGraphics(window);
+    // Windows left inside stand alone now.
+    for (HWND child : children)
+        if (WindowRecord* c = Find(child)) {
+            c->parent = nullptr;
+            UpdateShown(child);
+        }
 }
 
 HWND AllocateHWnd(TWindowProcedure procedure) { return CreateWindowHandle(std::move(procedure), nullptr, nullptr); }
@@ -109,7 +149,12 @@ HWND GetParent(HWND window) {
 }
 
 void SetWindowParent(HWND window, HWND parent) {
-    if (WindowRecord* r = Find(window)) r->parent = parent;
+    WindowRecord* r = Find(window);
+    if (!r || r->parent == parent) return;
+    Detach(window, r->parent);
+    r->parent = parent;
+    Attach(window, parent);
+    UpdateShown(window);
 }
 
 void* FindWindowOwner(HWND window) {
@@ -140,13 +185,15 @@ bool IsWindowEnabled(HWND window) {
 }
 
 void ShowWindowFlag(HWND window, bool visible) {
-    if (WindowRecord* r = Find(window)) r->visible = visible;
+    WindowRecord* r = Find(window);
+    if (!r || r->visible == visible) return;
+    r->visible = visible;
+    UpdateShown(window);
 }
 
 bool IsWindowVisible(HWND window) {
-    for (WindowRecord* r = Find(window); r; r = Find(r->parent))
-        if (!r->visible) return false;
-    return Find(window) != nullptr;
+    WindowRecord* r = Find(window);
+    return r && r->shown;
 }
 
 bool IsChild(HWND ancestor, HWND window) {
@@ -399,7 +446,7 @@ bool GetUpdateRect(HWND window, TRect& bounds) {
 
 void UpdateWindow(HWND window) {
     TRect bounds;
-    if (GetUpdateRect(window, bounds)) SendMessage(window, WM_PAINT, 0, 0);
+    if (IsWindowVisible(window) && GetUpdateRect(window, bounds)) SendMessage(window, WM_PAINT, 0, 0);
 }
 
 }  // namespace wcl

@@ -1,7 +1,9 @@
 #include <wcl/Painting.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 
 #include <wcl/Caret.h>
 #include <wcl/RasterCanvas.h>
@@ -15,8 +17,16 @@ namespace detail {
 namespace {
 
 struct Registry {
-    std::map<void*, WindowGraphics> windows;
-    std::vector<void*> paintOrder;  // windows with a waiting area, first come first
+    std::unordered_map<void*, WindowGraphics> windows;
+    // Shown windows with a waiting area, first come first, by the number of
+    // their arrival: a window joins and leaves in a step that does not grow
+    // with the number of windows.
+    std::map<std::uint64_t, void*> paintOrder;
+    std::uint64_t arrivals = 0;
+    // The double buffer of every paint, kept between paints: a paint makes no
+    // buffer of its own.
+    TBitmap buffer;
+    bool bufferBusy = false;
 };
 
 Registry& TheRegistry() {
@@ -45,11 +55,17 @@ constexpr std::size_t kMaxInvalidRects = 64;
 
 TRect ClientRect(const WindowGraphics& w) { return {0, 0, w.client.cx, w.client.cy}; }
 
-void NoteWaiting(void* window, const WindowGraphics& w) {
-    auto& order = detail::TheRegistry().paintOrder;
-    bool listed = std::find(order.begin(), order.end(), window) != order.end();
-    if (!w.invalid.empty() && !listed) order.push_back(window);
-    if (w.invalid.empty() && listed) order.erase(std::find(order.begin(), order.end(), window));
+void NoteWaiting(void* window, WindowGraphics& w) {
+    auto& registry = detail::TheRegistry();
+    const bool listed = w.waitingSince != 0;
+    const bool waits = w.shown && !w.invalid.empty();
+    if (waits && !listed) {
+        w.waitingSince = ++registry.arrivals;
+        registry.paintOrder.emplace(w.waitingSince, window);
+    } else if (!waits && listed) {
+        registry.paintOrder.erase(w.waitingSince);
+        w.waitingSince = 0;
+    }
 }
 
 void AddInvalid(WindowGraphics& w, const TRect& rect, bool erase) {
@@ -106,10 +122,10 @@ void SetWindowClientSize(void* window, std::int32_t width, std::int32_t height) 
     width = std::max(0, width);
     height = std::max(0, height);
     TSize old = w.client;
-    if (old == TSize{width, height} && w.surface) return;
+    if (old == TSize{width, height} && w.sized) return;
     w.client = {width, height};
-    if (!w.surface) w.surface = std::make_unique<TBitmap>();
-    w.surface->SetSize(width, height);
+    w.sized = true;
+    if (w.surface) w.surface->SetSize(width, height);
     // Waiting rectangles are cut to the new size; a grown part waits too.
     std::vector<TInvalidArea> kept;
     for (auto area : w.invalid) {
@@ -159,32 +175,49 @@ bool GetUpdateBounds(void* window, TRect& rect) {
 
 bool PaintWindowNow(void* window) {
     auto* w = detail::FindWindowState(window);
-    if (!w || w->invalid.empty() || !w->surface) return false;
+    if (!w || w->invalid.empty() || !w->sized || !w->shown) return false;
     std::vector<TInvalidArea> areas = std::move(w->invalid);
     w->invalid.clear();
     NoteWaiting(window, *w);
     if (!w->paint) return false;
-    TBitmap buffer(w->client.cx, w->client.cy);
+    // A paint inside a paint (a handler that updates another window) has a
+    // buffer of its own.
+    auto& registry = detail::TheRegistry();
+    TBitmap own;
+    TBitmap& buffer = registry.bufferBusy ? own : registry.buffer;
+    struct Busy {
+        bool& flag;
+        bool was = flag;
+        ~Busy() { flag = was; }
+    } busy{registry.bufferBusy};
+    registry.bufferBusy = true;
+    buffer.SetSize(w->client.cx, w->client.cy);
     buffer.Fill(w->color ? w->color() : clBtnFace);
-    TRasterCanvas& canvas = buffer.RasterCanvas();
+    // A canvas of its own each time: pen, brush, font and origin start afresh.
+    TRasterCanvas canvas(buffer);
     canvas.SetClipRect(Bounding(areas));
     TPaintHandler paint = w->paint;  // the handler may replace itself while it runs
     paint(canvas);
-    // The handler may have released or resized the window meanwhile.
+    // The handler may have released, hidden or resized the window meanwhile.
     w = detail::FindWindowState(window);
-    if (!w || !w->surface) return true;
+    if (!w || !w->sized || !w->shown) return true;
+    if (!w->surface) w->surface = std::make_unique<TBitmap>(w->client.cx, w->client.cy);
+    TBitmap& surface = *w->surface;
     for (const auto& area : areas) {
-        TRect r = IntersectRect(area.Rect, TRect{0, 0, std::min(w->client.cx, buffer.Width()),
-                                                 std::min(w->client.cy, buffer.Height())});
+        TRect r = IntersectRect(area.Rect, TRect{0, 0, std::min(surface.Width(), buffer.Width()),
+                                                 std::min(surface.Height(), buffer.Height())});
         for (std::int32_t y = r.Top; y < r.Bottom; ++y)
-            for (std::int32_t x = r.Left; x < r.Right; ++x)
-                w->surface->Pixels()[static_cast<std::size_t>(y) * w->client.cx + x] =
-                    buffer.Pixels()[static_cast<std::size_t>(y) * buffer.Width() + x];
+            std::copy_n(buffer.Pixels().data() + static_cast<std::size_t>(y) * buffer.Width() + r.Left,
+                        r.Right - r.Left, surface.Pixels().data() + static_cast<std::size_t>(y) * surface.Width() + r.Left);
     }
     return true;
 }
 
-std::vector<void*> WindowsNeedingPaint() { return detail::TheRegistry().paintOrder; }
+std::vector<void*> WindowsNeedingPaint() {
+    std::vector<void*> windows;
+    for (const auto& [arrival, window] : detail::TheRegistry().paintOrder) windows.push_back(window);
+    return windows;
+}
 
 const TBitmap* GetWindowSurface(void* window) {
     auto* w = detail::FindWindowState(window);
@@ -225,12 +258,30 @@ std::int32_t ScrollWindowEx(void* window, std::int32_t dx, std::int32_t dy, cons
     return uncovered.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
+void SetWindowShown(void* window, bool shown) {
+    auto& w = detail::WindowState(window);
+    if (w.shown == shown) return;
+    w.shown = shown;
+    if (!shown && w.surface) {
+        // What nobody sees is not kept: all of it is painted when it shows again.
+        w.surface.reset();
+        AddInvalid(w, ClientRect(w), true);
+    }
+    NoteWaiting(window, w);
+}
+
+bool IsWindowShown(void* window) {
+    auto* w = detail::FindWindowState(window);
+    return !w || w->shown;
+}
+
 void ReleaseWindowGraphics(void* window) {
     if (GetCaretInfo().Owner == window) DestroyCaret();
     auto& registry = detail::TheRegistry();
-    registry.windows.erase(window);
-    auto& order = registry.paintOrder;
-    order.erase(std::remove(order.begin(), order.end(), window), order.end());
+    auto it = registry.windows.find(window);
+    if (it == registry.windows.end()) return;
+    if (it->second.waitingSince) registry.paintOrder.erase(it->second.waitingSince);
+    registry.windows.erase(it);
 }
 
 }  // namespace wcl

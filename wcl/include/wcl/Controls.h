@@ -599,10 +599,16 @@ private:
     void HandleDialogKey(TMessage& message);
     void HandleDialogChar(TMessage& message);
     void ApplyAnchors(int deltaWidth, int deltaHeight);
+    // Keeps child in alignedVisible_ when it is aligned and visible.
+    void NoteAlignedChild(TControl& child);
 
     HWND handle_ = nullptr;
     HWND parentWindow_ = nullptr;
     std::vector<TControl*> controls_;
+    // The children that the alignment places (aligned and visible), in the
+    // order of controls_: a parent of many hidden children aligns the few it
+    // shows without a look at the others.
+    std::vector<TControl*> alignedVisible_;
     std::vector<TWinControl*> tabList_;
     int tabOrder_ = -1;
     bool tabStop_ = false;

@@ -325,8 +325,8 @@ WCL_API void InvalidateRect(HWND window, const TRect* rect, bool erase);
 WCL_API void ValidateRect(HWND window, const TRect* rect);
 // The bounds of the area waiting to be painted; false when nothing waits.
 WCL_API bool GetUpdateRect(HWND window, TRect& bounds);
-// Sends WM_PAINT when the window has an area waiting; its handler paints
-// with PaintWindowNow.
+// Sends WM_PAINT when the window is visible and has an area waiting; its
+// handler paints with PaintWindowNow.
 WCL_API void UpdateWindow(HWND window);
 
 }  // namespace wcl

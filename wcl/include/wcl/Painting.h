@@ -17,6 +17,11 @@ class TCanvas;
 // waiting to be painted, the pixels last painted, and the window's paint
 // handler. Everything runs on the user-interface thread.
 //
+// Only a window that is shown is painted and keeps pixels: a window holds
+// no pixels before its first paint, and drops them when it is hidden (all
+// of it then waits to be painted when it shows again). A window that the
+// message layer never hid counts as shown.
+//
 // The names differ from the window system's (InvalidateRect, UpdateWindow)
 // on purpose: those belong to the message layer, which keeps them as thin
 // calls of these (UpdateWindow sends WM_PAINT, whose handler paints with
@@ -49,12 +54,19 @@ WCL_API bool GetUpdateBounds(void* window, TRect& rect);
 // window's colour, the handler with the canvas clipped to the waiting area,
 // then the waiting rectangles copied to the window's pixels. The area counts
 // as painted before the handler runs, so an exception from it propagates
-// once. Answers whether anything was painted.
+// once. Answers whether anything was painted; a hidden window is not, and
+// what waits for it keeps waiting. All windows share the one buffer.
 WCL_API bool PaintWindowNow(void* window);
-// Windows that have something waiting, in the order they first got it.
+// Shown windows that have something waiting, in the order they first got it
+// (or showed with it).
 WCL_API std::vector<void*> WindowsNeedingPaint();
-// The pixels last painted (client size); null for a window never sized.
+// The pixels last painted (client size); null for a window not painted since
+// it was sized or last shown.
 WCL_API const TBitmap* GetWindowSurface(void* window);
+// Whether the window can be seen (the message layer says so whenever the
+// window or one it lies in is shown or hidden). Hiding drops the pixels.
+WCL_API void SetWindowShown(void* window, bool shown);
+WCL_API bool IsWindowShown(void* window);
 // Paints the whole client area on any canvas (a recording canvas in tests,
 // a form's picture for a snapshot): the window's colour, then its handler.
 // The waiting area is left as it is.
