@@ -58,8 +58,9 @@ std::string WithoutAccelerator(std::string_view caption) {
 wcl::TMenuItem* FindMenuItem(wcl::TMenuItem& parent, const std::string& wanted) {
     for (int i = 0; i < parent.Count(); ++i) {
         wcl::TMenuItem& item = *parent.Items(i);
-        if (item.Count() == 0 && (wcl::SameText(item.Name(), wanted) ||
-                                  wcl::SameText(WithoutAccelerator(item.Caption()), WithoutAccelerator(wanted))))
+        if (item.Count() == 0 &&
+            (wcl::SameText(item.Name(), wanted) ||
+             wcl::SameText(WithoutAccelerator(item.Caption()), WithoutAccelerator(wanted))))
             return &item;
         if (wcl::TMenuItem* found = FindMenuItem(item, wanted)) return found;
     }
@@ -145,7 +146,8 @@ wcl::TMenuItem* HeadlessUi::AnswerMenu(wcl::TPopupMenu& menu) {
     // What a person cannot pick is refused, as a click on a disabled control is.
     for (wcl::TMenuItem* at = item; at && at != menu.Items(); at = at->Parent())
         if (!at->Enabled() || !at->Visible())
-            throw wcl::EModalDriverFailure("Menu item " + name + " cannot be picked: it is disabled or not shown");
+            throw wcl::EModalDriverFailure("Menu item " + name +
+                                           " cannot be picked: it is disabled or not shown");
     return item;
 }
 
@@ -179,7 +181,8 @@ bool HeadlessUi::Act(wcl::TCustomForm& form, const std::string& line) {
         return true;
     }
     if (wcl::SameText(verb, "check")) {
-        if (!dynamic_cast<wcl::TCheckBox*>(control) && !dynamic_cast<wcl::TRadioButton*>(control)) return false;
+        if (!dynamic_cast<wcl::TCheckBox*>(control) && !dynamic_cast<wcl::TRadioButton*>(control))
+            return false;
         wcl::TTestDriver::RequireUsable(*control);
         if (auto* box = dynamic_cast<wcl::TCheckBox*>(control)) {
             box->SetChecked(rest != "0");

@@ -32,7 +32,8 @@ struct MenuItem {
     std::vector<std::unique_ptr<MenuItem>> children;
 
     bool IsSeparator() const {
-        return caption == "-" || (caption.empty() && !onClick && !onUpdate && !hostAction && children.empty());
+        return caption == "-" ||
+               (caption.empty() && !onClick && !onUpdate && !hostAction && children.empty());
     }
     bool IsHostItem() const { return module == nullptr; }
 };

@@ -192,10 +192,10 @@ struct KeyName {
 };
 
 constexpr KeyName kKeys[] = {
-    {"Left", wcl::VK_LEFT},   {"Right", wcl::VK_RIGHT},   {"Up", wcl::VK_UP},        {"Down", wcl::VK_DOWN},
-    {"Home", wcl::VK_HOME},   {"End", wcl::VK_END},       {"PgUp", wcl::VK_PRIOR},   {"PgDn", wcl::VK_NEXT},
-    {"Tab", wcl::VK_TAB},     {"Ins", wcl::VK_INSERT},    {"Del", wcl::VK_DELETE},   {"Back", wcl::VK_BACK},
-    {"Enter", wcl::VK_RETURN}, {"Esc", wcl::VK_ESCAPE},   {"Shift", wcl::VK_SHIFT},  {"Ctrl", wcl::VK_CONTROL},
+    {"Left", wcl::VK_LEFT},    {"Right", wcl::VK_RIGHT}, {"Up", wcl::VK_UP},       {"Down", wcl::VK_DOWN},
+    {"Home", wcl::VK_HOME},    {"End", wcl::VK_END},     {"PgUp", wcl::VK_PRIOR},  {"PgDn", wcl::VK_NEXT},
+    {"Tab", wcl::VK_TAB},      {"Ins", wcl::VK_INSERT},  {"Del", wcl::VK_DELETE},  {"Back", wcl::VK_BACK},
+    {"Enter", wcl::VK_RETURN}, {"Esc", wcl::VK_ESCAPE},  {"Shift", wcl::VK_SHIFT}, {"Ctrl", wcl::VK_CONTROL},
     {"Alt", wcl::VK_MENU},
 };
 
@@ -265,7 +265,8 @@ std::vector<KeyStep> ParseKeys(std::string_view keys) {
 void PressKey(wcl::HWND window, int key, bool down) {
     const bool alt = key == wcl::VK_MENU || wcl::GetKeyState(wcl::VK_MENU) < 0;
     wcl::SetKeyState(key, down);
-    const wcl::UINT message = down ? (alt ? wcl::WM_SYSKEYDOWN : wcl::WM_KEYDOWN) : (alt ? wcl::WM_SYSKEYUP : wcl::WM_KEYUP);
+    const wcl::UINT message =
+        down ? (alt ? wcl::WM_SYSKEYDOWN : wcl::WM_KEYDOWN) : (alt ? wcl::WM_SYSKEYUP : wcl::WM_KEYUP);
     wcl::SendMessage(window, message, static_cast<wcl::WPARAM>(key),
                      static_cast<wcl::LPARAM>(down ? 1 : 0xC0000001));
     // What the key posted (the caret's placement, the selection notice) runs now.

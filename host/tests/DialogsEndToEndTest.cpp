@@ -67,16 +67,19 @@ TEST(Dialogs, CopyFromMenuOfTheCustomTableIsAnsweredByItemNameOrCaption) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         TempDir dir;
-        auto answers = dir.Write("answers.txt", std::string("click ToolButton4\n") + c.answer + "\nclick btnOK\n");
-        auto run = RunZqHost(dir, {"--answers", answers.string(), "--command",
-                                   "FileOptionsCustomCharacterTable", "--"});
+        auto answers =
+            dir.Write("answers.txt", std::string("click ToolButton4\n") + c.answer + "\nclick btnOK\n");
+        auto run = RunZqHost(
+            dir, {"--answers", answers.string(), "--command", "FileOptionsCustomCharacterTable", "--"});
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_NE(run.out.find("pop-up menu PopupMenu1: " + std::string(c.answer)), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("pop-up menu PopupMenu1: " + std::string(c.answer)), std::string::npos)
+            << run.out;
         EXPECT_NE(run.out.find("FileOptionsCustomCharacterTable: done"), std::string::npos) << run.out;
         const std::string stored =
             SettingValue(ReadFile(dir / "zqhost.ini"), "mainaddon\\Custom Translation", "Custom Translation");
         if (c.table.empty()) {
-            EXPECT_NE(run.err.find("is no item of pop-up menu PopupMenu1; the menu closes"), std::string::npos)
+            EXPECT_NE(run.err.find("is no item of pop-up menu PopupMenu1; the menu closes"),
+                      std::string::npos)
                 << run.err;
             // The dialog's OK took the identity tables it started with.
             std::string identity;
@@ -91,8 +94,8 @@ TEST(Dialogs, CopyFromMenuOfTheCustomTableIsAnsweredByItemNameOrCaption) {
 TEST(Dialogs, DoubleClickOnTheToolListEditsTheTool) {
     TempDir dir;
     dir.Write("zqhost.ini", "[mainaddon\\Tools]\nCount=1\nC0=Old\nP0=/bin/true\nD0=\nA0=\n");
-    auto answers = dir.Write("answers.txt",
-                             "select lbTools 0\ndblclick lbTools\ntype edCaption New\nclick btnOK\nclick btnOK\n");
+    auto answers = dir.Write(
+        "answers.txt", "select lbTools 0\ndblclick lbTools\ntype edCaption New\nclick btnOK\nclick btnOK\n");
     auto run = RunZqHost(dir, {"--answers", answers.string(), "--command", "ToolsConfigure", "--"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("form dlgEditTool: type edCaption New"), std::string::npos) << run.out;
@@ -106,7 +109,8 @@ TEST(Dialogs, ItemsWithoutACaptionAreItemsAndEveryCaptionIsListedOnOneLine) {
     dir.Write("zqhost.ini",
               "; zqhost settings\n[mainaddon\\Tools]\nCount=2\nC0=\nP0=/bin/true\nD0=\nA0=\n"
               "C1=\"Two\\r\\nlines \\\"quoted\\\"\"\nP1=/bin/true\nD1=\nA1=\n");
-    auto run = RunZqHost(dir, {"--menus", "--command", "mainaddon#50000", "--", "--command", "mainaddon#50001", "--"});
+    auto run = RunZqHost(
+        dir, {"--menus", "--command", "mainaddon#50000", "--", "--command", "mainaddon#50001", "--"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("run mainaddon#50000\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("mainaddon#50000: done\n"), std::string::npos) << run.out;
@@ -116,7 +120,8 @@ TEST(Dialogs, ItemsWithoutACaptionAreItemsAndEveryCaptionIsListedOnOneLine) {
     // The separator that mainaddon adds before its tools stays a separator.
     const std::size_t separator = run.out.find("\n  -----  id 3 of plug-in ", tools);
     const std::size_t first = run.out.find("\n  \"\"  id 50000 of plug-in ", tools);
-    const std::size_t second = run.out.find("\n  \"Two\\r\\nlines \\\"quoted\\\"\"  id 50001 of plug-in ", tools);
+    const std::size_t second =
+        run.out.find("\n  \"Two\\r\\nlines \\\"quoted\\\"\"  id 50001 of plug-in ", tools);
     EXPECT_NE(separator, std::string::npos) << run.out;
     EXPECT_NE(first, std::string::npos) << run.out;
     EXPECT_NE(second, std::string::npos) << run.out;

@@ -295,12 +295,13 @@ TEST_F(Services, AnswersDoWhatAPersonCanAndNoMore) {
               "check rbLocked 1\n"
               "select lbItems 1\ndblclick lbItems\ndblclick lbItems\nclick btnOK\n"
               "menu lbItems\n");
-    auto run = Run("local v = Var('')\n"
-                   "print(pcall(PROBE_FORM, v)) print(v.value)\n"
-                   "print(pcall(PROBE_FORM, v)) print(v.value)\n"
-                   "PROBE_FORM(v) print(v.value)\n"
-                   "PROBE_FORM(v) print(v.value)\n",
-                   {"--answers", (dir / "answers.txt").string()});
+    auto run =
+        Run("local v = Var('')\n"
+            "print(pcall(PROBE_FORM, v)) print(v.value)\n"
+            "print(pcall(PROBE_FORM, v)) print(v.value)\n"
+            "PROBE_FORM(v) print(v.value)\n"
+            "PROBE_FORM(v) print(v.value)\n",
+            {"--answers", (dir / "answers.txt").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run),
               "false\tControl cbLocked cannot take input: it is disabled or not shown\n\n"

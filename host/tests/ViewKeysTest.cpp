@@ -17,7 +17,7 @@ using namespace zqhost;
 namespace {
 
 class ViewKeys : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = wcl::SetFontMetrics(std::make_shared<wcl::TFixedFontMetrics>());
         window = wcl::MakeComponent<wcl::TForm>();
@@ -39,7 +39,7 @@ protected:
 
     wcl::TComponentPtr<wcl::TForm> window;
 
-private:
+  private:
     std::shared_ptr<wcl::TFontMetrics> previous_;
 };
 
@@ -72,7 +72,8 @@ TEST_F(ViewKeys, ShiftSelectsInBothFieldsAndBothModes) {
     for (const bool charField : {false, true})
         for (const bool insert : {false, true})
             for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(c.keys) + (charField ? " in the character field" : " in the hex field") +
+                SCOPED_TRACE(std::string(c.keys) +
+                             (charField ? " in the character field" : " in the hex field") +
                              (insert ? ", inserting" : ", overwriting"));
                 auto document = Make(40);
                 kxcontrol::TKXHexEditor& view = document->View();
@@ -110,7 +111,8 @@ TEST_F(ViewKeys, TypingReplacesWhatShiftSelectedWhenInserting) {
 
 TEST_F(ViewKeys, KeyTextsThatNameNoKeyOrAKeyTwiceAreRefused) {
     auto document = Make(8);
-    for (const char* keys : {"{Shift+}", "{Win+A}", "{Shift+Shift}", "{Ctrl+Shift+Ctrl+End}", "{Right", "{F13}"}) {
+    for (const char* keys :
+         {"{Shift+}", "{Win+A}", "{Shift+Shift}", "{Ctrl+Shift+Ctrl+End}", "{Right", "{F13}"}) {
         EXPECT_THROW(SendViewKeys(document->View(), keys), wcl::Exception) << keys;
         EXPECT_GE(wcl::GetKeyState(wcl::VK_SHIFT), 0) << keys;
     }

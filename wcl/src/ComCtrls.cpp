@@ -706,8 +706,9 @@ TRect TTabControl::TabRect(int index) const {
         // A tab is as wide as its caption in the control's font, with room on
         // both sides for the focus frame and for the selected tab's neighbour,
         // which overlaps it.
-        int width = tabWidth_ > 0 ? tabWidth_
-                                  : LabelTextExtent(tabs_->Strings(i), Font()->Data(), 0).cx + 2 * kTabPadding;
+        int width = tabWidth_ > 0
+                        ? tabWidth_
+                        : LabelTextExtent(tabs_->Strings(i), Font()->Data(), 0).cx + 2 * kTabPadding;
         if (i == index) return {left, 0, left + width, height};
         left += width;
     }

@@ -215,8 +215,8 @@ std::string ShowForm() {
     ok->SetParent(form.get());
     ok->SetModalResult(wcl::mrOk);
     wcl::TModalResult result = form->ShowModal();
-    return "mr=" + std::to_string(result) + " name=" + edit->Text() + " use=" + (check->Checked() ? "1" : "0") +
-           " item=" + std::to_string(list->ItemIndex()) +
+    return "mr=" + std::to_string(result) + " name=" + edit->Text() +
+           " use=" + (check->Checked() ? "1" : "0") + " item=" + std::to_string(list->ItemIndex()) +
            (lockedBox->Checked() || lockedRadio->Checked() ? " locked ticked" : "") +
            (doubleClicks ? " dblclicks=" + std::to_string(doubleClicks) : "");
 }
