@@ -13,7 +13,9 @@ namespace kxcontrol {
 // grows in place where it can; pages never written take no memory, so a
 // large size costs address space rather than RAM, and growing never copies
 // the bytes in user space. A range of 2 MiB or more is backed by huge pages
-// where the system has them.
+// where the system has them. A store below 64 KiB lives on the heap, zeroed
+// as fresh pages are, so that thousands of small documents cost no mapping
+// each.
 class TKXHMemoryStream {
 public:
     TKXHMemoryStream() = default;

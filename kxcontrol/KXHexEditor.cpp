@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -283,10 +284,25 @@ void* ReserveMemory(std::int64_t capacity) {
     return reinterpret_cast<void*>(aligned);
 }
 
+// Below this a reservation comes from the heap: a range of its own for each
+// small document would cost a mapping, a page fault and an unmapping (with a
+// flush of every processor's address cache) apiece, and the system limits
+// the number of mappings of a process.
+constexpr std::int64_t kHeapLimit = std::int64_t{64} << 10;
+
+bool OnHeap(std::int64_t capacity) { return capacity > 0 && capacity < kHeapLimit; }
+
+void ReleaseMemory(std::uint8_t* memory, std::int64_t capacity) {
+    if (OnHeap(capacity))
+        std::free(memory);
+    else
+        ::munmap(memory, static_cast<std::size_t>(capacity));
+}
+
 }  // namespace
 
 TKXHMemoryStream::~TKXHMemoryStream() {
-    if (memory_) ::munmap(memory_, static_cast<std::size_t>(capacity_));
+    if (memory_) ReleaseMemory(memory_, capacity_);
 }
 
 void TKXHMemoryStream::Reserve(std::int64_t capacity) {
@@ -294,7 +310,18 @@ void TKXHMemoryStream::Reserve(std::int64_t capacity) {
     // Huge page multiples keep a moved range on huge page boundaries.
     capacity = capacity >= kHugePage ? RoundUp(capacity, kHugePage) : RoundToPages(capacity);
     void* grown;
-    if (memory_) {
+    if (OnHeap(capacity)) {
+        // Zeroed like fresh pages: what was never written reads as zero.
+        grown = std::realloc(memory_, static_cast<std::size_t>(capacity));
+        if (!grown) throw std::bad_alloc();
+        std::memset(static_cast<std::uint8_t*>(grown) + capacity_, 0, static_cast<std::size_t>(capacity - capacity_));
+    } else if (OnHeap(capacity_)) {
+        grown = ReserveMemory(capacity);
+        if (grown != MAP_FAILED) {
+            std::memcpy(grown, memory_, static_cast<std::size_t>(capacity_));
+            std::free(memory_);
+        }
+    } else if (memory_) {
         grown = ::mremap(memory_, static_cast<std::size_t>(capacity_), static_cast<std::size_t>(capacity),
                          MREMAP_MAYMOVE);
         // A range that grew past the huge page size is advised as a whole;
@@ -312,11 +339,13 @@ void TKXHMemoryStream::Reserve(std::int64_t capacity) {
 void TKXHMemoryStream::SetSize(std::int64_t size) {
     if (size < 0) size = 0;
     if (size == 0) {
-        if (memory_) ::munmap(memory_, static_cast<std::size_t>(capacity_));
+        if (memory_) ReleaseMemory(memory_, capacity_);
         memory_ = nullptr;
         capacity_ = 0;
     } else if (size > capacity_) {
         Reserve(size);
+    } else if (size < size_ && OnHeap(capacity_)) {
+        std::memset(memory_ + size, 0, static_cast<std::size_t>(size_ - size));
     } else if (size < size_) {
         // What is cut off reads as zero if the size grows again: the whole
         // pages go back to the system, the rest of the last page is cleared.
@@ -371,9 +400,14 @@ constexpr unsigned kMaxReaders = 4;
 // whichever thread touches them first. Raises the errno of a failed read.
 std::int64_t ReadFileStart(int fd, std::uint8_t* memory, std::int64_t size) {
     if (size <= 0) return 0;
-    const auto readers = static_cast<std::int64_t>(
-        std::clamp<std::int64_t>(size / kBytesPerReader, 1,
-                                 std::min<unsigned>(kMaxReaders, std::max(1u, std::thread::hardware_concurrency()))));
+    // The number of processors is asked only when there is more than one
+    // reader's worth: the answer comes from a file of the system each time.
+    const auto readers =
+        size < 2 * kBytesPerReader
+            ? std::int64_t{1}
+            : static_cast<std::int64_t>(std::clamp<std::int64_t>(
+                  size / kBytesPerReader, 1,
+                  std::min<unsigned>(kMaxReaders, std::max(1u, std::thread::hardware_concurrency()))));
     // Parts on huge page boundaries, so that no page is filled by two threads.
     const std::int64_t part = RoundUp((size + readers - 1) / readers, kHugePage);
     std::vector<ReadRange> ranges;

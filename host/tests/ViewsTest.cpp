@@ -12,6 +12,7 @@
 #include <wcl/Color.h>
 #include <wcl/FontMetrics.h>
 #include <wcl/Forms.h>
+#include <wcl/Painting.h>
 
 #include "Documents.h"
 #include "Host.h"
@@ -95,6 +96,55 @@ TEST_F(Views, EveryDocumentHasAViewOnTheMainWindowAndTheCurrentOneIsInFront) {
     EXPECT_EQ(parent->ControlCount(), views - 1);
     ASSERT_EQ(host.CurrentDocument(), &fresh);
     EXPECT_TRUE(fresh.View().Visible());
+    fs::remove(a);
+    fs::remove(b);
+}
+
+TEST_F(Views, ADocumentCostsNoPixelsAndNoNoticeOfTheOthers) {
+    Host host(Options{});
+    wcl::TWinControl* main = wcl::FindControl(host.MainWindow());
+    ASSERT_NE(main, nullptr);
+    const int components = main->ComponentCount();
+    std::vector<Document*> documents;
+    for (int i = 0; i < 50; ++i) documents.push_back(&host.NewDocument(""));
+    // The views are the documents' own: the window that shows them is not
+    // told of each view that comes or goes.
+    EXPECT_EQ(main->ComponentCount(), components);
+    EXPECT_EQ(documents.front()->View().Owner(), nullptr);
+    documents.back()->Write(0, "abc", 3);
+    host.MakeCurrent(*documents.front());
+    // Nothing is on a screen: no view keeps pixels, and none waits to be painted.
+    for (Document* d : documents) EXPECT_EQ(wcl::GetWindowSurface(d->View().Handle()), nullptr) << d->Name();
+    EXPECT_TRUE(wcl::WindowsNeedingPaint().empty());
+    // A picture paints the view afresh, and leaves no pixels behind.
+    fs::path picture = TempFile("view.png", "");
+    host.SnapshotView(picture.string());
+    EXPECT_GT(fs::file_size(picture), 0u);
+    EXPECT_EQ(wcl::GetWindowSurface(documents.front()->View().Handle()), nullptr);
+    fs::remove(picture);
+}
+
+TEST_F(Views, DocumentsAreFoundByNameAsTheListOfFilesHasThem) {
+    fs::path a = TempFile("find-a.bin", "a"), b = TempFile("find-b.bin", "b");
+    Host host(Options{});
+    Document& twin1 = host.NewDocument("twin");
+    Document& other = host.OpenDocument(a.string());
+    Document& twin2 = host.NewDocument("twin");
+    EXPECT_EQ(host.FindDocument("twin"), &twin1) << "the first of a name given twice";
+    EXPECT_EQ(host.FindDocument(other.Name()), &other);
+    EXPECT_EQ(host.FindDocument("none"), nullptr);
+    // Saved under a file name, a document is found by its new name only.
+    host.MakeCurrent(twin1);
+    host.SaveDocumentAs(b.string());
+    EXPECT_EQ(host.FindDocument("twin"), &twin2);
+    EXPECT_EQ(host.FindDocument(twin1.Name()), &twin1);
+    EXPECT_EQ(twin1.Name(), fs::absolute(b).lexically_normal().string());
+    host.CloseDocument(twin2);
+    EXPECT_EQ(host.FindDocument("twin"), nullptr);
+    // Opening a file that is open makes it current, without a second document.
+    const std::size_t count = host.Documents().size();
+    EXPECT_EQ(&host.OpenDocument(a.string()), &other);
+    EXPECT_EQ(host.Documents().size(), count);
     fs::remove(a);
     fs::remove(b);
 }

@@ -49,6 +49,64 @@ protected:
 
 }  // namespace
 
+TEST_F(Controls, AlignmentPlacesTheVisibleAlignedChildrenInTheirOrder) {
+    form->SetClientWidth(100);
+    form->SetClientHeight(100);
+    auto* a = Add<TPanel>("a");
+    auto* b = Add<TPanel>("b");
+    auto* c = Add<TPanel>("c");
+    auto* fill = Add<TPanel>("fill");
+    auto* free = Add<TPanel>("free");
+    free->SetBounds(70, 70, 5, 5);
+    // Top-aligned children stack by their tops, ties in the order of the children.
+    for (TPanel* p : {a, b, c}) p->SetBounds(0, 0, 10, 10);
+    for (TPanel* p : {a, b, c}) p->SetAlign(alTop);
+    fill->SetAlign(alClient);
+    auto tops = [&] { return std::vector<int>{a->Top(), b->Top(), c->Top(), fill->Top(), fill->Height()}; };
+    EXPECT_EQ(tops(), (std::vector<int>{0, 20, 10, 30, 70}));
+    // A hidden child takes no room; shown again it takes its place by its top.
+    b->SetVisible(false);
+    EXPECT_EQ(c->Top(), 10);
+    EXPECT_EQ(fill->Top(), 20);
+    b->SetVisible(true);
+    EXPECT_EQ(tops(), (std::vector<int>{0, 20, 10, 30, 70}));
+    // Equal tops: the order of the children decides, which BringToFront and
+    // SendToBack change.
+    form->DisableAlign();
+    for (TPanel* p : {a, b, c}) p->SetTop(0);
+    form->EnableAlign();
+    EXPECT_EQ(tops(), (std::vector<int>{0, 10, 20, 30, 70}));
+    form->DisableAlign();
+    for (TPanel* p : {a, b, c}) p->SetTop(0);
+    a->BringToFront();
+    form->EnableAlign();
+    EXPECT_EQ((std::vector<int>{b->Top(), c->Top(), a->Top()}), (std::vector<int>{0, 10, 20}));
+    form->DisableAlign();
+    for (TPanel* p : {a, b, c}) p->SetTop(0);
+    c->SendToBack();
+    form->EnableAlign();
+    EXPECT_EQ((std::vector<int>{c->Top(), b->Top(), a->Top()}), (std::vector<int>{0, 10, 20}));
+    // Hidden and shown while its top ties with another's, a child goes back
+    // among the others in the order of the children.
+    form->DisableAlign();
+    b->SetVisible(false);
+    for (TPanel* p : {a, b, c}) p->SetTop(0);
+    b->SetVisible(true);
+    form->EnableAlign();
+    EXPECT_EQ((std::vector<int>{c->Top(), b->Top(), a->Top()}), (std::vector<int>{0, 10, 20}));
+    // Aligned no more, a child keeps its place; taken off, it is forgotten.
+    a->SetAlign(alNone);
+    form->Realign();
+    EXPECT_EQ(a->Top(), 20);
+    EXPECT_EQ(fill->Top(), 20);
+    b->SetParent(nullptr);
+    EXPECT_EQ(fill->Top(), 10);
+    EXPECT_EQ(free->Left(), 70) << "a child that is not aligned stays where it was put";
+    b->SetParent(form.get());
+    EXPECT_EQ(b->Top(), 10);
+    EXPECT_EQ(fill->Top(), 20);
+}
+
 TEST_F(Controls, EditFiresOnChangeAlsoForTextSetInCode) {
     auto* edit = Add<TEdit>("edProgram");
     std::vector<std::string> changes;

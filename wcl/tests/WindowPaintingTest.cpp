@@ -116,8 +116,13 @@ TEST_F(WindowPainting, HiddenWindowsWaitAndWindowlessChildrenPaintOnTheirParent)
     HWND window = probe->Handle();
     Application->ProcessMessages();
     EXPECT_EQ(probe->paints, 0) << "a hidden window is not painted";
-    EXPECT_TRUE(NeedsPaint(window));
+    EXPECT_FALSE(NeedsPaint(window)) << "nor is it in the paint order";
+    EXPECT_FALSE(GetUpdateRegion(window).empty()) << "what waits for it waits until it shows";
+    probe->Update();
+    EXPECT_EQ(probe->paints, 0) << "not even when asked to update";
+    EXPECT_EQ(GetWindowSurface(window), nullptr);
     probe->SetVisible(true);
+    EXPECT_TRUE(NeedsPaint(window));
     Application->ProcessMessages();
     EXPECT_EQ(probe->paints, 1);
 
@@ -134,6 +139,43 @@ TEST_F(WindowPainting, HiddenWindowsWaitAndWindowlessChildrenPaintOnTheirParent)
     EXPECT_EQ(origin[2], "FillRect (0,0,12,13) brush=clBtnFace");
     EXPECT_EQ(origin[3], "TextOut (0,0) \"Hi\" font=MS Sans Serif/-11/clWindowText brush=clear");
     EXPECT_EQ(lines.back(), "ClearClipRect") << "the canvas is given back as it was";
+}
+
+TEST_F(WindowPainting, OnlyWhatShowsKeepsPixels) {
+    auto* panel = Add<TPaintProbe>();
+    panel->SetBounds(0, 0, 60, 40);
+    auto* inner = Add<TPaintProbe>(panel);
+    inner->SetBounds(5, 5, 20, 10);
+    HWND outer = panel->Handle(), window = inner->Handle();
+    EXPECT_FALSE(IsWindowVisible(window)) << "the form is not shown yet";
+    Application->ProcessMessages();
+    EXPECT_EQ(GetWindowSurface(window), nullptr);
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(inner->paints, 1);
+    ASSERT_NE(GetWindowSurface(window), nullptr);
+    EXPECT_EQ(GetWindowSurface(window)->Pixel(2, 2), clRed);
+    // Hidden with the window it lies in: its pixels go, and all of it is
+    // painted again when it shows.
+    panel->SetVisible(false);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindowSurface(outer), nullptr);
+    EXPECT_EQ(GetWindowSurface(window), nullptr);
+    EXPECT_FALSE(NeedsPaint(window));
+    panel->SetVisible(true);
+    EXPECT_TRUE(NeedsPaint(outer));
+    EXPECT_TRUE(NeedsPaint(window));
+    Application->ProcessMessages();
+    EXPECT_EQ(inner->paints, 2);
+    EXPECT_EQ(inner->clip, (TRect{0, 0, 20, 10}));
+    EXPECT_EQ(GetWindowSurface(window)->Pixel(2, 2), clRed);
+    // A child that hides itself stays hidden when its parent shows again.
+    inner->SetVisible(false);
+    form->Hide();
+    form->Show();
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(IsWindowVisible(outer));
+    EXPECT_FALSE(NeedsPaint(window));
 }
 
 TEST_F(WindowPainting, ScrollBarsChangeTheClientSizeAndSendWmSize) {
@@ -207,6 +249,8 @@ TEST_F(WindowPainting, CaretAndGraphicsGoWithTheWindow) {
     EXPECT_EQ(caret.Pos, Point(3, 2));
     InvalidateRect(window, nullptr, true);
     EXPECT_TRUE(NeedsPaint(window));
+    EXPECT_EQ(GetWindowSurface(window), nullptr) << "no pixels before the first paint";
+    Application->ProcessMessages();
     ASSERT_NE(GetWindowSurface(window), nullptr);
 
     // A new window for the same control has fresh graphics; the caret stays
@@ -217,6 +261,7 @@ TEST_F(WindowPainting, CaretAndGraphicsGoWithTheWindow) {
     EXPECT_FALSE(GetCaretInfo().Exists);
     EXPECT_EQ(GetWindowSurface(window), nullptr);
     EXPECT_FALSE(NeedsPaint(window));
+    Application->ProcessMessages();
     EXPECT_NE(GetWindowSurface(again), nullptr);
     CreateCaret(again, nullptr, 1, 13);
     edit->Free();
