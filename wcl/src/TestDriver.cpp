@@ -5,6 +5,8 @@
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 
+#include <vector>
+
 namespace wcl {
 
 namespace {
@@ -284,20 +286,32 @@ void TTestDriver::SendKey(int key, TShiftState shift) {
         if (!form) throw EModalDriverFailure("No window has the focus for a key");
         target = form->Handle();
     }
+    // The modifiers are keys of their own: each goes down before the key it
+    // modifies and up after it, as on a keyboard, so a control that acts on
+    // Shift's own key-down (a grid starting to extend its selection) sees it.
+    std::vector<int> keys;
     const std::pair<TShiftStateFlag, int> modifiers[] = {{ssShift, VK_SHIFT}, {ssCtrl, VK_CONTROL}, {ssAlt, VK_MENU}};
     for (auto [flag, vk] : modifiers)
-        if (shift.Contains(flag)) SetKeyState(vk, true);
-    bool alt = shift.Contains(ssAlt);
-    SetKeyState(key, true);
-    PostMessage(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(key), 1);
-    Application->ProcessMessages();
-    SetKeyState(key, false);
-    if (IsWindow(target)) {
-        PostMessage(target, alt ? WM_SYSKEYUP : WM_KEYUP, static_cast<WPARAM>(key), static_cast<LPARAM>(0xC0000001));
+        if (shift.Contains(flag)) keys.push_back(vk);
+    keys.push_back(key);
+    auto press = [target](int vk, bool down) {
+        const bool alt = vk == VK_MENU || GetKeyState(VK_MENU) < 0;
+        SetKeyState(vk, down);
+        // A key's handler may close the window the keys went to: what is
+        // still held is let go without a message.
+        if (!IsWindow(target)) return;
+        const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        PostMessage(target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(down ? 1 : 0xC0000001));
         Application->ProcessMessages();
+    };
+    std::size_t down = 0;
+    try {
+        for (; down < keys.size(); ++down) press(keys[down], true);
+        for (; down > 0; --down) press(keys[down - 1], false);
+    } catch (...) {
+        for (int vk : keys) SetKeyState(vk, false);
+        throw;
     }
-    for (auto [flag, vk] : modifiers)
-        if (shift.Contains(flag)) SetKeyState(vk, false);
 }
 
 void TTestDriver::TypeInto(TWinControl& control, const std::string& text) {

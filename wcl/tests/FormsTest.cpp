@@ -280,6 +280,10 @@ TEST(Keys, PreviewLetsTheFormSeeAndSwallowKeysFirst) {
     std::string seen;
     dlg.form->SetKeyPreview(true);
     dlg.form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) {
+        if (key == VK_CONTROL) {
+            seen += "<Ctrl>";
+            return;
+        }
         seen += shift.Contains(ssCtrl) ? "^" : "";
         seen += static_cast<char>(key);
         if (key == 'Q') key = 0;
@@ -288,15 +292,40 @@ TEST(Keys, PreviewLetsTheFormSeeAndSwallowKeysFirst) {
         if (key == 'x') key = 0;
     };
     dlg.edit->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState) {
-        seen += "[" + std::string(1, static_cast<char>(key)) + "]";
+        if (key != VK_CONTROL) seen += "[" + std::string(1, static_cast<char>(key)) + "]";
     };
     TTestDriver driver;
     driver.TypeText("edName", "aqx").PressKey('B', {ssCtrl}).SetModalResult(mrOk);
     dlg.form->ShowModal();
-    EXPECT_EQ(seen, "A[A]QX[X]^B[B]");
+    EXPECT_EQ(seen, "A[A]QX[X]<Ctrl>^B[B]");
     // A key swallowed on its way down still types its character; only a
     // character swallowed in KeyPress types nothing. Ctrl+B types nothing.
     EXPECT_EQ(dlg.edit->Text(), "aq");
+}
+
+// A modifier is a key of its own: it goes down before the key it modifies
+// and up after it, and its own key-down already finds itself held.
+TEST(Keys, ModifiersGoDownBeforeTheKeyTheyModifyAndUpAfterIt) {
+    Dialog dlg;
+    std::vector<std::string> seen;
+    auto name = [](std::uint16_t key) -> std::string {
+        if (key == VK_SHIFT) return "Shift";
+        if (key == VK_CONTROL) return "Ctrl";
+        if (key == VK_END) return "End";
+        return std::string(1, static_cast<char>(key));
+    };
+    dlg.edit->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) {
+        seen.push_back("down " + name(key) + (shift.Contains(ssShift) ? " +S" : "") + (shift.Contains(ssCtrl) ? " +C" : ""));
+    };
+    dlg.edit->OnKeyUp = [&](TObject*, std::uint16_t& key, TShiftState) { seen.push_back("up " + name(key)); };
+    TTestDriver driver;
+    driver.TypeText("edName", "A").PressKey(VK_END, {ssShift, ssCtrl}).SetModalResult(mrOk);
+    dlg.form->ShowModal();
+    EXPECT_EQ(seen, (std::vector<std::string>{"down Shift +S", "down A +S", "up A", "up Shift",
+                                              "down Shift +S", "down Ctrl +S +C", "down End +S +C", "up End",
+                                              "up Ctrl", "up Shift"}));
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "nothing stays held";
+    EXPECT_EQ(dlg.edit->Text(), "A");
 }
 
 TEST(Keys, AcceleratorsClickButtonsAndFocusTheLabelledControl) {
