@@ -132,7 +132,8 @@ TEST_F(GuiEvents, AProcedureBoundToOnKeyReadsAndChangesTheKey) {
         .PressKey(wcl::VK_DOWN, {wcl::ssShift, wcl::ssCtrl})
         .CloseForm();
     Gui("GUISHOWMODAL", {"Dlg"});
-    EXPECT_EQ(seen, (std::vector<std::int64_t>{wcl::VK_DOWN, 1 | 4}));
+    // Shift and Ctrl are keys of their own, each held by the time it is seen.
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{wcl::VK_SHIFT, 1, wcl::VK_CONTROL, 1 | 4, wcl::VK_DOWN, 1 | 4}));
     EXPECT_EQ(Gui("GUIGETPROP", {"Dlg.m", "KEY"}).Integer(), 0);
 }
 
