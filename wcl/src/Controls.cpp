@@ -1413,23 +1413,27 @@ void TWinControl::AlignControls(TRect& rect) {
         std::stable_sort(list.begin(), list.end(), [&](TControl* a, TControl* b) { return key(a) < key(b); });
         return list;
     };
+    // Children too large for their parent leave a negative room; it is held
+    // where SetBounds takes it, since whatever negative size shows nothing.
+    auto width = [&rect] { return std::max(-MaxControlSide, rect.Width()); };
+    auto height = [&rect] { return std::max(-MaxControlSide, rect.Height()); };
     for (TControl* c : ordered(alTop)) {
-        c->SetBounds(rect.Left, rect.Top, rect.Width(), c->Height());
+        c->SetBounds(rect.Left, rect.Top, width(), c->Height());
         rect.Top += c->Height();
     }
     for (TControl* c : ordered(alBottom)) {
-        c->SetBounds(rect.Left, rect.Bottom - c->Height(), rect.Width(), c->Height());
+        c->SetBounds(rect.Left, rect.Bottom - c->Height(), width(), c->Height());
         rect.Bottom -= c->Height();
     }
     for (TControl* c : ordered(alLeft)) {
-        c->SetBounds(rect.Left, rect.Top, c->Width(), rect.Height());
+        c->SetBounds(rect.Left, rect.Top, c->Width(), height());
         rect.Left += c->Width();
     }
     for (TControl* c : ordered(alRight)) {
-        c->SetBounds(rect.Right - c->Width(), rect.Top, c->Width(), rect.Height());
+        c->SetBounds(rect.Right - c->Width(), rect.Top, c->Width(), height());
         rect.Right -= c->Width();
     }
-    for (TControl* c : ordered(alClient)) c->SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
+    for (TControl* c : ordered(alClient)) c->SetBounds(rect.Left, rect.Top, width(), height());
 }
 
 void TWinControl::Broadcast(TMessage& message) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <wcl/Buttons.h>
 #include <wcl/ComCtrls.h>
 #include <wcl/Exception.h>
@@ -481,3 +483,43 @@ TEST_F(Controls, MouseInputReachesTheControlWithCaptureAndButtonState) {
     EXPECT_EQ(grid->log, (std::vector<std::string>{"down 5,6", "move held 300", "up 300", "down 7,7", "up 7",
                                                    "down 7,7 double", "up 7"}));
 }
+
+namespace {
+
+// Bounds stay where every sum of them can be computed: beyond that they are
+// refused and change nothing, and what alignment leaves for a child too
+// small for its neighbours never reaches them.
+TEST_F(Controls, BoundsBeyondTheirRangeAreRefusedAndAlignmentStaysInside) {
+    auto* panel = Add<TPanel>("pnl");
+    panel->SetBounds(10, 20, 100, 100);
+    const struct {
+        int left, top, width, height;
+    } refused[] = {
+        {INT32_MIN, 0, 10, 10}, {0, INT32_MAX, 10, 10},      {MaxControlPosition + 1, 0, 10, 10},
+        {0, 0, INT32_MAX, 10},  {0, 0, 10, INT32_MIN},       {0, 0, MaxControlSide + 1, 1},
+        {0, 0, 20000, 20000},   {0, 0, -MaxControlSide - 1, 1},
+    };
+    for (const auto& r : refused) {
+        EXPECT_THROW(panel->SetBounds(r.left, r.top, r.width, r.height), EInvalidOperation)
+            << r.left << " " << r.top << " " << r.width << " " << r.height;
+        EXPECT_EQ(panel->BoundsRect(), (TRect{10, 20, 110, 120}));
+    }
+    EXPECT_THROW(panel->SetClientWidth(INT32_MAX), EInvalidOperation);
+    EXPECT_THROW(panel->Constraints()->SetMinWidth(INT32_MAX), EInvalidOperation);
+    EXPECT_EQ(panel->Constraints()->MinWidth(), 0);
+    EXPECT_EQ(panel->Width(), 100);
+    panel->SetBounds(-MaxControlPosition, MaxControlPosition, MaxControlSide, 2048);
+    EXPECT_EQ(panel->Width(), MaxControlSide);
+
+    panel->SetBounds(0, 0, 100, 100);
+    for (const char* name : {"top1", "top2"}) {
+        auto* top = Add<TPanel>(name, panel);
+        top->SetHeight(30000);
+        top->SetAlign(alTop);
+    }
+    auto* client = Add<TPanel>("client", panel);
+    EXPECT_NO_THROW(client->SetAlign(alClient));
+    EXPECT_EQ(client->Height(), -MaxControlSide);
+}
+
+}  // namespace
