@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include <hostapi/HostMenus.h>
 #include <hostapi/HostSettings.h>
@@ -32,6 +33,16 @@ constexpr std::uint8_t kFileUsed = 3;
 
 // How many file items stand in the menu: they are the ones to take away.
 std::size_t builtFileItems = 0;
+
+// The names the history holds, so that a file used is found without a walk
+// over the whole list: Open Group of thousands of files would otherwise
+// compare each one with every file opened before it.
+std::unordered_set<std::string> MRUNames;
+
+void IndexMRUList() {
+    MRUNames.clear();
+    if (MRUList) MRUNames.insert(MRUList->begin(), MRUList->end());
+}
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
@@ -109,6 +120,7 @@ bool HasMRUEntries() { return MRUList && !MRUList->empty(); }
 
 bool MRUInit(std::uint8_t* eventMask) {
     MRUList.reset();
+    MRUNames.clear();
     UseMRU = hostapi::ReadSettingInt("USE_MRU", "", 1) != 0;
     if (UseMRU && eventMask) *eventMask |= static_cast<std::uint8_t>(1u << kFileUsed);
     return true;
@@ -123,6 +135,7 @@ bool MRULoadConfig() {
     for (auto& stored : ReadStoredEntries())
         if (std::find(entries.begin(), entries.end(), stored) == entries.end()) entries.push_back(std::move(stored));
     MRUList = std::move(entries);
+    IndexMRUList();
     MRUMenuBuilt = true;
     return AddReopenMenu();
 }
@@ -143,6 +156,7 @@ bool MRUSaveConfig() {
 bool MRUDone() {
     if (MRUMenuBuilt) RemoveReopenMenu();
     MRUList.reset();
+    MRUNames.clear();
     return true;
 }
 
@@ -150,11 +164,22 @@ bool MRUEvent(std::uint8_t code, const std::string& data) {
     if (code != kFileUsed || data.empty() || !MRUList) return false;
     if (!FileExists(data)) return true;
     auto& list = *MRUList;
+    if (!list.empty() && list.front() == data) return true;
+    // The names are kept unique, so an index of another size was not built
+    // from this list (it was read or set since).
+    if (MRUNames.size() != list.size()) IndexMRUList();
     // File names compare as the file system does: letter case counts.
-    auto found = std::find(list.begin(), list.end(), data);
-    if (found != list.end() && found == list.begin()) return true;
-    if (found != list.end()) list.erase(found);
-    list.insert(list.begin(), data);
+    if (MRUNames.insert(data).second) {
+        list.insert(list.begin(), data);
+    } else {
+        auto found = std::find(list.begin(), list.end(), data);
+        if (found != list.end()) {
+            std::rotate(list.begin(), found, found + 1);
+        } else {
+            list.insert(list.begin(), data);
+            IndexMRUList();
+        }
+    }
     RemoveReopenFileItems();
     return AddReopenFileItems();
 }
@@ -177,6 +202,7 @@ ZqBool CleanupReopenList(const TEditorState*, std::int32_t id) {
     if (std::all_of(list.begin(), list.end(), FileExists)) return ZQ_TRUE;
     RemoveReopenFileItems();
     std::erase_if(list, [](const std::string& path) { return !FileExists(path); });
+    IndexMRUList();
     return AddReopenFileItems() ? ZQ_TRUE : ZQ_FALSE;
 }
 
