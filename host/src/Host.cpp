@@ -398,19 +398,15 @@ Document* Host::CurrentDocument() const { return current_; }
 
 Document* Host::FindDocument(std::string_view name) const {
     auto it = documentNames_.find(std::string(name));
-    return it == documentNames_.end() || it->second.empty() ? nullptr : it->second.front();
+    if (it == documentNames_.end() || it->second.empty()) return nullptr;
+    if (it->second.size() == 1) return it->second.front();
+    // A name given twice: the first in the list of documents is found.
+    for (const auto& document : documents_)
+        if (document->Name() == name) return document.get();
+    return nullptr;
 }
 
-void Host::IndexDocument(Document& document) {
-    std::vector<Document*>& named = documentNames_[document.Name()];
-    named.push_back(&document);
-    if (named.size() == 1) return;
-    // A name given twice: the first in the list of documents is found.
-    auto position = [this](const Document* d) {
-        return std::find_if(documents_.begin(), documents_.end(), [d](const auto& p) { return p.get() == d; });
-    };
-    std::sort(named.begin(), named.end(), [&](Document* a, Document* b) { return position(a) < position(b); });
-}
+void Host::IndexDocument(Document& document) { documentNames_[document.Name()].push_back(&document); }
 
 void Host::UnindexDocument(Document& document) {
     auto it = documentNames_.find(document.Name());

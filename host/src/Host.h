@@ -195,8 +195,8 @@ private:
     THostServices services_{};
     std::vector<std::unique_ptr<PluginLibrary>> plugins_;
     std::vector<std::unique_ptr<Document>> documents_;
-    // The documents of each name, in the order of documents_ (a name is
-    // seldom given twice): finding one costs the same among thousands.
+    // The documents of each name (a name is seldom given twice): finding one
+    // costs the same among thousands.
     std::unordered_map<std::string, std::vector<Document*>> documentNames_;
     Document* current_ = nullptr;
     int untitled_ = 0;

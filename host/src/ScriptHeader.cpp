@@ -10,6 +10,8 @@
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
+#include "FileUtil.h"
+
 namespace zqhost {
 
 namespace {
@@ -40,12 +42,8 @@ ScriptHeader ParseScriptHeader(std::string_view text) {
 
 ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead) {
     std::string error;
-    const int fd = wcl::OpenRegularFile(path, O_RDONLY, error);
-    if (fd < 0) throw wcl::EFOpenError(error);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
+    if (fd.get() < 0) throw wcl::EFOpenError(error);
 
     std::string text;
     std::size_t scanned = 0;  // each byte is looked at once, whatever the size of the reads
@@ -53,7 +51,7 @@ ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead)
     bool complete = false;
     char buffer[4096];
     while (!complete) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(errno));
         if (n == 0) break;

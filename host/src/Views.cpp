@@ -16,6 +16,7 @@
 #include <wcl/Png.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TestDriver.h>
 #include <wcl/TypInfo.h>
 
 #include "FileUtil.h"
@@ -259,20 +260,6 @@ std::vector<KeyStep> ParseKeys(std::string_view keys) {
     return steps;
 }
 
-// A key going down or up at the view, as the keyboard reports it: the key
-// state changes first, and while Alt is held (or for Alt itself) the
-// messages are the system key messages.
-void PressKey(wcl::HWND window, int key, bool down) {
-    const bool alt = key == wcl::VK_MENU || wcl::GetKeyState(wcl::VK_MENU) < 0;
-    wcl::SetKeyState(key, down);
-    const wcl::UINT message =
-        down ? (alt ? wcl::WM_SYSKEYDOWN : wcl::WM_KEYDOWN) : (alt ? wcl::WM_SYSKEYUP : wcl::WM_KEYUP);
-    wcl::SendMessage(window, message, static_cast<wcl::WPARAM>(key),
-                     static_cast<wcl::LPARAM>(down ? 1 : 0xC0000001));
-    // What the key posted (the caret's placement, the selection notice) runs now.
-    wcl::Application->ProcessMessages();
-}
-
 }  // namespace
 
 void SendViewKeys(TKXHexEditor& view, std::string_view keys) {
@@ -284,19 +271,9 @@ void SendViewKeys(TKXHexEditor& view, std::string_view keys) {
             wcl::Application->ProcessMessages();
             continue;
         }
-        // Each key goes down in the order written and up in the reverse, as
-        // fingers on a keyboard do: the control sees Shift's own key-down
-        // (which starts extending the selection) before the key it modifies.
-        // Keys still down when a key's handler fails are let go unseen, so
-        // that no later input finds them held.
-        std::size_t down = 0;
-        try {
-            for (; down < step.keys.size(); ++down) PressKey(window, step.keys[down], true);
-            for (; down > 0; --down) PressKey(window, step.keys[down - 1], false);
-        } catch (...) {
-            for (int key : step.keys) wcl::SetKeyState(key, false);
-            throw;
-        }
+        // Shift's own key-down starts extending the selection: the control
+        // sees it before the key it modifies.
+        wcl::TTestDriver::PressKeysTogether(window, step.keys);
     }
     wcl::Application->ProcessMessages();
 }

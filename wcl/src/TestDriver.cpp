@@ -286,22 +286,24 @@ void TTestDriver::SendKey(int key, TShiftState shift) {
         if (!form) throw EModalDriverFailure("No window has the focus for a key");
         target = form->Handle();
     }
-    // The modifiers are keys of their own: each goes down before the key it
-    // modifies and up after it, as on a keyboard, so a control that acts on
+    // The modifiers are keys of their own, so that a control that acts on
     // Shift's own key-down (a grid starting to extend its selection) sees it.
     std::vector<int> keys;
     const std::pair<TShiftStateFlag, int> modifiers[] = {{ssShift, VK_SHIFT}, {ssCtrl, VK_CONTROL}, {ssAlt, VK_MENU}};
     for (auto [flag, vk] : modifiers)
         if (shift.Contains(flag)) keys.push_back(vk);
     keys.push_back(key);
+    PressKeysTogether(target, keys);
+}
+
+void TTestDriver::PressKeysTogether(HWND target, std::span<const int> keys) {
     auto press = [target](int vk, bool down) {
         const bool alt = vk == VK_MENU || GetKeyState(VK_MENU) < 0;
         SetKeyState(vk, down);
-        // A key's handler may close the window the keys went to: what is
-        // still held is let go without a message.
         if (!IsWindow(target)) return;
         const UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         PostMessage(target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(down ? 1 : 0xC0000001));
+        // What the key posted in turn (a caret's placement, a notice) runs now.
         Application->ProcessMessages();
     };
     std::size_t down = 0;

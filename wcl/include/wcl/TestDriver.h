@@ -15,6 +15,7 @@
 
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ public:
     static void ClickControl(TControl& control, bool doubleClick = false);
     static void TypeInto(TWinControl& control, const std::string& text);
     static void SendKey(int key, TShiftState shift = {});
+    // Keys pressed together at target as a keyboard sends them: each goes
+    // down in the order given (the modifiers, then the key they modify) and
+    // up in the reverse, each as a message of its own, the system key
+    // messages while Alt is held. A key's handler may close target; keys
+    // still held when a handler fails are let go unseen.
+    static void PressKeysTogether(HWND target, std::span<const int> keys);
     static void PickItemOf(TControl& control, int index);
     // Mouse input at a client point of control: the cursor moves there and
     // the button's state follows (for drags: press, moves, release).
