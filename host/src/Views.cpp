@@ -101,7 +101,8 @@ std::string NotForView(const Target& target, std::string_view name) {
         case wcl::tkDynArray:
             return std::string(name) + " is a picture: VIEW neither reads nor sets a picture property";
         case wcl::tkClass:
-            return std::string(name) + " is an object: VIEW reads and sets its properties by their dotted names, such as " +
+            return std::string(name) +
+                   " is an object: VIEW reads and sets its properties by their dotted names, such as " +
                    std::string(name) + "." + FirstPropertyName(target);
         default: return "VIEW neither reads nor sets " + std::string(name);
     }
@@ -125,7 +126,8 @@ bool SetBitsOutside(const wcl::TTypeInfo& setType, std::int64_t value) {
     const wcl::TTypeInfo* element = setType.CompType();
     if (!element || element->MinValue() < 0 || element->MaxValue() > 63) return false;
     for (int bit = 0; bit < 64; ++bit)
-        if ((static_cast<std::uint64_t>(value) >> bit & 1) != 0 && (bit < element->MinValue() || bit > element->MaxValue()))
+        if ((static_cast<std::uint64_t>(value) >> bit & 1) != 0 &&
+            (bit < element->MinValue() || bit > element->MaxValue()))
             return true;
     return false;
 }

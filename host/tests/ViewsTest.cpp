@@ -258,7 +258,8 @@ TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
         const char* error;  // empty: taken and read back
     };
     const Case cases[] = {
-        {"Anchors", INT64_MIN, "-9223372036854775808 is no value of Anchors: it takes a set of akLeft..akBottom (bits 0..3)"},
+        {"Anchors", INT64_MIN,
+         "-9223372036854775808 is no value of Anchors: it takes a set of akLeft..akBottom (bits 0..3)"},
         {"Anchors", 16, "16 is no value of Anchors: it takes a set of akLeft..akBottom (bits 0..3)"},
         {"Anchors", 0b0101, ""},
         {"Font.Style", 16, "16 is no value of Font.Style: it takes a set of fsBold..fsStrikeOut (bits 0..3)"},
@@ -269,12 +270,15 @@ TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
         {"Font.Height", INT32_MIN,
          "The view refused Font.Height: Font height -2147483648 is out of range (allowed: -32768..32768)"},
         {"Font.Size", INT32_MIN, "The view refused Font.Size: Font size -2147483648 is out of range"},
-        {"Font.Size", INT64_MAX, "9223372036854775807 is no value of Font.Size: it takes a whole number from -2147483648 to 2147483647"},
+        {"Font.Size", INT64_MAX,
+         "9223372036854775807 is no value of Font.Size: it takes a whole number from -2147483648 to 2147483647"},
         {"Constraints.MinWidth", -1,
          "The view refused Constraints.MinWidth: Constraints.MinWidth -1 is out of range (allowed: 0..32768)"},
-        {"Constraints.MaxHeight", INT32_MIN, "The view refused Constraints.MaxHeight: Constraints.MaxHeight -2147483648 is out of range"},
+        {"Constraints.MaxHeight", INT32_MIN,
+         "The view refused Constraints.MaxHeight: Constraints.MaxHeight -2147483648 is out of range"},
         {"BookmarkBitmap", 1, "BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property"},
-        {"Font", 1, "Font is an object: VIEW reads and sets its properties by their dotted names, such as Font.Charset"},
+        {"Font", 1,
+         "Font is an object: VIEW reads and sets its properties by their dotted names, such as Font.Charset"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " = " + std::to_string(c.value));
@@ -307,7 +311,8 @@ TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
     for (const auto& f : fractions) {
         std::string error;
         EXPECT_FALSE(SetViewNumberProperty(view, "BytesPerRow", f.value, &error));
-        EXPECT_EQ(error, std::string(f.shown) + " is no value of BytesPerRow: it takes a whole number from -2147483648 to 2147483647");
+        EXPECT_EQ(error, std::string(f.shown) +
+                             " is no value of BytesPerRow: it takes a whole number from -2147483648 to 2147483647");
         EXPECT_FALSE(SetViewNumberProperty(view, "Row", f.value, &error));
         EXPECT_EQ(error, std::string(f.shown) + " is no value of Row: it takes a whole number");
     }

@@ -577,7 +577,8 @@ TEST_F(Controls, NestedPositionsAddUpBeyond32BitsAndComeBack) {
 }
 
 TEST_F(Controls, OffsetAndInflateHoldRectanglesToThe32BitRange) {
-    EXPECT_EQ(OffsetRect({10, -20, 30, -10}, INT32_MAX, INT32_MIN), (TRect{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}));
+    EXPECT_EQ(OffsetRect({10, -20, 30, -10}, INT32_MAX, INT32_MIN),
+              (TRect{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}));
     EXPECT_EQ(OffsetRect({-10, 0, 10, 5}, 3, -4), (TRect{-7, -4, 13, 1}));
     EXPECT_EQ(InflateRect({-10, -10, 10, 10}, INT32_MAX, 1), (TRect{INT32_MIN, -11, INT32_MAX, 11}));
     EXPECT_TRUE(OffsetRect({0, 0, 100, 100}, INT32_MAX, 0).IsEmpty());
@@ -681,7 +682,8 @@ TEST_F(Controls, ConstraintsFontSizesSetsAndButtonSizesRefuseWhatTheyCannotHold)
         {"Font.Height", 32769, "Font height 32769 is out of range"},
         {"Font.Height", -32768, ""},
         {"Font.Height", -11, ""},
-        {"Font.Style", INT64_MIN, "-9223372036854775808 is no value of TFontStyles, a set of fsBold..fsStrikeOut (bits 0..3)"},
+        {"Font.Style", INT64_MIN,
+         "-9223372036854775808 is no value of TFontStyles, a set of fsBold..fsStrikeOut (bits 0..3)"},
         {"Font.Style", 16, "16 is no value of TFontStyles"},
         {"Font.Style", -1, "-1 is no value of TFontStyles"},
         {"Font.Style", 15, ""},
