@@ -27,10 +27,6 @@ void SetVerbose(bool on) {
     if (on) std::setvbuf(stderr, traceBuffer, _IOFBF, sizeof traceBuffer);
 }
 
-bool Verbose() {
-    return verbose;
-}
-
 void LogInfo(std::string_view text) {
     if (verbose) Write("", text);
 }

@@ -13,9 +13,9 @@ namespace zqhost {
 // it cost much when thousands of files were opened. A warning or an error is
 // always written, at once, after the trace that came before it, so the two
 // read in order.
+
 // Called at the start, before anything is written to standard error.
 void SetVerbose(bool on);
-bool Verbose();
 void LogInfo(std::string_view text);
 void LogWarning(std::string_view text);
 void LogError(std::string_view text);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Where lines end in text that people and programs on any system write: at
-// CR LF, at LF, or at a CR of its own. Lua ends its lines so, and so do the
-// text controls. Every reader of such text ends its lines here, so that two
+// CR LF, at LF, or at a CR of its own. Lua ends its lines at each of these,
+// and so do the text controls. Every reader of such text ends its lines here, so that two
 // modules cannot read one file's lines differently (a script with CR line
 // ends once ran nothing in the host while the main plug-in listed it).
 
