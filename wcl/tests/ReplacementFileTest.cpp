@@ -47,6 +47,9 @@ fs::path MakeSharingFolder(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// The file capabilities of the program that a case makes, as the system keeps them.
+std::optional<std::string> capabilities;
+
 // A file with the ACL shared with nobody and a user attribute.
 fs::path MakeSharedFile(const fs::path& path) {
     WriteFile(path, "old content");
@@ -323,6 +326,34 @@ TEST_F(ReplacingWriter, EveryTargetIsReplacedWholeOrRefusedUntouched) {
                  EXPECT_EQ(Attribute(d / "shared.txt", "user.origin"), "made by the test");
              },
          .needsAcls = true},
+        // The owner and mode come before the attributes and after the last
+        // write: a change of owner clears the set-user-ID bit and the file
+        // capabilities, and so does a write.
+        {.what = "a set-user-ID program of another user with file capabilities",
+         .make =
+             [](const fs::path& d) {
+                 const fs::path file = d / "program";
+                 WriteFile(file, "old program");
+                 EXPECT_EQ(::chown(file.c_str(), kOwner, kOwningGroup), 0);
+                 ::chmod(file.c_str(), 04755);
+                 // Version 2, effective; permitted: CAP_NET_BIND_SERVICE (10).
+                 SetAttribute(file, "security.capability",
+                              std::string("\x01\x00\x00\x02\x00\x04\x00\x00", 8) + std::string(12, '\0'));
+                 capabilities = Attribute(file, "security.capability");
+                 return file.string();
+             },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 const fs::path file = d / "program";
+                 EXPECT_EQ(ReadFile(file), std::string(100000, 'n'));
+                 EXPECT_EQ(Stat(file).st_mode & 07777, 04755u);
+                 EXPECT_EQ(Stat(file).st_uid, kOwner);
+                 EXPECT_NE(capabilities, std::nullopt);
+                 EXPECT_EQ(Attribute(file, "security.capability"), capabilities);
+             },
+         .bytes = 100000,
+         .rootOnly = true},
         {.what = "a file whose ACL cannot be carried over",
          .make = [](const fs::path& d) { return MakeSharedFile(d / "kept.txt").string(); },
          .expected = "write: Cannot write file \"" + (dir / "kept.txt").string() +
