@@ -145,6 +145,31 @@ bool ReadAttribute(int fd, const std::string& name, std::string& value) {
     }
 }
 
+// The mode with the group's permissions cut to those of everyone else.
+mode_t GroupAsOthers(mode_t mode) { return mode & ~(static_cast<mode_t>(~mode & 07) << 3); }
+
+// An ACL (as its attribute holds it: a 4-byte version, then 8 bytes an entry,
+// a 2-byte tag and 2-byte permissions first, little-endian) with the owning
+// group's entry cut to the permissions of everyone else.
+std::string GroupAsOthers(const std::string& acl) {
+    constexpr std::uint16_t kGroupObj = 0x04, kOther = 0x20;
+    auto number = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(acl[at]) |
+                                          static_cast<unsigned char>(acl[at + 1]) << 8);
+    };
+    std::uint16_t others = 0;
+    for (std::size_t at = 4; at + 8 <= acl.size(); at += 8)
+        if (number(at) == kOther) others = number(at + 2);
+    std::string cut = acl;
+    for (std::size_t at = 4; at + 8 <= cut.size(); at += 8)
+        if (number(at) == kGroupObj) {
+            const auto permissions = static_cast<std::uint16_t>(number(at + 2) & others);
+            cut[at + 2] = static_cast<char>(permissions & 0xFF);
+            cut[at + 3] = static_cast<char>(permissions >> 8);
+        }
+    return cut;
+}
+
 std::atomic<int> injectedSyncError{0};
 std::string injectedAttribute;
 int injectedAttributeError = 0;
@@ -248,17 +273,24 @@ void TReplacementFile::KeepOldFile() {
         // writer's, as any file it makes. (A member of the file's group may
         // still keep the group.)
         if (::fchown(fd_, owner_, group_) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group_);
+        if (::fstat(fd_, &made) != 0) Fail(errno);
     }
+    // A group that could not be kept is the writer's own, which had only what
+    // everyone had: the file's group permissions must not hand it more.
+    const bool groupKept = made.st_gid == group_;
     auto keep = [&](bool accessControl) {
         for (const auto& [name, value] : attributes_) {
-            if (IsAccessControl(name) != accessControl || SetAttribute(fd_, name, value) == 0) continue;
+            if (IsAccessControl(name) != accessControl) continue;
+            const std::string& kept = name == kAccessAcl && !groupKept ? GroupAsOthers(value) : value;
+            if (SetAttribute(fd_, name, kept) == 0) continue;
             const int error = errno;
             if (NeedsPrivilege(name) && RefusedForLackOfPrivilege(error)) continue;
             Fail(error, "Its attribute \"" + name + "\" cannot be kept");
         }
     };
     keep(false);
-    if (::fchmod(fd_, mode_) != 0) Fail(errno);
+    // (With an ACL the group bits of the mode are its mask, which the ACL sets.)
+    if (::fchmod(fd_, groupKept || hasAccessAcl_ ? mode_ : GroupAsOthers(mode_)) != 0) Fail(errno);
     keep(true);
     // The new file took the folder's default ACL when it was made; an old
     // file without an ACL of its own must not come back with that one.

@@ -354,6 +354,54 @@ TEST_F(ReplacingWriter, EveryTargetIsReplacedWholeOrRefusedUntouched) {
              },
          .bytes = 100000,
          .rootOnly = true},
+        // Written by the named user, the file becomes the writer's and its
+        // group the writer's own group, which must not gain what the old
+        // owning group had.
+        {.what = "a file with an ACL written by its named user",
+         .make =
+             [](const fs::path& d) {
+                 const fs::path file = d / "team.txt";
+                 WriteFile(file, "old content");
+                 EXPECT_EQ(::chown(file.c_str(), kOwner, kOwningGroup), 0);
+                 SetAttribute(file, "system.posix_acl_access",
+                              Acl({{UserObj, 6}, {User, 6, kNobody}, {GroupObj, 6}, {Mask, 6}, {Other, 0}}));
+                 SetAttribute(file, "user.origin", "made by the test");
+                 return file.string();
+             },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 const fs::path file = d / "team.txt";
+                 EXPECT_EQ(ReadFile(file), "nnn");
+                 EXPECT_EQ(Stat(file).st_uid, kNobody);
+                 EXPECT_EQ(Stat(file).st_gid, kNobody) << "nobody is no member of the old group";
+                 EXPECT_EQ(Attribute(file, "system.posix_acl_access"), kSharedWithNobody);
+                 EXPECT_EQ(Attribute(file, "user.origin"), "made by the test");
+                 EXPECT_EQ(OpenAs(file, kNobody, kNobody, O_RDWR), 0);
+                 EXPECT_EQ(OpenAs(file, kGroupMember, kNobody, O_RDONLY), EACCES)
+                     << "the writer's group gains nothing";
+             },
+         .runner = Runner::AsNobody,
+         .rootOnly = true,
+         .needsAcls = true},
+        {.what = "a file its group may read, written by one of the others",
+         .make =
+             [](const fs::path& d) {
+                 const fs::path file = d / "drop.txt";
+                 WriteFile(file, "old content");
+                 EXPECT_EQ(::chown(file.c_str(), kOwner, kOwningGroup), 0);
+                 ::chmod(file.c_str(), 0662);
+                 return file.string();
+             },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 EXPECT_EQ(ReadFile(d / "drop.txt"), "nnn");
+                 EXPECT_EQ(Stat(d / "drop.txt").st_gid, kNobody);
+                 EXPECT_EQ(Stat(d / "drop.txt").st_mode & 07777, 0622u) << "the writer's group reads no more";
+             },
+         .runner = Runner::AsNobody,
+         .rootOnly = true},
         {.what = "a file whose ACL cannot be carried over",
          .make = [](const fs::path& d) { return MakeSharedFile(d / "kept.txt").string(); },
          .expected = "write: Cannot write file \"" + (dir / "kept.txt").string() +

@@ -44,8 +44,9 @@ WCL_API std::string ReadRegularFile(const std::string& path);
 // - A file the process may not open for writing is refused with the reason
 //   opening it would give ("Permission denied"), never replaced behind it.
 // - The new file keeps the old one's mode, and its owner and group where the
-//   process may set them; a new file is made as any new file (0666 less the
-//   umask, or as the folder's default ACL says).
+//   process may set them; a group that cannot be kept (the writer's own then)
+//   gets no more than everyone else had. A new file is made as any new file
+//   (0666 less the umask, or as the folder's default ACL says).
 // - It keeps the old file's extended attributes: its ACL, which fails the
 //   replacement when it cannot be carried over (the new file would be open to
 //   whom the old one was not), and the user's own ("user.", which fail it
