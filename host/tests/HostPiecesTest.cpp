@@ -204,7 +204,7 @@ TEST_F(SettingsFile, KeepsWhatAPersonWrote) {
 // and not written again goes with its comments.
 TEST_F(SettingsFile, ASectionRewrittenInOneCommitKeepsItsComments) {
     const std::string marker =
-        "; zqhost settings: a value stands as written; one in double quotes holds escapes (\\ \\\" \\r \\n \\t \\xHH)\n";
+        "; zqhost settings: a value stands as written; one in double quotes holds escapes (\\\\ \\\" \\r \\n \\t \\xHH)\n";
     WriteText(file, marker +
                         "[mainaddon\\MRU]\n"
                         "; files I open every day\n"
@@ -366,7 +366,7 @@ TEST(HostPieces, MenuListingTellsASeparatorFromACaptionOfDashes) {
     add(2, "-----", click);
     add(1, "Plain - dash", click);
     const std::string out = menus.Print([](const MenuItem&) { return true; });
-    EXPECT_NE(out.find("  &About...\n"
+    EXPECT_NE(out.find("  &About...  [HelpAbout]\n"
                        "  Plain - dash  id 1 of plug-in 7\n"
                        "  \"-----\"  id 2 of plug-in 7\n"
                        "  \"--verbose\"  id 3 of plug-in 7\n"
@@ -403,10 +403,12 @@ TEST(HostPieces, PopupMenuAnswersPickNoSeparatorAndNoDisabledItem) {
                 return line;
             },
             {});
-        auto menu = wcl::MakeComponent<wcl::TPopupMenu>();
+        // Owned as a form's layout owns them: the menu and its items by one owner.
+        auto owner = wcl::MakeComponent<wcl::TComponent>();
+        auto* menu = wcl::Create<wcl::TPopupMenu>(*owner);
         std::string clicked;
         auto item = [&](const char* name, const char* caption) {
-            auto* i = new wcl::TMenuItem(menu.get());
+            auto* i = wcl::Create<wcl::TMenuItem>(*owner);
             i->SetName(name);
             i->SetCaption(caption);
             i->OnClick = [&clicked, name](wcl::TObject*) { clicked = name; };
