@@ -7,6 +7,7 @@
 #include <hostapi/HostStreams.h>
 #include <hostapi/HostUi.h>
 #include <hostapi/Plugin.h>
+#include <hostapi/StreamErrors.h>
 #include <wcl/Clipboard.h>
 #include <wcl/CodePages.h>
 #include <wcl/Exception.h>

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include <hostapi/StreamErrors.h>
 #include <wcl/CodePages.h>
 #include <wcl/Exception.h>
 

@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include <KXHexEditor.h>
+#include <hostapi/StreamErrors.h>
 #include <wcl/Clipboard.h>
 #include <wcl/FormSnapshot.h>
 #include <wcl/Exception.h>

@@ -137,12 +137,6 @@ enum TMenuPosition { miBefore = 0, miAfter = 1, miFirstChild = 2, miLastChild = 
 enum TSettingKind { skData = 0, skText = 1, skDelete = 2 };
 enum TSeekOrigin { SeekFromStart = 0, SeekFromCurrent = 1, SeekFromEnd = 2 };
 
-/* Why a stream could not be opened or saved: an OpenStream that answers 0 and
- * a CloseStream that answers false leave the reason in errno, the system's
- * code, or this code of the host's where the system has none: the name holds
- * something that is no regular file (a folder, a FIFO, a device, a socket). */
-enum { ZqErrorNotRegularFile = 0x5A51 };
-
 enum THostQueryCode {
     hqScriptCategory = 1,
     hqScriptDescription = 2,
