@@ -27,6 +27,8 @@ bool Stream::SetIntProperty(std::string_view, std::int64_t) { return false; }
 namespace {
 
 constexpr std::uint32_t kCfText = 1;
+// The user address space of x86-64.
+constexpr std::int64_t kMostNewContent = std::int64_t{1} << 47;
 
 // A document as a stream. Opened with "r", reads and writes go to the
 // document itself, writes as edits of its view. Opened with "c", the stream
@@ -52,6 +54,12 @@ public:
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
         if (!replacement_) return document_.Write(pos, buffer, count);
         if (pos < 0 || count <= 0 || !buffer) return 0;
+        // No memory holds more than the address space; sizes near the 64-bit
+        // limit would overflow where the store rounds them up.
+        if (pos > kMostNewContent - count) {
+            errno = EFBIG;
+            return 0;
+        }
         // Shown read-only since the open: the view would refuse it at the close.
         if (document_.ReadOnly()) {
             errno = EACCES;

@@ -389,6 +389,13 @@ TEST_F(DocumentReplacement, ADiscardedOrUnclosedStreamLeavesTheDocumentAsItWas) 
     {
         auto stream = MakeDocumentStream(*document, true);
         EXPECT_EQ(stream->Write(0, "gone", 4), 4);
+        // Positions no memory can hold are refused, not rounded past the 64-bit limit.
+        for (std::int64_t far : {INT64_MAX - 1, INT64_MAX - (std::int64_t{1} << 40), std::int64_t{1} << 47}) {
+            errno = 0;
+            EXPECT_EQ(stream->Write(far, "far", 3), 0) << far;
+            EXPECT_EQ(errno, EFBIG) << far;
+        }
+        EXPECT_EQ(stream->Size(), 4);
         EXPECT_TRUE(stream->SetIntProperty("Discard", 1));
         EXPECT_TRUE(stream->Close());
         EXPECT_EQ(State(*document), before);
