@@ -7,6 +7,7 @@
 #include <hostapi/HostStreams.h>
 #include <hostapi/HostUi.h>
 #include <hostapi/Plugin.h>
+#include <hostapi/StreamErrors.h>
 #include <wcl/Clipboard.h>
 #include <wcl/CodePages.h>
 #include <wcl/Exception.h>
@@ -98,9 +99,9 @@ ExportFrame::ExportFrame(std::string_view source, std::string_view destination, 
     }
 }
 
-// "c" would empty the document that is being read before its first row is
-// read, and nothing could bring it back. The two names are the same document
-// when the host answers the same address for their bytes.
+// The export would put a picture of the document's view in place of the
+// document itself, which no one asks for on purpose. The two names are the
+// same document when the host answers the same address for their bytes.
 void ExportFrame::RefuseExportOntoItself() {
     if (!IsDocumentName(destinationName_)) return;
     const std::int32_t other = hostapi::OpenStream(destinationName_, "r");
@@ -135,8 +136,13 @@ bool ExportFrame::Flag(std::string_view name) const { return hostapi::GetStreamI
 std::string ExportFrame::Text(std::string_view name) const { return hostapi::GetStreamProperty(source_, name); }
 
 ExportOutput& ExportFrame::OpenDestination() {
+    // The host leaves why it refused in errno, as it does for a close.
+    errno = 0;
     destination_ = hostapi::OpenStream(destinationName_, "c");
-    if (destination_ == 0) Refuse("sDestinationRefused", {destinationName_});
+    if (destination_ == 0) {
+        const int error = errno;
+        Refuse("sDestinationRefused", {destinationName_, SystemReason(error)});
+    }
     out_ = std::make_unique<ExportOutput>(destination_);
     return *out_;
 }
@@ -176,6 +182,7 @@ void ExportFrame::Finish() {
 
 std::string SystemReason(int error) {
     if (error == 0) return hostapi::ResourceString("sNoReason");
+    if (error == ZqErrorNotRegularFile) return hostapi::ResourceString("sNotRegularFile");
     return std::strerror(error);
 }
 

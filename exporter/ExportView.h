@@ -192,7 +192,7 @@ public:
     bool Flag(std::string_view name) const;
     std::string Text(std::string_view name) const;
 
-    // Creates the destination; raises when the host refuses it.
+    // Creates the destination; raises with the host's reason (errno) when it refuses it.
     ExportOutput& OpenDestination();
     ExportOutput& Out() { return *out_; }
     // The destination's "Clipboard" value: not 0 for the clipboard, then the format set.

@@ -496,6 +496,18 @@ public:
     void DeleteSelection(std::string_view text = {});
     void DeleteAtCaret(bool backspace, std::string_view text = {});
     void SetDataSize(std::int64_t newSize);
+    // Puts bytes in place of the whole data, which bytes receives in
+    // exchange: one edit, so the data counts as modified. Nothing is copied,
+    // and no undo record is made of it: a record would hold a copy of the old
+    // data beside the old and the new. The records there were describe bytes
+    // that are gone, so they are dropped. The change marks go, as after any
+    // replacement from the first byte; bookmarks keep their positions, those
+    // past the new end are unset; the selection keeps what of it lies in the
+    // new data, the caret moves only when it would stand past the end.
+    // Raises EKXHexEditor, and nothing changes, on a read-only view ("Buffer is
+    // readonly") and on a fixed size that the new data does not keep ("Cannot
+    // change fixed filesize"; as for SetDataSize, empty data may be filled).
+    void ReplaceData(TKXHMemoryStream& bytes);
 
     // Raw access: no undo, no marks, no repaint; the caller stays inside the data.
     std::uint8_t GetByte(std::int64_t position) const { return dataStorage_.Memory()[position]; }

@@ -401,4 +401,46 @@ void TCustomKXHexEditor::SetDataSize(std::int64_t newSize) {
     }
 }
 
+void TCustomKXHexEditor::ReplaceData(TKXHMemoryStream& bytes) {
+    if (readOnlyView_) throw EKXHexEditor(kReadOnly);
+    const std::int64_t size = GetDataSize();
+    const std::int64_t newSize = bytes.Size();
+    if (size != newSize && size != 0 && newSize != 0 && IsFileSizeFixed()) throw EKXHexEditor(kFixedFileSize);
+    // Taken now: fewer rows may move the current cell, which drops a selection.
+    const std::int64_t selStart = selStart_, selBegin = selBeginPosition_, selEnd = selEndPosition_;
+
+    // Recording may be suspended by whoever runs this; it stays so.
+    const std::int32_t suspended = undoStorage_.SuspendCount();
+    undoStorage_.Clear();
+    while (undoStorage_.SuspendCount() < suspended) undoStorage_.Suspend();
+    dataStorage_.Swap(bytes);
+    dataStorage_.SetPosition(0);
+    changeMarks_.clear();
+    bool bookmarksMoved = false;
+    for (TKXHBookmark& mark : bookmarks_) {
+        if (mark.Position > newSize) {
+            mark.Position = -1;
+            bookmarksMoved = true;
+        }
+    }
+    modified_ = true;
+    UpdateRowCount();
+
+    const std::int64_t caret = PositionAtCell(Col(), Row());
+    if (caret > newSize || (caret == newSize && !InsertMode())) {
+        if (newSize == 0 && !InsertMode())
+            MoveTo(CellAtPosition(0, GetInCharField()));
+        else
+            CaretToDataEnd();
+    }
+    // Set after the caret's move, which drops a selection.
+    if (selStart < 0 || selBegin >= newSize)
+        ResetSelection(false);
+    else
+        SetSelectionFields(std::min(selStart, newSize - 1), selBegin, std::min(selEnd, newSize - 1));
+    Invalidate();
+    if (bookmarksMoved) BookmarkChanged();
+    Changed();
+}
+
 }  // namespace kxcontrol

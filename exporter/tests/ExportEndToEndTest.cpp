@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -337,6 +338,39 @@ TEST_F(ExportEdgesThroughZqHost, NamesThatCannotBeRightAreRefusedAndNothingIsWri
     EXPECT_EQ(ReadFile(file), std::string(64, 'x'));
     EXPECT_FALSE(fs::exists(dir / "report.txt"));
     EXPECT_FALSE(fs::exists(dir / "x.rtf"));
+}
+
+// A destination that zqhost refuses to create fails the command with the
+// reason, as one it could not save does; a read-only document is one such.
+TEST_F(ExportEdgesThroughZqHost, ADestinationRefusedAtItsOpenSaysWhy) {
+    const fs::path file = dir.Write("doc.bin", std::string(64, 'x'));
+    const fs::path shown = dir.Write("shown.bin", "keep me");
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder");
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    auto run = Run("CMD.FILEOPEN(" + Lua(shown) + ")\n"
+                   "VIEW('ReadOnlyView', true)\n"
+                   "CMD.FILEOPEN(" + Lua(file) + ")\n"
+                   "for _, out in ipairs({" + Lua(fifo) + ", " + Lua(dir / "folder") + ", " + Lua(dir / "loop-a") +
+                   ", '::' .. " + Lua(shown) + "}) do print(pcall(PLAINTEXT, '::CURRENT', out, 0, -1)) end\n"
+                   "print(PROPERTY('::' .. " + Lua(shown) + ", 'Size'))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    const std::pair<fs::path, std::string> expected[] = {
+        {fifo, "Not a regular file"},
+        {dir / "folder", "Not a regular file"},
+        {dir / "loop-a", "Too many levels of symbolic links"},
+        {"::" + shown.string(), "Permission denied"},
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(lines[i], "false\tThe export destination \"" + expected[i].first.string() +
+                                "\" cannot be created: " + expected[i].second);
+    EXPECT_EQ(lines[4], "7");
+    EXPECT_EQ(ReadFile(shown), "keep me");
+    EXPECT_NE(run.err.find("the document \"" + shown.string() + "\" is shown read-only"), std::string::npos) << run.err;
 }
 
 // A write that the system cuts short (a file size limit) fails the command

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include <hostapi/StreamErrors.h>
 #include <wcl/CodePages.h>
 #include <wcl/Exception.h>
 
@@ -360,6 +361,33 @@ TEST_F(ExporterCommand, ADestinationTheHostCouldNotSaveFailsTheCommand) {
         }
     }
     view.closeError.reset();
+}
+
+// A destination that the host refuses to create fails the command with the
+// host's reason, as a failure to save it does; nothing else is created.
+TEST_F(ExporterCommand, ADestinationTheHostRefusesFailsTheCommandWithItsReason) {
+    view.data = std::string(64, 'x');
+    view.refuse = [](std::string_view name) { return name == "/out/x"; };
+    const std::pair<int, std::string> cases[] = {
+        {EACCES, "Permission denied"},
+        {ELOOP, "Too many levels of symbolic links"},
+        {ZqErrorNotRegularFile, "Not a regular file"},
+        {0, "the host could not finish it"},
+    };
+    for (const char* keyword : kKeywords) {
+        for (const auto& [error, reason] : cases) {
+            view.refuseError = error;
+            try {
+                Export(keyword, "/out/x");
+                ADD_FAILURE() << keyword << ": no error";
+            } catch (const wcl::Exception& e) {
+                EXPECT_EQ(e.Message(), "The export destination \"/out/x\" cannot be created: " + reason) << keyword;
+            }
+            EXPECT_TRUE(view.destinations.empty()) << keyword;
+            EXPECT_EQ(view.OpenStreams(), 0) << keyword;
+            EXPECT_EQ(percents.back(), 100) << keyword;
+        }
+    }
 }
 
 // Names are checked before anything is opened: an empty destination, and a

@@ -92,7 +92,16 @@ std::int64_t Document::Write(std::int64_t offset, const void* buffer, std::int64
     return written;
 }
 
-void Document::Truncate() { view_->NewData(view_->FileName()); }
+void Document::Replace(kxcontrol::TKXHMemoryStream& bytes) {
+    if (ReadOnly()) throw wcl::Exception("The document \"" + name_ + "\" is shown read-only");
+    try {
+        view_->ReplaceData(bytes);
+    } catch (const kxcontrol::EKXHexEditor& e) {
+        throw wcl::Exception("The document \"" + name_ + "\" cannot take the new content: " + e.Message());
+    }
+}
+
+bool Document::ReadOnly() const { return view_->ReadOnlyView(); }
 
 void Document::Select(std::int64_t start, std::int64_t count) {
     const std::int64_t size = Size();

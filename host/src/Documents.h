@@ -12,6 +12,7 @@ class TWinControl;
 }
 namespace kxcontrol {
 class TKXHexEditor;
+class TKXHMemoryStream;
 }
 
 namespace zqhost {
@@ -55,7 +56,14 @@ public:
     // and selection stay in step. Answers the bytes written: 0 when the view
     // refuses the edit (a read-only view, a fixed size).
     std::int64_t Write(std::int64_t offset, const void* buffer, std::int64_t count);
-    void Truncate();
+    // Puts bytes in place of the whole document, which bytes receives in
+    // exchange (the view's ReplaceData: one edit, modified, undo records
+    // dropped, bookmarks past the new end unset). Raises wcl::Exception with a
+    // sentence that names the document when its view refuses: shown read-only,
+    // or a fixed size the bytes do not keep; the document is then as it was.
+    void Replace(kxcontrol::TKXHMemoryStream& bytes);
+    // The view is set to ReadOnlyView: the document takes no writes.
+    bool ReadOnly() const;
 
     // The selection as an anchor and a signed length (negative: selected
     // backwards); the caret stands on the end the selection was drawn to.

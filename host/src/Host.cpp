@@ -1,5 +1,6 @@
 #include "Host.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <iostream>
 
 #include <KXHexEditor.h>
+#include <hostapi/StreamErrors.h>
 #include <wcl/Clipboard.h>
 #include <wcl/FormSnapshot.h>
 #include <wcl/Exception.h>
@@ -457,43 +459,62 @@ TEditorState Host::EditorState() const {
 // ---- streams ------------------------------------------------------------------------
 
 std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
+    // The plug-in reads the reason of a refusal from errno: the warning's own
+    // writes must not replace it.
+    auto refuse = [this](std::string text, int reason) {
+        NoteRefusal(std::move(text));
+        errno = reason;
+        return 0;
+    };
     bool create = wcl::SameText(mode, "c");
     if (!create && !wcl::SameText(mode, "r")) {
         LogWarning("stream " + std::string(name) + " refused: unknown mode \"" + std::string(mode) + "\"");
+        errno = EINVAL;
         return 0;
     }
     // The name would reach the system cut at the NUL, and name another file.
-    if (name.find('\0') != std::string_view::npos) {
-        NoteRefusal("The stream \"" + ShownName(name) + "\" could not be opened: the name holds a NUL byte");
-        return 0;
-    }
+    if (name.find('\0') != std::string_view::npos)
+        return refuse("The stream \"" + ShownName(name) + "\" could not be opened: the name holds a NUL byte", EINVAL);
     std::unique_ptr<Stream> stream;
+    // A "c" stream would replace the document, which the user may only read.
+    auto onDocument = [&](Document& document) {
+        if (create && document.ReadOnly()) {
+            refuse("The stream \"" + std::string(name) + "\" could not be opened: the document \"" + document.Name() +
+                       "\" is shown read-only",
+                   EACCES);
+            return false;
+        }
+        stream = MakeDocumentStream(document, create);
+        return true;
+    };
     if (wcl::SameText(name, "::clipboard")) {
         std::string initial = create ? std::string() : Clipboard(1).value_or(std::string());
         stream = MakeClipboardStream(std::move(initial), [this](std::uint32_t format, std::string bytes) {
             SetClipboard(format, std::move(bytes));
         });
     } else if (wcl::SameText(name, "::current")) {
-        if (!current_) {
-            NoteRefusal("The stream \"" + std::string(name) + "\" could not be opened: no document is open");
-            return 0;
-        }
-        stream = MakeDocumentStream(*current_, create);
+        if (!current_)
+            return refuse("The stream \"" + std::string(name) + "\" could not be opened: no document is open", ENOENT);
+        if (!onDocument(*current_)) return 0;
     } else if (wcl::SameText(name, "::new")) {
         stream = MakeDocumentStream(NewDocument(""), true);
     } else if (name.size() > 2 && name.substr(0, 2) == "::") {
         Document* document = FindDocument(name.substr(2));
-        if (!document) {
-            NoteRefusal("The stream \"" + std::string(name) + "\" could not be opened: no such document is open");
-            return 0;
-        }
-        stream = MakeDocumentStream(*document, create);
+        if (!document)
+            return refuse("The stream \"" + std::string(name) + "\" could not be opened: no such document is open",
+                          ENOENT);
+        if (!onDocument(*document)) return 0;
     } else {
         std::string error;
-        stream = MakeFileStream(std::string(name), create, error);
+        const std::string path(name);
+        errno = 0;
+        stream = MakeFileStream(path, create, error);
         if (!stream) {
-            NoteRefusal("The stream \"" + std::string(name) + "\" could not be opened: " + error);
-            return 0;
+            int reason = errno;
+            // Something there that is no regular file has no code of the system's.
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) reason = ZqErrorNotRegularFile;
+            return refuse("The stream \"" + path + "\" could not be opened: " + error, reason ? reason : EIO);
         }
     }
     stream->name = std::string(name);

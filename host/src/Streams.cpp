@@ -11,6 +11,8 @@
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
+#include <KXHexEditor.h>
+
 #include "Documents.h"
 #include "FileUtil.h"
 #include "Views.h"
@@ -25,20 +27,64 @@ bool Stream::SetIntProperty(std::string_view, std::int64_t) { return false; }
 namespace {
 
 constexpr std::uint32_t kCfText = 1;
+// The user address space of x86-64.
+constexpr std::int64_t kMostNewContent = std::int64_t{1} << 47;
 
+// A document as a stream. Opened with "r", reads and writes go to the
+// document itself, writes as edits of its view. Opened with "c", the stream
+// holds new content of its own beside the document, which stays exactly as
+// it was until the stream is closed: only then, and only when no "Discard" was
+// set, does the new content take the document's place, in one edit and
+// without a copy (the two are exchanged). A document shown read-only takes
+// no "c" stream (MakeDocumentStream refuses it).
 class DocumentStream : public Stream {
 public:
     DocumentStream(Document& document, bool create) : document_(document) {
-        if (create) document_.Truncate();
+        if (create) replacement_ = std::make_unique<kxcontrol::TKXHMemoryStream>();
     }
-    std::int64_t Size() const override { return document_.Size(); }
+    std::int64_t Size() const override { return replacement_ ? replacement_->Size() : document_.Size(); }
     std::int64_t Read(std::int64_t pos, void* buffer, std::int64_t count) override {
-        return document_.Read(pos, buffer, count);
+        if (!replacement_) return document_.Read(pos, buffer, count);
+        const std::int64_t size = replacement_->Size();
+        if (pos < 0 || count <= 0 || pos >= size) return 0;
+        const std::int64_t n = std::min(count, size - pos);
+        std::memcpy(buffer, replacement_->Memory() + pos, static_cast<std::size_t>(n));
+        return n;
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
-        return document_.Write(pos, buffer, count);
+        if (!replacement_) return document_.Write(pos, buffer, count);
+        if (pos < 0 || count <= 0 || !buffer) return 0;
+        // No memory holds more than the address space; sizes near the 64-bit
+        // limit would overflow where the store rounds them up.
+        if (pos > kMostNewContent - count) {
+            errno = EFBIG;
+            return 0;
+        }
+        // Shown read-only since the open: the view would refuse it at the close.
+        if (document_.ReadOnly()) {
+            errno = EACCES;
+            return 0;
+        }
+        std::int64_t n = count;
+        // A view of fixed size takes new content of its own size only (empty
+        // data it lets be filled): what goes past it is refused now rather
+        // than after the whole of it was written.
+        const std::int64_t fixed = document_.View().NoSizeChange() ? document_.Size() : 0;
+        if (fixed > 0 && pos + count > fixed) {
+            n = std::max<std::int64_t>(fixed - pos, 0);
+            errno = EFBIG;
+            if (n == 0) return 0;
+        }
+        try {
+            replacement_->SetPosition(pos);  // a gap before it reads as zero bytes
+            replacement_->Write(buffer, n);
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+            return 0;
+        }
+        return n;
     }
-    // The document's own names first, then the view's properties.
+    // The document's own names first, then the view's.
     std::optional<std::string> TextProperty(std::string_view name) const override {
         if (wcl::SameText(name, "FileName")) return document_.FilePath();
         if (auto value = DocumentProperty(name)) return std::to_string(*value);
@@ -49,25 +95,56 @@ public:
         return ViewIntProperty(document_.View(), name);
     }
     bool SetIntProperty(std::string_view name, std::int64_t value) override {
-        if (DocumentProperty(name) || wcl::SameText(name, "FileName")) return false;
+        // "Discard" set by a plug-in whose writing failed: the document keeps what it holds.
+        if (replacement_ && wcl::SameText(name, "Discard")) {
+            discard_ = value != 0;
+            return true;
+        }
+        if (DocumentProperty(name) || wcl::SameText(name, "FileName") || wcl::SameText(name, "Discard")) return false;
         return SetViewIntProperty(document_.View(), name, value);
+    }
+    bool Close() override {
+        if (!replacement_ || discard_) return true;
+        const std::int64_t fixed = document_.View().NoSizeChange() ? document_.Size() : 0;
+        if (document_.ReadOnly() || (fixed > 0 && replacement_->Size() > 0 && replacement_->Size() != fixed)) {
+            // What the plug-in reads from errno once the close fails.
+            const int reason = document_.ReadOnly() ? EACCES : replacement_->Size() > fixed ? EFBIG : EINVAL;
+            error_ = document_.ReadOnly()
+                         ? "the document \"" + document_.Name() + "\" is shown read-only"
+                         : "the document \"" + document_.Name() + "\" keeps its size of " + std::to_string(fixed) +
+                               " bytes, the new content has " + std::to_string(replacement_->Size());
+            error_ += "; the document was left as it was";
+            errno = reason;
+            return false;
+        }
+        try {
+            document_.Replace(*replacement_);
+        } catch (const std::exception& e) {
+            error_ = std::string(e.what()) + "; the document was left as it was";
+            errno = EIO;
+            return false;
+        }
+        return true;
     }
     Document* ViewDocument() const override { return &document_; }
 
 private:
     std::optional<std::int64_t> DocumentProperty(std::string_view name) const {
-        if (wcl::SameText(name, "Size")) return document_.Size();
+        if (wcl::SameText(name, "Size")) return Size();
         if (wcl::SameText(name, "SelStart")) return document_.SelStart();
         if (wcl::SameText(name, "SelCount")) return document_.SelCount();
         if (wcl::SameText(name, "CursorPos")) return document_.CursorPos();
         if (wcl::SameText(name, "HasFile")) return document_.HasFile() ? 1 : 0;
         if (wcl::SameText(name, "Clipboard")) return 0;
-        if (wcl::SameText(name, "ReadOnlyDataPointer"))
+        // The document's bytes, which a "c" stream does not read: its own move as it grows.
+        if (wcl::SameText(name, "ReadOnlyDataPointer") && !replacement_)
             return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(document_.Data()));
         return std::nullopt;
     }
 
     Document& document_;
+    std::unique_ptr<kxcontrol::TKXHMemoryStream> replacement_;  // the new content of a "c" stream
+    bool discard_ = false;
 };
 
 // A file opened for reading, or the new content of a file opened with "c".

@@ -7,8 +7,11 @@
 #include <map>
 #include <thread>
 
+#include <KXHexEditor.h>
+#include <wcl/Exception.h>
 #include <wcl/Forms.h>
 
+#include "Documents.h"
 #include "Host.h"
 #include "HostHeap.h"
 #include "PluginLibrary.h"
@@ -156,4 +159,76 @@ TEST(PluginLoading, TheHostWindowBecomesTheApplicationWindowOfLibrariesWithForms
     ASSERT_TRUE(checksums->Init(&window, "", host.Services()));
     EXPECT_NE(wcl::Application->Handle(), static_cast<void*>(&window)) << "a library without forms leaves it alone";
     checksums->Done();
+}
+
+// An export into another open document: the document keeps its unsaved
+// edit, change marks, bookmarks, selection and modified state when the export
+// fails after the destination was created (here a translated title that
+// cannot be formatted) or is refused (a document shown read-only); a finished
+// export takes its place.
+TEST(PluginLoading, AnExportIntoAnOpenDocumentReplacesItOnlyWhenItIsFinished) {
+    fs::path dir = fs::temp_directory_path() / ("zqhost-export-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(PluginPath("exporter.zqs"), dir / "exporter.zqs", fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "exporter.bad") << "[Strings]\nsHtmlTitle=%d\n";
+    zqhost::Host host(TestOptions());
+    auto plugin = LoadPlugin((dir / "exporter.zqs").string());
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->Init(nullptr, ".bad", host.Services()));
+
+    zqhost::Document& source = host.NewDocument("source");
+    source.Write(0, "exported bytes", 14);
+    zqhost::Document& target = host.NewDocument("target");
+    target.Write(0, "0123456789abcdef", 16);
+    kxcontrol::TKXHexEditor& view = target.View();
+    view.SetChanged(0, false);
+    view.ClearUndo();
+    target.Write(4, "XY", 2);  // an unsaved edit: marked, recorded
+    view.ToggleBookmark(1, 3, false);
+    view.ToggleBookmark(2, 15, true);
+    target.Select(2, 5);
+    auto state = [&] {
+        std::string s(reinterpret_cast<const char*>(target.Data()), static_cast<std::size_t>(target.Size()));
+        for (std::int64_t p = 0; p < target.Size(); ++p) s += view.IsChanged(p) ? "M" : ".";
+        for (int i = 0; i < 10; ++i) s += " " + std::to_string(view.Bookmark(i).Position);
+        return s + " " + std::to_string(target.SelStart()) + "+" + std::to_string(target.SelCount()) +
+               (view.Modified() ? " modified" : " unmodified") + " undo " +
+               std::to_string(view.UndoStorage().RecordCount());
+    };
+    const std::string before = state();
+    ASSERT_EQ(before, "0123XY6789abcdef....MM.......... -1 3 15 -1 -1 -1 -1 -1 -1 -1 2+5 modified undo 1");
+    auto exportTo = [&](const char* keyword) {
+        zqhost::Host::ParameterScope scope(host, {keyword, "::source", "::target", "0", "-1"});
+        return plugin->Script();
+    };
+
+    try {
+        exportTo("HTML");
+        ADD_FAILURE() << "the export did not fail";
+    } catch (const wcl::Exception& e) {
+        EXPECT_EQ(e.Message().rfind("Format '%d' invalid", 0), 0u) << e.Message();
+    }
+    EXPECT_EQ(state(), before);
+
+    view.SetReadOnlyView(true);
+    try {
+        exportTo("PLAINTEXT");
+        ADD_FAILURE() << "the export into a read-only document did not fail";
+    } catch (const wcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "The export destination \"::target\" cannot be created: Permission denied");
+    }
+    EXPECT_EQ(state(), before);
+    view.SetReadOnlyView(false);
+
+    EXPECT_EQ(exportTo("PLAINTEXT"), srDone);
+    const std::string text(reinterpret_cast<const char*>(target.Data()), static_cast<std::size_t>(target.Size()));
+    EXPECT_NE(text.find("expo"), std::string::npos) << text;
+    EXPECT_TRUE(view.Modified());
+    EXPECT_FALSE(view.IsChanged(4));
+    EXPECT_EQ(view.UndoStorage().RecordCount(), 0);
+    EXPECT_EQ(view.Bookmark(1).Position, 3);
+    EXPECT_EQ(view.Bookmark(2).Position, 15);
+    EXPECT_TRUE(plugin->Done());
+    plugin.reset();
+    fs::remove_all(dir);
 }

@@ -501,6 +501,31 @@ TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
     EXPECT_EQ(ReadFile(group), std::string(100000, 'x'));
 }
 
+// A "c" stream on a document holds its new content apart: the document is as
+// it was until the stream is closed, a discarded stream leaves it so, and a
+// document shown read-only refuses the stream at its open, naming it.
+TEST_F(Services, AStreamThatReplacesADocumentWaitsForItsCloseAndSparesAReadOnlyOne) {
+    auto file = dir.Write("data.bin", "original");
+    const std::string name = LuaText("::" + file.string());
+    auto run = Run("CMD.FILEOPEN(" + LuaText(file) + ")\n"
+                   "local h = STREAM_OPEN(" + name + ", 'c')\n"
+                   "print(STREAM_WRITE(h, 'new content'), PROPERTY(" + name + ", 'Size'), STREAM_PROPERTY(h, 'Size'))\n"
+                   "STREAM_SEEK(h, 0, 0) print(STREAM_READ(h, 3))\n"
+                   "print(STREAM_SETPROPERTY(h, 'Discard', 1), STREAM_CLOSE(h), PROPERTY(" + name + ", 'Size'))\n"
+                   "h = STREAM_OPEN(" + name + ", 'c') STREAM_WRITE(h, 'replaced') print(STREAM_CLOSE(h))\n"
+                   "local r = STREAM_OPEN(" + name + ") print(STREAM_READ(r, 100)) STREAM_CLOSE(r)\n"
+                   "VIEW('ReadOnlyView', true)\n"
+                   "print(STREAM_OPEN(" + name + ", 'c'), STREAM_OPEN('::CURRENT', 'c'))\n"
+                   "r = STREAM_OPEN('::CURRENT') print(STREAM_READ(r, 100), STREAM_WRITE(r, 'x')) STREAM_CLOSE(r)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "11\t8\t11\nnew\ntrue\ttrue\t8\ntrue\nreplaced\n0\t0\nreplaced\t0\n");
+    EXPECT_NE(run.err.find("The stream \"::" + file.string() + "\" could not be opened: the document \"" +
+                           file.string() + "\" is shown read-only"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(file), "original") << "the file is the document's only when it is saved";
+}
+
 // Settings that could not be saved are lost when zqhost ends: the run fails,
 // as any other failed save does, and the file stays as it was.
 TEST_F(Services, UnsavedSettingsFailTheRun) {

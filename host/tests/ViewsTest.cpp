@@ -367,13 +367,196 @@ TEST_F(Views, StreamWritesEditThroughTheViewAndKeepTheSelection) {
     EXPECT_EQ(stream->Write(10, document->Data(), 4), 4);
     EXPECT_EQ(Bytes(*document).substr(10), "0123");
 
-    // "c" gives an empty document to write.
-    auto created = MakeDocumentStream(*document, true);
+}
+
+// What a document looks like to its user: bytes, change marks, bookmarks,
+// selection, caret and whether it counts as modified.
+struct DocumentState {
+    std::string bytes;
+    std::vector<std::int64_t> marks;
+    std::vector<std::int64_t> bookmarks;
+    std::int64_t selStart, selCount, cursor;
+    bool modified;
+    std::int32_t undoRecords;
+    bool operator==(const DocumentState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const DocumentState& s) {
+    out << "bytes \"" << s.bytes << "\" marks";
+    for (auto m : s.marks) out << " " << m;
+    out << " bookmarks";
+    for (auto b : s.bookmarks) out << " " << b;
+    return out << " selection " << s.selStart << "+" << s.selCount << " caret " << s.cursor << " modified "
+               << s.modified << " undo records " << s.undoRecords;
+}
+
+// A "c" stream on a document writes new content of its own: the document
+// stays exactly as it was until the stream is closed, and a stream that is
+// dropped ("Discard") or never closed leaves it so.
+class DocumentReplacement : public Views {
+protected:
+    // A document with an unsaved edit, two change marks, bookmarks and a selection.
+    std::unique_ptr<Document> Edited() {
+        auto document = Make("0123456789abcdef");
+        document->View().ClearUndo();
+        auto stream = MakeDocumentStream(*document, false);
+        stream->Write(4, "XY", 2);
+        document->View().ToggleBookmark(1, 3, false);
+        document->View().ToggleBookmark(7, 12, true);
+        document->Select(2, 5);
+        return document;
+    }
+    DocumentState State(Document& d) {
+        DocumentState s{Bytes(d), Marks(d), {}, d.SelStart(), d.SelCount(), d.CursorPos(), d.View().Modified(),
+                        d.View().UndoStorage().RecordCount()};
+        for (int i = 0; i < 10; ++i) s.bookmarks.push_back(d.View().Bookmark(i).Position);
+        return s;
+    }
+};
+
+TEST_F(DocumentReplacement, TheDocumentStaysAsItWasUntilTheStreamIsClosed) {
+    auto document = Edited();
+    const DocumentState before = State(*document);
+    ASSERT_EQ(before.marks, (std::vector<std::int64_t>{4, 5}));
+    ASSERT_TRUE(before.modified);
+    ASSERT_EQ(before.undoRecords, 1);
+
+    auto stream = MakeDocumentStream(*document, true);
+    EXPECT_EQ(stream->Size(), 0);
+    EXPECT_EQ(stream->IntProperty("Size"), 0);
+    EXPECT_EQ(stream->Write(0, "new ", 4), 4);
+    EXPECT_EQ(stream->Write(6, "content", 7), 7);  // a gap reads as zero bytes
+    EXPECT_EQ(stream->Size(), 13);
+    char read[20] = {};
+    EXPECT_EQ(stream->Read(2, read, 20), 11);
+    EXPECT_EQ(std::string(read, 11), std::string("w \0\0content", 11)) << "reads see what was written";
+    EXPECT_EQ(State(*document), before);
+    // Another stream on the document reads the document as it is.
+    auto reader = MakeDocumentStream(*document, false);
+    EXPECT_EQ(reader->Size(), 16);
+
+    ASSERT_TRUE(stream->Close());
+    const DocumentState after = State(*document);
+    EXPECT_EQ(after.bytes, std::string("new \0\0content", 13));
+    EXPECT_TRUE(after.modified) << "a replacement is an edit";
+    EXPECT_TRUE(after.marks.empty()) << "no byte of the new content was overwritten";
+    EXPECT_EQ(after.undoRecords, 0) << "the records were of bytes that are gone";
+    // Bookmarks keep their positions while they lie in the new content.
+    EXPECT_EQ(after.bookmarks[1], 3);
+    EXPECT_EQ(after.bookmarks[7], 12);
+    EXPECT_EQ(after.selStart, 2);
+    EXPECT_EQ(after.selCount, 5);
+    EXPECT_EQ(document->Data(), document->View().DataStorage().Memory());
+    EXPECT_EQ(document->View().RowCount(), 3) << "the rows follow the data";
+}
+
+TEST_F(DocumentReplacement, AShorterReplacementUnsetsTheBookmarksPastItsEndAndCutsTheSelection) {
+    auto document = Edited();
+    auto stream = MakeDocumentStream(*document, true);
+    EXPECT_EQ(stream->Write(0, "short", 5), 5);
+    ASSERT_TRUE(stream->Close());
+    const DocumentState after = State(*document);
+    EXPECT_EQ(after.bytes, "short");
+    EXPECT_EQ(after.bookmarks[1], 3);
+    EXPECT_EQ(after.bookmarks[7], -1);
+    EXPECT_EQ(after.selStart, 2);
+    EXPECT_EQ(after.selCount, 3);
+    EXPECT_LE(after.cursor, 4);
+
+    // An empty replacement empties the document, and is an edit too.
+    auto empty = MakeDocumentStream(*document, true);
+    ASSERT_TRUE(empty->Close());
     EXPECT_EQ(document->Size(), 0);
-    EXPECT_EQ(view.RowCount(), 3) << "one empty data row below the two fixed ones";
-    EXPECT_EQ(created->Write(0, "new", 3), 3);
-    EXPECT_EQ(Bytes(*document), "new");
-    EXPECT_TRUE(Marks(*document).empty());
+    EXPECT_TRUE(document->View().Modified());
+    EXPECT_EQ(document->SelCount(), 0);
+}
+
+TEST_F(DocumentReplacement, ADiscardedOrUnclosedStreamLeavesTheDocumentAsItWas) {
+    auto document = Edited();
+    const DocumentState before = State(*document);
+    {
+        auto stream = MakeDocumentStream(*document, true);
+        EXPECT_EQ(stream->Write(0, "gone", 4), 4);
+        // Positions no memory can hold are refused, not rounded past the 64-bit limit.
+        for (std::int64_t far : {INT64_MAX - 1, INT64_MAX - (std::int64_t{1} << 40), std::int64_t{1} << 47}) {
+            errno = 0;
+            EXPECT_EQ(stream->Write(far, "far", 3), 0) << far;
+            EXPECT_EQ(errno, EFBIG) << far;
+        }
+        EXPECT_EQ(stream->Size(), 4);
+        EXPECT_TRUE(stream->SetIntProperty("Discard", 1));
+        EXPECT_TRUE(stream->Close());
+        EXPECT_EQ(State(*document), before);
+    }
+    {
+        auto stream = MakeDocumentStream(*document, true);
+        EXPECT_EQ(stream->Write(0, "never closed", 12), 12);
+    }
+    EXPECT_EQ(State(*document), before);
+    // "Discard" means nothing to a stream that reads the document.
+    EXPECT_FALSE(MakeDocumentStream(*document, false)->SetIntProperty("Discard", 1));
+}
+
+TEST_F(DocumentReplacement, AViewThatRefusesTheNewContentKeepsTheDocument) {
+    auto document = Edited();
+    const DocumentState before = State(*document);
+    kxcontrol::TKXHexEditor& view = document->View();
+
+    // Shown read-only after the stream was opened: writes and the close are refused.
+    auto stream = MakeDocumentStream(*document, true);
+    EXPECT_EQ(stream->Write(0, "abc", 3), 3);
+    view.SetReadOnlyView(true);
+    errno = 0;
+    EXPECT_EQ(stream->Write(3, "def", 3), 0);
+    EXPECT_EQ(errno, EACCES);
+    errno = 0;
+    EXPECT_FALSE(stream->Close());
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_NE(stream->CloseError().find("is shown read-only"), std::string::npos) << stream->CloseError();
+    view.SetReadOnlyView(false);
+    EXPECT_EQ(State(*document), before);
+
+    // A fixed size takes new content of that size only.
+    view.SetNoSizeChange(true);
+    auto longer = MakeDocumentStream(*document, true);
+    errno = 0;
+    EXPECT_EQ(longer->Write(10, "0123456789", 10), 6);
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(longer->Write(16, "x", 1), 0);
+    EXPECT_TRUE(longer->SetIntProperty("Discard", 1));
+    EXPECT_TRUE(longer->Close());
+    auto shorter = MakeDocumentStream(*document, true);
+    EXPECT_EQ(shorter->Write(0, "abc", 3), 3);
+    EXPECT_FALSE(shorter->Close());
+    EXPECT_NE(shorter->CloseError().find("keeps its size of 16 bytes"), std::string::npos) << shorter->CloseError();
+    EXPECT_EQ(State(*document), before);
+    auto same = MakeDocumentStream(*document, true);
+    EXPECT_EQ(same->Write(0, "ABCDEFGHIJKLMNOP", 16), 16);
+    EXPECT_TRUE(same->Close());
+    EXPECT_EQ(Bytes(*document), "ABCDEFGHIJKLMNOP");
+}
+
+// A document shown read-only takes no "c" stream: the open is refused with a
+// warning that names the document, and the reason is left in errno.
+TEST_F(Views, AReadOnlyDocumentRefusesAStreamThatWouldReplaceIt) {
+    Host host(Options{});
+    Document& document = host.NewDocument("shown");
+    document.Write(0, "keep", 4);
+    document.View().SetReadOnlyView(true);
+    host.MakeCurrent(document);
+    for (const char* name : {"::shown", "::CURRENT"}) {
+        errno = 0;
+        EXPECT_EQ(host.OpenStream(name, "c"), 0) << name;
+        EXPECT_EQ(errno, EACCES) << name;
+        const std::int32_t reader = host.OpenStream(name, "r");
+        EXPECT_NE(reader, 0) << "reading it stays allowed";
+        EXPECT_EQ(host.WriteStream(reader, "x", 1), 0) << "and writing through it is refused";
+        EXPECT_TRUE(host.CloseStream(reader));
+    }
+    EXPECT_EQ(Bytes(document), "keep");
+    errno = 0;
+    EXPECT_EQ(host.OpenStream("::nothing", "c"), 0);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(Views, SelectionAndCaretAreTheViews) {

@@ -74,7 +74,10 @@ FakeView::FakeView(FakeHost& host) {
     cellColors = [this](std::int64_t position, std::int64_t, bool isChar) { return DefaultColors(position, isChar); };
 
     host.openStream = [this](std::string_view name, std::string_view mode) -> std::int32_t {
-        if (refuse && refuse(name)) return 0;
+        if (refuse && refuse(name)) {
+            errno = refuseError;
+            return 0;
+        }
         if (mode == "r") {
             if (name != sourceName || sourceOpen_) return 0;
             sourceOpen_ = true;

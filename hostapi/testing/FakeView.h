@@ -85,8 +85,10 @@ public:
     // Set: closing a destination fails, with errno set to this (0: the host
     // leaves no reason), as a host whose file could not be put in its place answers.
     std::optional<int> closeError;
-    // Stream names refused by OpenStream.
+    // Stream names refused by OpenStream, which leaves refuseError in errno
+    // (0: the host gives no reason), as zqhost leaves the system's reason.
     std::function<bool(std::string_view name)> refuse;
+    int refuseError = 0;
 
     std::int64_t Int(std::string_view name) const;
     // The streams opened and not yet closed.

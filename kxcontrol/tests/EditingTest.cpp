@@ -269,6 +269,14 @@ struct Snapshot {
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
+// The whole data replaced by size bytes of 'n'.
+void ReplaceWith(TCustomKXHexEditor& editor, std::int64_t size) {
+    TKXHMemoryStream bytes;
+    bytes.SetSize(size);
+    std::memset(bytes.Memory(), 'n', static_cast<std::size_t>(size));
+    editor.ReplaceData(bytes);
+}
+
 TEST_F(Editing, RefusedEditsChangeNothing) {
     const struct {
         const char* what;
@@ -291,6 +299,9 @@ TEST_F(Editing, RefusedEditsChangeNothing) {
         {"negative size", false, false, [](auto& e) { e.SetDataSize(-1); }, "Data position/length out of data bounds"},
         {"negative replacement", false, false, [](auto& e) { e.ReplaceSelection("a", -1, "", true); },
          "Data position/length out of data bounds"},
+        {"replace the data read-only", false, true, [](auto& e) { ReplaceWith(e, 3); }, "Buffer is readonly"},
+        {"replace the data by another size on a fixed size", true, false, [](auto& e) { ReplaceWith(e, 3); },
+         "Cannot change fixed filesize"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,6 +363,52 @@ TEST_F(Editing, SetDataSize) {
     EXPECT_EQ(editor->GetByte(255), 0);
     EXPECT_EQ(MessageOf([&] { editor->SetDataSize(200); }), "Cannot change fixed filesize");
     EXPECT_TRUE(editor->IsFileSizeFixed());
+}
+
+// The data exchanged whole: an edit without a record (and without a copy),
+// the records of the bytes that are gone dropped, the marks cleared.
+TEST_F(Editing, ReplaceDataExchangesTheBytesInOneEdit) {
+    Fill(100);
+    editor->ChangeByte(5, 9, 5, 0, 2);
+    ASSERT_EQ(editor->UndoStorage().RecordCount(), 1);
+    ASSERT_EQ(Marks(), std::vector<std::int64_t>{5});
+    editor->ToggleBookmark(0, 10, false);
+    editor->ToggleBookmark(1, 40, true);
+    editor->ToggleBookmark(2, 30, false);
+    Caret(35, false);
+    editor->SetSelectionFields(35, 20, 35);
+    int changed = 0, bookmarks = 0;
+    editor->OnChange = [&](wcl::TObject*) { ++changed; };
+    editor->OnBookmarkChanged = [&](wcl::TObject*) { ++bookmarks; };
+    editor->UndoBeginUpdate();
+
+    TKXHMemoryStream bytes;
+    bytes.SetSize(30);
+    std::memset(bytes.Memory(), 'n', 30);
+    const std::uint8_t* fresh = bytes.Memory();
+    editor->ReplaceData(bytes);
+    EXPECT_EQ(editor->DataStorage().Memory(), fresh) << "exchanged, not copied";
+    EXPECT_EQ(bytes.Size(), 100) << "the old bytes go back";
+    EXPECT_EQ(Data(), std::vector<std::uint8_t>(30, 'n'));
+    EXPECT_TRUE(editor->Modified());
+    EXPECT_TRUE(Marks().empty());
+    EXPECT_EQ(editor->UndoStorage().RecordCount(), 0);
+    EXPECT_EQ(editor->UndoStorage().SuspendCount(), 1) << "recording stays suspended";
+    EXPECT_EQ(editor->Bookmark(0).Position, 10);
+    EXPECT_EQ(editor->Bookmark(1).Position, -1);
+    EXPECT_EQ(editor->Bookmark(2).Position, 30) << "the append position is no position past the end";
+    EXPECT_EQ(Selection(), (std::vector<std::int64_t>{29, 20, 29}));
+    EXPECT_LE(CaretPosition(), 29);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(bookmarks, 1);
+    editor->UndoEndUpdate();
+
+    // A fixed size takes data of its size, and empty data may be filled.
+    editor->SetNoSizeChange(true);
+    ReplaceWith(*editor, 30);
+    editor->SetDataSize(0);
+    ReplaceWith(*editor, 7);
+    EXPECT_EQ(editor->GetDataSize(), 7);
 }
 
 TEST_F(Editing, Bookmarks) {
