@@ -482,7 +482,7 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
     } else if (name.size() > 2 && name.substr(0, 2) == "::") {
         Document* document = FindDocument(name.substr(2));
         if (!document) {
-            NoteRefusal("The stream \"" + std::string(name) + "\" could not be opened: no such document is open");
+            NoteRefusal("The stream \"" + ShownName(name) + "\" could not be opened: no such document is open");
             return 0;
         }
         stream = MakeDocumentStream(*document, create);
@@ -490,7 +490,7 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         std::string error;
         stream = MakeFileStream(std::string(name), create, error);
         if (!stream) {
-            NoteRefusal("The stream \"" + std::string(name) + "\" could not be opened: " + error);
+            NoteRefusal("The stream \"" + ShownName(name) + "\" could not be opened: " + error);
             return 0;
         }
     }
