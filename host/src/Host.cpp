@@ -700,7 +700,7 @@ ScriptVariable* Host::FindVariable(std::int32_t id) {
 // ---- scripts ------------------------------------------------------------------------------
 
 void Host::RunScript(const std::string& path, std::vector<std::string> parameters) {
-    LogInfo("script " + path + (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) +
+    LogInfo("script " + ShownName(path) + (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) +
                                                               " parameters"));
     ParameterScope scope(*this, parameters);
     scripts_->RunFile(path, std::move(parameters));

@@ -435,6 +435,7 @@ TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
         "try('savegroup', MENU, 'FileSaveGroup', cut .. '\\0.txt', 1)\n"
         "try('opengroup', MENU, 'FileOpenGroup', cut .. '\\0.grp')\n"
         "try('script', CMD.TOOLSEXECUTESCRIPT, cut .. '\\0.kxs', '')\n"
+        "try('md5', FILE4MD5, Var(cut .. '\\0.bin'), Var(-1), Var(-1), Var(''))\n"
         "try('md5', FILE4MD5, cut .. '\\0.bin', -1, -1, Var(''))\n"
         "try('table', MENU, 'FileOptionsCustomCharacterTable')\n").string();
     // The table dialog saves under a name with a NUL byte, confirms the error and is cancelled.
@@ -456,6 +457,8 @@ TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
         {"CMD.TOOLSEXECUTESCRIPT", "Cannot open file \"" + cut + "\\x00.kxs\". The name holds a NUL byte"},
         {"FILE4MD5", "No plug-in handles FILE4MD5(\"" + cut + "\\x00.bin\", -1, -1, \"\"): the name \"" + cut +
                          "\\x00.bin\" holds a NUL byte"},
+        // The name given where the call takes a script variable.
+        {"FILE4MD5", "'" + cut + "\\x00.bin' is not a valid integer value"},
         {".tbl save", "Cannot create file \"" + cut + "\\x00.tbl\". The name holds a NUL byte"},
     };
     for (const auto& c : cases) EXPECT_NE(all.find(c.message), std::string::npos) << c.what << ": " << c.message;
