@@ -482,7 +482,8 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
     } else if (name.size() > 2 && name.substr(0, 2) == "::") {
         Document* document = FindDocument(name.substr(2));
         if (!document) {
-            NoteRefusal("The stream \"" + ShownName(name) + "\" could not be opened: no such document is open");
+            NoteRefusal("The stream \"" + ShownName(name) +
+                        "\" could not be opened: no such document is open");
             return 0;
         }
         stream = MakeDocumentStream(*document, create);
@@ -700,8 +701,8 @@ ScriptVariable* Host::FindVariable(std::int32_t id) {
 // ---- scripts ------------------------------------------------------------------------------
 
 void Host::RunScript(const std::string& path, std::vector<std::string> parameters) {
-    LogInfo("script " + ShownName(path) + (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) +
-                                                              " parameters"));
+    LogInfo("script " + ShownName(path) +
+            (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) + " parameters"));
     ParameterScope scope(*this, parameters);
     scripts_->RunFile(path, std::move(parameters));
 }

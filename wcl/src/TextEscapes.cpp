@@ -4,10 +4,13 @@
 
 namespace wcl {
 
-bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+bool IsControlByte(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F;
+}
 
 bool HasControlByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return IsControlByte(static_cast<unsigned char>(c)); });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return IsControlByte(static_cast<unsigned char>(c)); });
 }
 
 std::string EscapedText(std::string_view text) {
@@ -17,11 +20,21 @@ std::string EscapedText(std::string_view text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (IsControlByte(byte)) {
                     out += "\\x";
