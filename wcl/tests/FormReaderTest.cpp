@@ -282,8 +282,7 @@ TEST(FormReader, ReportsWhatItCannotRead) {
          "Error reading dlgSample.Width: Control size 2147483647 x 240 is out of range (allowed: up to 32768 a "
          "side and 67108864 pixels in all) on line 2"},
         {"object dlgSample: TdlgSample\n  ClientWidth = 2147483647\nend\n",
-         "Error reading dlgSample.ClientWidth: Control size 2147483647 x 240 is out of range (allowed: up to 32768 "
-         "a side and 67108864 pixels in all) on line 2"},
+         "Error reading dlgSample.ClientWidth: ClientWidth 2147483647 is out of range (allowed: 0..32760) on line 2"},
         {"object dlgSample: TdlgSample\n  Width = 20000\n  Height = 20000\nend\n",
          "Error reading dlgSample.Height: Control size 20000 x 20000 is out of range (allowed: up to 32768 a side "
          "and 67108864 pixels in all) on line 3"},
