@@ -15,6 +15,7 @@
 #include <hostapi/StreamHandle.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 namespace bundleaddon {
 
@@ -116,15 +117,25 @@ bool SkipSelection() {
     }
 }
 
+// The reason a stream of this name was refused, where the plug-in itself knows
+// it: the host never hears of a name with a NUL byte, which it would take only
+// up to the NUL.
+std::string Refused(const std::string& name) {
+    return name.find('\0') != std::string::npos ? ". The name holds a NUL byte" : "";
+}
+
 std::string ReadGroupFile(const std::string& name) {
     hostapi::StreamHandle stream(name, "r");
     // Without this test a missing file would read as an empty group and
     // still reach the host's open command.
-    if (!stream.IsOpen()) throw wcl::EFOpenError(wcl::Format("Cannot open file \"%s\"", {name}));
+    if (!stream.IsOpen())
+        throw wcl::EFOpenError(wcl::Format("Cannot open file \"%s\"", {wcl::ShownName(name)}) +
+                               Refused(name));
     const std::int64_t size = hostapi::SeekStream(stream.Handle(), 0, SeekFromEnd);
-    if (size < 0) throw wcl::EInOutError(wcl::Format("Cannot read file \"%s\"", {name}));
+    if (size < 0) throw wcl::EInOutError(wcl::Format("Cannot read file \"%s\"", {wcl::ShownName(name)}));
     if (size > kMaxBoundaryLength)
-        throw wcl::EInOutError(wcl::Format("The file \"%s\" is too large to be a group file", {name}));
+        throw wcl::EInOutError(
+            wcl::Format("The file \"%s\" is too large to be a group file", {wcl::ShownName(name)}));
     std::string text(static_cast<std::size_t>(size), '\0');
     hostapi::SeekStream(stream.Handle(), 0, SeekFromStart);
     if (size > 0) {
@@ -139,11 +150,14 @@ std::string ReadGroupFile(const std::string& name) {
 
 void WriteGroupFile(const std::string& name, const std::string& list) {
     if (list.size() > static_cast<std::size_t>(kMaxBoundaryLength))
-        throw wcl::EInOutError(wcl::Format("The group for \"%s\" is too large to be written", {name}));
+        throw wcl::EInOutError(
+            wcl::Format("The group for \"%s\" is too large to be written", {wcl::ShownName(name)}));
     hostapi::StreamHandle stream(name, "c");
     // Without this test the write into a refused stream would blame whatever
     // system error happened last.
-    if (!stream.IsOpen()) throw wcl::EFOpenError(wcl::Format("Cannot create file \"%s\"", {name}));
+    if (!stream.IsOpen())
+        throw wcl::EFOpenError(wcl::Format("Cannot create file \"%s\"", {wcl::ShownName(name)}) +
+                               Refused(name));
     const auto length = static_cast<std::int32_t>(list.size());
     errno = 0;
     const std::int32_t written = hostapi::WriteStream(stream.Handle(), list.data(), length);

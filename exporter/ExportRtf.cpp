@@ -18,26 +18,38 @@ namespace exporter {
 
 namespace {
 
-void EscapeUnit(char16_t c, bool nbspSpaces, std::string& out) {
-    if (c == '\\' || c == '{' || c == '}') {
+// A byte of the document's code page: markup characters escaped, every byte
+// outside printable ASCII as "\'HH". Readers take a raw control byte as markup
+// (a tab stop) or drop it (CR, LF); DEL has no place in the text either.
+void EscapeByte(unsigned char b, std::string& out) {
+    if (b == '\\' || b == '{' || b == '}') {
         out += '\\';
-        out += static_cast<char>(c);
-    } else if (c > 0xFF) {
+        out += static_cast<char>(b);
+    } else if (b >= 0x7F || b < 0x20) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\'%02X", static_cast<unsigned>(b));
+        out += hex;
+    } else {
+        out += static_cast<char>(b);
+    }
+}
+
+void EscapeUnit(char16_t c, bool nbspSpaces, std::string& out) {
+    if (c > 0xFF || (c >= 0x80 && c <= 0x9F)) {
+        // The C1 controls too: as "\'80" ... "\'9F" the document's code page
+        // (1252) would make them the euro sign, quotes and the like, letters
+        // the text does not hold. RTF, unlike HTML, may name them, so a reader
+        // holds the very unit the plain-text export writes.
         out += "\\u" + std::to_string(static_cast<unsigned>(c)) + " ";
         // The fallback that readers without Unicode show; it may itself be a
         // byte that needs escaping (the euro sign's is 0x80).
         const std::string ansi = wcl::Utf16ToCp1252(std::u16string(1, c), '?');
-        EscapeUnit(ansi.empty() ? u'?' : static_cast<char16_t>(static_cast<unsigned char>(ansi[0])), false, out);
-    } else if (c >= 0x7F || c < 0x20) {
-        // Readers take a raw control byte as markup (a tab stop) or drop it
-        // (CR, LF); DEL and C1 bytes have no place in the text either.
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\'%02X", static_cast<unsigned>(c));
-        out += hex;
+        EscapeByte(ansi.empty() ? '?' : static_cast<unsigned char>(ansi[0]), out);
     } else if (c == ' ' && nbspSpaces) {
         out += "\\~";
     } else {
-        out += static_cast<char>(c);
+        // Up to here every unit is its own byte in code page 1252.
+        EscapeByte(static_cast<unsigned char>(c), out);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -56,18 +57,30 @@ std::string CurrentDirectory() {
   return dir.c_str();
 }
 
-// An answers file is a file or a pipe fed as the questions come; a device
-// (/dev/zero) would be read for ever without a line end. One that does not
-// exist yet is no answers, as before.
-bool UsableAnswers(const std::string& path) {
+// An answers file is a file or a pipe fed as the questions come. A device
+// (/dev/zero) would be read for ever without a line end, a folder not at all,
+// and a name that leads nowhere (mistyped) would answer every question No
+// without a word. The error text for the path, shown after Given (how it was
+// given: the option or the variable); empty when the path can be used.
+std::string AnswersRefusal(const std::string& given, const std::string& path) {
+  const std::string shown = given + PrintablePath(path) + ": ";
+  if (HasControlByte(path)) return shown + "the path holds a control character";
   struct stat info {};
-  return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode);
+  const char* reason = nullptr;
+  if (stat(path.c_str(), &info) != 0) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+    reason = "Not a regular file";
+  }
+  if (reason == nullptr) return {};
+  return shown + "Cannot open file \"" + PrintablePath(path) + "\". " + reason;
 }
 
 // The leading options "--answers FILE" and "--snapshots DIR" of a start, taken
 // off the arguments. They go into the environment (as absolute paths), where
 // every later stage of the start finds them. The error text for an option
-// without its value or with a path that holds a control byte; empty when none.
+// without its value or with a path that holds a control byte, or for an answers
+// file (also one named by the environment) that cannot be used; empty when none.
 std::string TakeWindowOptions(std::vector<std::string>& args) {
   std::size_t used = 0;
   while (used < args.size() && (args[used] == "--answers" || args[used] == "--snapshots")) {
@@ -75,10 +88,8 @@ std::string TakeWindowOptions(std::vector<std::string>& args) {
     std::string value = args[used + 1];
     if (HasControlByte(value)) return args[used] + " " + PrintablePath(value) + ": the path holds a control character";
     if (value.front() != '/') value = CurrentDirectory() + "/" + value;
-    if (args[used] == "--answers" && !UsableAnswers(value)) {
-      return "--answers " + value + ": Cannot open file \"" + value + "\". Not a regular file";
-    }
     if (args[used] == "--answers") {
+      if (std::string refused = AnswersRefusal("--answers ", value); !refused.empty()) return refused;
       setenv(kAnswersVariable, value.c_str(), 1);
       // A new answers file is read from its start.
       unsetenv(kAnswersUsedVariable);
@@ -88,6 +99,11 @@ std::string TakeWindowOptions(std::vector<std::string>& args) {
     used += 2;
   }
   args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(used));
+  // Set directly, the variable is refused as the option would be.
+  if (const char* answers = std::getenv(kAnswersVariable); answers != nullptr && *answers != '\0') {
+    const std::string refused = AnswersRefusal(std::string(kAnswersVariable) + "=", answers);
+    if (!refused.empty()) return refused;
+  }
   return {};
 }
 

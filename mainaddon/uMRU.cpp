@@ -10,6 +10,7 @@
 #include <hostapi/Plugin.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 #include "Features.h"
 #include "uHostCommands.h"
@@ -192,7 +193,8 @@ ZqBool ReopenFile(const TEditorState*, std::int32_t id) {
     // The open command takes one file name a line: this name would reach it
     // as two names, neither of them this file.
     if (path.find('\n') != std::string::npos)
-        throw wcl::Exception(wcl::Format(hostapi::ResourceString("sReopenLineBreak"), {path}));
+        throw wcl::Exception(
+            wcl::Format(hostapi::ResourceString("sReopenLineBreak"), {wcl::ShownName(path)}));
     return OpenFileInHost(path) ? ZQ_TRUE : ZQ_FALSE;
 }
 

@@ -308,6 +308,60 @@ TEST_F(ExportEdgesThroughZqHost, ControlCharactersReachNeitherPageNorDocumentRaw
     EXPECT_NE(ReadFile(dir / "mask0.rtf").find("\\'09\\'0A\\'0B\\'0C\\'0D"), std::string::npos);
 }
 
+// In Unicode mode the units 80h to 9Fh are the C1 controls, not the letters
+// that code page 1252 has at those bytes (80h the euro sign): LibreOffice
+// reads from both RTF flavours the very characters of the Unicode text
+// export, row by row.
+TEST_F(ExportEdgesThroughZqHost, RtfInUnicodeModeHoldsTheCharactersOfTheUnicodeText) {
+    std::u16string units = u"A";
+    for (char16_t c = 0x80; c <= 0x9F; ++c) units += c;
+    units += u"\u00E9\u20AC\u00A0\u2019Z~";
+    std::string bytes;
+    for (const char16_t c : units) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    const fs::path file = dir.Write("c1.bin", bytes);
+    auto run = Run("CMD.FILEOPEN(" + Lua(file) + ")\n"
+                   "VIEW('UnicodeChars', true)\n"
+                   "VIEW('ShowRuler', false)\n"
+                   "VIEW('BytesPerRow', 16)\n"
+                   "UNICODETEXT('::CURRENT', " + Lua(dir / "c1.txt") + ", 0, -1)\n"
+                   "RTF2K('::CURRENT', " + Lua(dir / "c1-2k.rtf") + ", 0, -1)\n"
+                   "RTFXP('::CURRENT', " + Lua(dir / "c1-xp.rtf") + ", 0, -1)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    // The characters of each row of the text export: what follows " - ".
+    const std::string wide = ReadFile(dir / "c1.txt");
+    std::u16string text(wide.size() / 2, u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(wide[2 * i]) |
+                                        static_cast<unsigned char>(wide[2 * i + 1]) << 8);
+    ASSERT_EQ(text.substr(0, 1), u"\uFEFF");
+    std::vector<std::string> rows;
+    for (const std::string& line : CrLfLines(wcl::Utf16ToUtf8(text.substr(1)))) {
+        const std::size_t dash = line.find(" - ");
+        ASSERT_NE(dash, std::string::npos) << line;
+        rows.push_back(line.substr(dash + 3));
+    }
+    ASSERT_EQ(rows.size(), (bytes.size() + 15) / 16);
+    EXPECT_EQ(rows[0].substr(0, 3), "A\xC2\x80") << "the text export holds the unit itself";
+
+    // A paragraph ends with the row's characters and one space.
+    for (const char* rtf : {"c1-2k.rtf", "c1-xp.rtf"})
+        EXPECT_NE(ReadFile(dir / rtf).find("\\u128 ?"), std::string::npos) << rtf;
+    LibreOfficeToText(dir / "lo-profile", dir / "txt", {dir / "c1-2k.rtf", dir / "c1-xp.rtf"});
+    const std::vector<std::string> expected = AsRead(rows);
+    for (const char* txt : {"txt/c1-2k.txt", "txt/c1-xp.txt"}) {
+        const std::vector<std::string> read = PlainLines(ReadFile(dir / txt));
+        ASSERT_EQ(read.size(), expected.size()) << txt;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const std::string& line = read[i];
+            const std::string end = expected[i] + " ";
+            EXPECT_TRUE(line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0)
+                << txt << " row " << i << ": " << ::testing::PrintToString(line) << " does not end with "
+                << ::testing::PrintToString(end);
+        }
+    }
+}
+
 // What the command refuses before it writes anything, each with its reason;
 // the document is never emptied.
 TEST_F(ExportEdgesThroughZqHost, NamesThatCannotBeRightAreRefusedAndNothingIsWritten) {

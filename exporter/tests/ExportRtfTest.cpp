@@ -17,7 +17,11 @@ TEST(RtfEscape, EscapesControlCharactersAndEverythingBeyondAscii) {
         {u"a\\b{c}", false, "a\\\\b\\{c\\}"},
         {u"a b", false, "a b"},
         {u"a b", true, "a\\~b"},
-        {u"\u00E9\u00FF\u0080", false, "\\'E9\\'FF\\'80"},
+        {u"\u00E9\u00FF\u00A0\u007E", false, "\\'E9\\'FF\\'A0~"},
+        // The C1 controls by their own numbers: as bytes of code page 1252
+        // they would read as other letters (0x80 the euro sign). The fallback
+        // is the byte 1252 keeps for the unit, else "?".
+        {u"\u0080\u0081\u0092\u009D\u009F", true, "\\u128 ?\\u129 \\'81\\u146 ?\\u157 \\'9D\\u159 ?"},
         // The fallback after \u is escaped like any other byte.
         {u"\u20AC", false, "\\u8364 \\'80"},
         {u"\u2019", false, "\\u8217 \\'92"},

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include <wcl/RegularFile.h>
+#include <wcl/TextEscapes.h>
 
 #include "LastError.h"
 
@@ -39,20 +40,9 @@ std::string ExtractFilePath(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-}
+bool HasControlByte(std::string_view text) { return wcl::HasControlByte(text); }
 
-std::string PrintablePath(std::string_view path) {
-  std::string shown(path);
-  for (char& c : shown) {
-    if (HasControlByte(std::string_view(&c, 1))) c = '?';
-  }
-  return shown;
-}
+std::string PrintablePath(std::string_view path) { return wcl::ShownName(path); }
 
 bool FileExists(const std::string& path) {
   struct stat info {};

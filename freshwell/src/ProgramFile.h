@@ -24,8 +24,9 @@ std::string ExtractFilePath(std::string_view path);
 // hands on holds a control byte. Paths from outside are refused with one.
 bool HasControlByte(std::string_view text);
 
-// Path for a message: each control byte shown as "?", so that a refused name
-// cannot move the cursor or end the line of the message that names it.
+// Path for a message: its control bytes escaped (wcl::ShownName), so that a
+// refused name cannot move the cursor or end the line of the message that
+// names it.
 std::string PrintablePath(std::string_view path);
 
 // True when Path names an existing file that is not a directory.

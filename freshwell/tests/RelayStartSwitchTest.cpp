@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <wcl/TextEscapes.h>
+
 #include "TestSigning.h"
 #include "TestSupport.h"
 
@@ -257,7 +259,7 @@ TEST_F(RelayTest, ListsWithControlBytesInPathsAreRefused) {
   EXPECT_EQ(Run({"/x", MakeHandOff(kProbe, kFreshwell) + "\x1b"}), 9);
   EXPECT_EQ(Run({"/2U", "P", "V", "M", product + "\x7f"}), 6);
   EXPECT_EQ(Run({"--answers", scratch / "answers\x01", "/3u", "P", "V", "M", product}), 100);
-  EXPECT_NE(output.find("--answers " + scratch / "answers?: "), std::string::npos) << output;
+  EXPECT_NE(output.find("--answers " + scratch / "answers\\x01: "), std::string::npos) << output;
   // An answers file that is a device would be read for ever without an answer.
   EXPECT_EQ(Run({"--answers", "/dev/zero", "/3u", "P", "V", "M", product}), 100);
   EXPECT_NE(output.find("--answers /dev/zero: Cannot open file \"/dev/zero\". Not a regular file"), std::string::npos)
@@ -265,6 +267,56 @@ TEST_F(RelayTest, ListsWithControlBytesInPathsAreRefused) {
   EXPECT_TRUE(testing::ReadRecords(scratch / "probe").empty()) << "no setup ran";
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), cases.size() + 5) << "no stage started another";
+}
+
+// An answers file that cannot give an answer is refused before anything
+// starts, whether the option or the environment names it: a device (read for
+// ever, or at once at its end), a folder, a name that leads nowhere. Each
+// message names the path and why. A file and a pipe (fed as the questions
+// come) are taken; the pipe is not opened, so nothing waits for a writer.
+TEST_F(RelayTest, AnAnswersFileThatCannotAnswerIsRefusedByOptionAndVariable) {
+  const std::string folder = scratch / "answers folder";
+  mkdir(folder.c_str(), 0700);
+  const std::string missing = scratch / "no such answers";
+  const std::string file = scratch / "answers";
+  testing::WriteFile(file, "Yes\n");
+  const std::string fifo = scratch / "answers pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path, reason;  // reason empty: the path is taken
+  };
+  const Case cases[] = {
+      {"/dev/null", "Cannot open file \"/dev/null\". Not a regular file"},
+      {folder, "Cannot open file \"" + folder + "\". Not a regular file"},
+      {missing, "Cannot open file \"" + missing + "\". No such file or directory"},
+      // (No LF: the trace of the starts takes a line for each start.)
+      {scratch / "answers\r\x1b", "the path holds a control character"},
+      {file, ""},
+      {fifo, ""},
+  };
+  std::size_t starts = testing::ReadRecords(scratch / "trace").size();
+  for (const Case& c : cases) {
+    for (const bool byVariable : {false, true}) {
+      const std::string shown = (byVariable ? "FRESHWELL_ANSWERS=" : "--answers ") + wcl::ShownName(c.path);
+      // Taken, the path lets the relay go on: "/x" without its list then ends at once.
+      std::vector<std::string> args = {"/u", "P", "V", "M"};
+      if (c.reason.empty()) args = {"/x"};
+      if (!byVariable) args.insert(args.begin(), {"--answers", c.path});
+      testing::TScopedEnv variable{"FRESHWELL_ANSWERS", byVariable ? c.path : ""};
+      const int exitCode = Run(args);
+      starts += 1;
+      if (c.reason.empty()) {
+        EXPECT_EQ(exitCode, 8) << shown << ": " << output;
+        EXPECT_EQ(output.find("answers"), std::string::npos) << shown << ": " << output;
+        continue;
+      }
+      EXPECT_EQ(exitCode, 100) << shown;
+      EXPECT_NE(output.find("freshwell: " + shown + ": " + c.reason + "\n"), std::string::npos)
+          << shown << ": " << output;
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), starts) << "no stage started another";
 }
 
 // A stage whose next start fails ends with its failure code. The stages run from a

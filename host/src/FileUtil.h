@@ -4,6 +4,8 @@
 #include <string_view>
 #include <unistd.h>
 
+#include <wcl/TextEscapes.h>
+
 namespace zqhost {
 
 // Owns a file descriptor.
@@ -35,9 +37,8 @@ private:
 
 std::string AbsolutePath(const std::string& path);
 
-// A name for a message: each control byte (a NUL, a line break) shown as
-// "\xHH", so that the message stays one readable line.
-std::string ShownName(std::string_view name);
+// A name for a message, its control bytes escaped.
+using wcl::ShownName;
 
 // The whole of a regular file, or raises wcl::EFOpenError (FIFOs and
 // devices included) or wcl::EInOutError.

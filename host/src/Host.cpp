@@ -479,7 +479,7 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
     // A "c" stream would replace the document, which the user may only read.
     auto onDocument = [&](Document& document) {
         if (create && document.ReadOnly()) {
-            refuse("The stream \"" + std::string(name) + "\" could not be opened: the document \"" + document.Name() +
+            refuse("The stream \"" + ShownName(name) + "\" could not be opened: the document \"" + document.Name() +
                        "\" is shown read-only",
                    EACCES);
             return false;
@@ -494,14 +494,14 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         });
     } else if (wcl::SameText(name, "::current")) {
         if (!current_)
-            return refuse("The stream \"" + std::string(name) + "\" could not be opened: no document is open", ENOENT);
+            return refuse("The stream \"" + ShownName(name) + "\" could not be opened: no document is open", ENOENT);
         if (!onDocument(*current_)) return 0;
     } else if (wcl::SameText(name, "::new")) {
         stream = MakeDocumentStream(NewDocument(""), true);
     } else if (name.size() > 2 && name.substr(0, 2) == "::") {
         Document* document = FindDocument(name.substr(2));
         if (!document)
-            return refuse("The stream \"" + std::string(name) + "\" could not be opened: no such document is open",
+            return refuse("The stream \"" + ShownName(name) + "\" could not be opened: no such document is open",
                           ENOENT);
         if (!onDocument(*document)) return 0;
     } else {
@@ -514,7 +514,7 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
             // Something there that is no regular file has no code of the system's.
             struct stat info {};
             if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) reason = ZqErrorNotRegularFile;
-            return refuse("The stream \"" + path + "\" could not be opened: " + error, reason ? reason : EIO);
+            return refuse("The stream \"" + ShownName(name) + "\" could not be opened: " + error, reason ? reason : EIO);
         }
     }
     stream->name = std::string(name);
@@ -731,8 +731,8 @@ ScriptVariable* Host::FindVariable(std::int32_t id) {
 // ---- scripts ------------------------------------------------------------------------------
 
 void Host::RunScript(const std::string& path, std::vector<std::string> parameters) {
-    LogInfo("script " + path + (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) +
-                                                              " parameters"));
+    LogInfo("script " + ShownName(path) +
+            (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) + " parameters"));
     ParameterScope scope(*this, parameters);
     scripts_->RunFile(path, std::move(parameters));
 }

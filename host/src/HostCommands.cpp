@@ -73,7 +73,7 @@ std::string Host::NextAnswer(std::string_view question) {
         LogInfo(std::string(question) + ": no answer, cancelled");
         throw wcl::EAbort("Cancelled: " + std::string(question));
     }
-    LogInfo(std::string(question) + ": \"" + *answer + "\"");
+    LogInfo(std::string(question) + ": \"" + ShownName(*answer) + "\"");
     return *answer;
 }
 
@@ -106,7 +106,7 @@ ScriptValue Host::CallFunction(std::string_view name, const std::vector<ScriptVa
         }
         return chosen;
     }
-    throw wcl::Exception("Unknown host function \"" + std::string(name) + "\"");
+    throw wcl::Exception("Unknown host function \"" + ShownName(name) + "\"");
 }
 
 bool Host::OpenDocumentsCommand(std::string_view text) {
@@ -147,7 +147,7 @@ bool Host::ExecuteCommand(std::string_view name, const std::vector<ScriptValue>&
     if (upper == "CMD.FILESAVE" || upper == "CMD.FILESAVEAS") {
         if (!current_) throw wcl::Exception("No document is open");
         if (upper == "CMD.FILESAVE" && !current_->HasFile())
-            throw wcl::Exception("The document \"" + current_->Name() + "\" has no file name");
+            throw wcl::Exception("The document \"" + ShownName(current_->Name()) + "\" has no file name");
         std::string path = upper == "CMD.FILESAVE" ? current_->FilePath() : NextAnswer("save as");
         if (path.empty()) return false;
         SaveDocumentAs(path);
@@ -163,7 +163,7 @@ bool Host::ExecuteCommand(std::string_view name, const std::vector<ScriptValue>&
         CloseDocument(*current_);
         return true;
     }
-    throw wcl::Exception("Unknown host command \"" + std::string(name) + "\"");
+    throw wcl::Exception("Unknown host command \"" + ShownName(name) + "\"");
 }
 
 // ---- queries ---------------------------------------------------------------------------

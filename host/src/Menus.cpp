@@ -5,6 +5,7 @@
 
 #include <wcl/Bitmap.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 namespace zqhost {
 
@@ -45,41 +46,9 @@ void CollectKeys(const MenuItem& item, std::vector<std::string>& keys) {
 }  // namespace
 
 std::string MenuTextOnOneLine(std::string_view text, bool quote) {
-    const bool plain = !quote && !text.empty() && text.front() != '"' &&
-                       std::none_of(text.begin(), text.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    const bool plain = !quote && !text.empty() && text.front() != '"' && !wcl::HasControlByte(text);
     if (plain) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    static const char kHex[] = "0123456789ABCDEF";
-                    out += "\\x";
-                    out += kHex[byte >> 4];
-                    out += kHex[byte & 15];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
+    return "\"" + wcl::EscapedText(text) + "\"";
 }
 
 namespace {

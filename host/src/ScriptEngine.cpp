@@ -120,7 +120,7 @@ Document& DocumentArg(lua_State* L, Host& host, int index) {
     std::string name = TextArg(L, index);
     Document* document = host.FindDocument(name);
     if (!document) document = host.FindDocument(AbsolutePath(name));
-    if (!document) throw wcl::Exception("No document named \"" + name + "\" is open");
+    if (!document) throw wcl::Exception("No document named \"" + ShownName(name) + "\" is open");
     return *document;
 }
 
@@ -367,6 +367,19 @@ int NewVariable(lua_State* L, Host& host) {
 
 // ---- plug-ins' script calls ---------------------------------------------------------
 
+// The texts of a call's arguments, a variable's by its value.
+std::vector<std::string> ArgTexts(lua_State* L, Host& host, int first) {
+    std::vector<std::string> texts;
+    for (int i = first; i <= lua_gettop(L); ++i) {
+        std::string text = TextArg(L, i);
+        if (lua_type(L, i) == LUA_TTABLE)
+            if (ScriptVariable* variable = host.FindVariable(static_cast<std::int32_t>(std::stoll(text))))
+                if (variable->kind != 2) text = variable->text;
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 // The arguments of a call as the script gave them, for a message: a
 // variable by its value, texts in quotes.
 std::string DescribeArgs(lua_State* L, Host& host, int first) {
@@ -379,9 +392,9 @@ std::string DescribeArgs(lua_State* L, Host& host, int first) {
         if (variable && variable->kind == 2)
             out += std::to_string(variable->integer);
         else if (variable)
-            out += "\"" + variable->text + "\"";
+            out += "\"" + ShownName(variable->text) + "\"";
         else if (lua_type(L, i) == LUA_TSTRING)
-            out += "\"" + text + "\"";
+            out += "\"" + ShownName(text) + "\"";
         else
             out += text;
     }
@@ -395,6 +408,12 @@ int ScriptPluginCall(lua_State* L, Host& host) {
     std::vector<std::string> refusals;
     std::uint8_t answer = host.CallScriptPlugins(parameters, &refusals);
     if (answer == srNotHandled) {
+        // A plug-in refuses a name with a NUL byte itself, before the host
+        // would hear of it: the reason is the name.
+        if (refusals.empty())
+            for (const std::string& text : ArgTexts(L, host, 1))
+                if (text.find('\0') != std::string::npos)
+                    refusals.push_back("the name \"" + ShownName(text) + "\" holds a NUL byte");
         std::string message = "No plug-in handles " + name + "(" + DescribeArgs(L, host, 1) + ")";
         if (refusals.empty()) message += " with these parameters";
         for (std::size_t i = 0; i < refusals.size(); ++i) message += (i == 0 ? ": " : "; ") + refusals[i];

@@ -10,14 +10,13 @@
 #include <wcl/Exception.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 #include "FileUtil.h"
 
 namespace zqhost {
 
 namespace {
-
-constexpr char kHex[] = "0123456789ABCDEF";
 
 // The first line of every file this store writes. Files without it come from
 // an earlier zqhost, which escaped every value (see LegacyValue).
@@ -226,10 +225,10 @@ std::vector<std::pair<std::string, std::string>> Settings::Keys() const {
 }
 
 std::string Settings::Refusal(std::string_view section, std::string_view name) {
-    for (unsigned char c : section)
-        if (IsControl(c)) return "The setting section \"" + std::string(section) + "\" holds a control character";
-    for (unsigned char c : name)
-        if (IsControl(c)) return "The setting name \"" + std::string(name) + "\" holds a control character";
+    if (wcl::HasControlByte(section))
+        return "The setting section \"" + wcl::ShownName(section) + "\" holds a control character";
+    if (wcl::HasControlByte(name))
+        return "The setting name \"" + wcl::ShownName(name) + "\" holds a control character";
     if (name.find('=') != std::string_view::npos)
         return "The setting name \"" + std::string(name) + "\" holds \"=\"";
     if (!name.empty() && (name.front() == ';' || name.front() == '['))
@@ -378,25 +377,7 @@ std::string Settings::EncodeValue(std::string_view raw, bool quote) {
     quote = quote || (!raw.empty() && (raw.front() == '"' || raw.front() == ' ' || raw.back() == ' '));
     for (unsigned char c : raw) quote = quote || IsControl(c);
     if (!quote) return std::string(raw);
-    std::string out = "\"";
-    for (unsigned char c : raw) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (IsControl(c)) {
-                    out += "\\x";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
+    return "\"" + wcl::EscapedText(raw) + "\"";
 }
 
 std::string Settings::DecodeValue(std::string_view stored) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 #include <lua.hpp>
@@ -319,6 +320,18 @@ TEST_F(SettingsFile, RefusesNamesTheFileCannotHold) {
         EXPECT_EQ(settings.Read("mainaddon", name), std::nullopt) << name;
     }
     EXPECT_THROW(settings.Write("main\naddon", "Name", "1"), wcl::Exception);
+    // The refusal names what it refuses on one line, in the file's own escapes.
+    for (const auto& [section, name, message] :
+         {std::tuple<std::string, std::string, std::string>{
+              "Two\r\nlines", "Name", "The setting section \"Two\\r\\nlines\" holds a control character"},
+          {"mainaddon", std::string("a\0b", 3), "The setting name \"a\\x00b\" holds a control character"}}) {
+        try {
+            settings.Write(section, name, "1");
+            ADD_FAILURE() << "stored " << section;
+        } catch (const wcl::Exception& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+    }
     EXPECT_FALSE(settings.Pending()) << "nothing changed";
     for (const char* name : {"a;b", "x[1]", " spaced "}) {
         settings.Write("mainaddon", name, "1");

@@ -464,6 +464,53 @@ TEST_F(Services, NamesWithANulByteAreRefused) {
     EXPECT_FALSE(fs::exists(cut)) << "nothing written under the name cut at the NUL";
 }
 
+// Every message about a name with a NUL byte, with the real plug-ins: the
+// NUL shown escaped, the closing quote and the reason kept. Before, each
+// message ended at the NUL, where the C string of the message ends.
+TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
+    TempDir dir;
+    const std::string document = dir.Write("doc.bin", "data").string();
+    const std::string cut = (dir / "out").string();
+    const std::string script = dir.Write("nul.kxs",
+        "local cut = " + LuaText(cut) + "\n"
+        "local function try(label, ...) print(label, pcall(...)) end\n"
+        "print('fileopen', CMD.FILEOPEN(cut .. '\\0.bin'))\n"
+        "try('document', DOCUMENT, 'a\\0b')\n"
+        "try('closedoc', CLOSEDOC, 'a\\0b')\n"
+        "try('savegroup', MENU, 'FileSaveGroup', cut .. '\\0.txt', 1)\n"
+        "try('opengroup', MENU, 'FileOpenGroup', cut .. '\\0.grp')\n"
+        "try('script', CMD.TOOLSEXECUTESCRIPT, cut .. '\\0.kxs', '')\n"
+        "try('md5', FILE4MD5, Var(cut .. '\\0.bin'), Var(-1), Var(-1), Var(''))\n"
+        "try('md5', FILE4MD5, cut .. '\\0.bin', -1, -1, Var(''))\n"
+        "try('table', MENU, 'FileOptionsCustomCharacterTable')\n").string();
+    // The table dialog saves under a name with a NUL byte, confirms the error and is cancelled.
+    const std::string answers =
+        dir.Write("answers.txt", "click btnSave\n" + cut + std::string("\0.tbl", 5) + "\nOK\nclick btnCancel\n").string();
+    // With the trace, which shows the message boxes and the names it handles.
+    auto run = RunZqHost(dir, {"--verbose", "--answers", answers, "--open", document, "--run", script});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string all = run.out + run.err;
+    EXPECT_EQ(all.find('\0'), std::string::npos) << "no raw NUL reaches the output";
+    const struct {
+        const char* what;
+        std::string message;
+    } cases[] = {
+        {"CMD.FILEOPEN", "Cannot open file \"" + cut + "\\x00.bin\". The name holds a NUL byte"},
+        {"DOCUMENT", "document\tfalse\tNo document named \"a\\x00b\" is open\n"},
+        {"CLOSEDOC", "closedoc\tfalse\tNo document named \"a\\x00b\" is open\n"},
+        {"Save Group", "Cannot create file \"" + cut + "\\x00.txt\". The name holds a NUL byte"},
+        {"Open Group", "Cannot open file \"" + cut + "\\x00.grp\". The name holds a NUL byte"},
+        {"CMD.TOOLSEXECUTESCRIPT", "Cannot open file \"" + cut + "\\x00.kxs\". The name holds a NUL byte"},
+        {"FILE4MD5", "No plug-in handles FILE4MD5(\"" + cut + "\\x00.bin\", -1, -1, \"\"): the name \"" + cut +
+                         "\\x00.bin\" holds a NUL byte"},
+        // The name given where the call takes a script variable.
+        {"FILE4MD5", "'" + cut + "\\x00.bin' is not a valid integer value"},
+        {".tbl save", "Cannot create file \"" + cut + "\\x00.tbl\". The name holds a NUL byte"},
+    };
+    for (const auto& c : cases) EXPECT_NE(all.find(c.message), std::string::npos) << c.what << ": " << c.message;
+    for (const char* name : {"out", "out.bin"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
 TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
     const std::string old = "a.bin\r\nb.bin\r\n";
     auto group = dir.Write("group.txt", old);

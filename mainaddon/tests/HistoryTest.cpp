@@ -238,8 +238,10 @@ TEST_F(History, ReopenCarriesTheNameAsItIsOrSaysWhyNot) {
         ReopenFile(nullptr, 60002);
         ADD_FAILURE() << "reopened a name with a line break";
     } catch (const wcl::Exception& e) {
-        EXPECT_EQ(e.Message(), "The file name \"" + broken +
-                                   "\" holds a line break: the host's open command cannot take it, so it is not reopened");
+        // The name on one line, in the settings file's escapes.
+        EXPECT_EQ(e.Message(),
+                  "The file name \"" + File("a") + "\\n" + File("b") +
+                      "\" holds a line break: the host's open command cannot take it, so it is not reopened");
     }
     EXPECT_EQ(commands.size(), 2u) << "nothing opened";
 }

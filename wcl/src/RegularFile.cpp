@@ -8,13 +8,14 @@
 #include <cstring>
 
 #include "wcl/Exception.h"
+#include "wcl/TextEscapes.h"
 
 namespace wcl {
 
 namespace {
 
 std::string OpenFailure(const std::string& path, const char* reason) {
-    return "Cannot open file \"" + path + "\". " + reason;
+    return "Cannot open file \"" + ShownName(path) + "\". " + reason;
 }
 
 }  // namespace

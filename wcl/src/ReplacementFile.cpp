@@ -15,13 +15,14 @@
 
 #include "wcl/Exception.h"
 #include "wcl/RegularFile.h"
+#include "wcl/TextEscapes.h"
 
 namespace wcl {
 
 namespace {
 
 [[noreturn]] void CannotCreate(const std::string& path, const std::string& reason) {
-    throw EFCreateError("Cannot create file \"" + path + "\". " + reason);
+    throw EFCreateError("Cannot create file \"" + ShownName(path) + "\". " + reason);
 }
 
 // Links are at most this deep before the system itself says ELOOP.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <wcl/Exception.h>
+#include <wcl/TextEscapes.h>
 
 namespace wcl {
 
@@ -137,7 +138,7 @@ std::optional<std::int64_t> TryStrToInt64(std::string_view text) {
 
 std::int64_t StrToInt64(std::string_view text) {
     if (auto value = TryStrToInt64(text)) return *value;
-    throw EConvertError(Format("'%s' is not a valid integer value", {text}));
+    throw EConvertError(Format("'%s' is not a valid integer value", {ShownName(text)}));
 }
 
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback) {

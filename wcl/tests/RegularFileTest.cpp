@@ -24,6 +24,7 @@
 #include <wcl/RegularFile.h>
 #include <wcl/Resources.h>
 #include <wcl/StringList.h>
+#include <wcl/TextEscapes.h>
 
 using namespace wcl;
 namespace fs = std::filesystem;
@@ -94,7 +95,7 @@ TEST_F(SpecialFiles, OnlyRegularFilesOpen) {
         errno = 0;
         EXPECT_EQ(OpenRegularFile(c.path, O_RDONLY, error), -1) << c.path;
         EXPECT_EQ(errno, c.code) << c.path;
-        EXPECT_EQ(error, "Cannot open file \"" + c.path + "\". " + c.reason);
+        EXPECT_EQ(error, "Cannot open file \"" + ShownName(c.path) + "\". " + c.reason);
         EXPECT_THROW(ReadRegularFile(c.path), EFOpenError) << c.path;
     }
     std::string error;
@@ -143,7 +144,7 @@ TEST_F(SpecialFiles, AReplacedFileChangesWholeOrNotAtAll) {
             WriteFileReplacing(c.path, "lost");
             ADD_FAILURE() << c.path;
         } catch (const EFCreateError& e) {
-            EXPECT_EQ(e.Message(), "Cannot create file \"" + c.path + "\". " + c.reason);
+            EXPECT_EQ(e.Message(), "Cannot create file \"" + ShownName(c.path) + "\". " + c.reason);
         }
     }
     EXPECT_FALSE(fs::exists(dir / "x-XXXXXX"));

@@ -479,7 +479,8 @@ TEST_F(ReplacingWriter, EveryTargetIsReplacedWholeOrRefusedUntouched) {
              WriteFile(d / "cut", "old");
              return (d / "cut").string() + std::string(1, '\0') + ".txt";
          },
-         refusedToCreate((dir / "cut").string() + std::string(1, '\0') + ".txt", "The name holds a NUL byte"),
+         // The message shows the NUL escaped: a C string of it would end there.
+         refusedToCreate((dir / "cut").string() + "\\x00.txt", "The name holds a NUL byte"),
          [](const fs::path& d) { EXPECT_EQ(ReadFile(d / "cut"), "old"); }},
     };
     const bool takesAcls = TakesAcls(dir);
