@@ -168,6 +168,10 @@ TEST_F(Views, APictureShowsTheScrollBarsAViewOnAScreenWouldShow) {
     EXPECT_FALSE(wcl::IsScrollBarVisible(fits.Handle(), wcl::SB_HORZ));
     EXPECT_EQ(std::count(fitting.begin(), fitting.end(), track), 0) << "no track is drawn";
     EXPECT_EQ(std::count(fitting.begin(), fitting.end(), face), 0) << "no button or thumb is drawn";
+    // Laying the bars out for the picture leaves the view as it was: no pixels,
+    // nothing waiting to be painted.
+    EXPECT_EQ(wcl::GetWindowSurface(fits.Handle()), nullptr);
+    EXPECT_TRUE(wcl::WindowsNeedingPaint().empty());
 
     // 100,000 bytes do not: a vertical bar over the rows, one page a view.
     kxcontrol::TKXHexEditor& tall = host.OpenDocument(large.string()).View();
