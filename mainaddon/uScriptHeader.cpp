@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <wcl/Exception.h>
+#include <wcl/LineBreaks.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
@@ -21,15 +22,6 @@ char FirstVisible(std::string_view text) {
     for (char c : text)
         if (!IsBlank(c)) return c;
     return 0;
-}
-
-// Where the next line end (CR or LF) lies from pos, or npos. A plain loop:
-// the library's search for one of a set of characters costs a search of the
-// set for every byte.
-std::size_t LineEnd(std::string_view text, std::size_t pos) {
-    for (; pos < text.size(); ++pos)
-        if (text[pos] == '\n' || text[pos] == '\r') return pos;
-    return std::string_view::npos;
 }
 
 // Trimmed as wcl::Trim trims, without a copy.
@@ -79,25 +71,16 @@ void TScriptHeaderScanner::EndLine() {
 
 bool TScriptHeaderScanner::Feed(std::string_view piece) {
     if (lines_.size() >= count_) done_ = true;
-    std::size_t pos = 0;
-    while (!done_ && pos < piece.size()) {
-        if (afterCr_) {
-            afterCr_ = false;
-            if (piece[pos] == '\n') ++pos;
-            continue;
-        }
-        std::size_t end = LineEnd(piece, pos);
-        if (end == std::string_view::npos) {
-            Append(piece.substr(pos));
+    for (std::size_t pos = 0; !done_ && pos < piece.size();) {
+        const auto part = lineBreaks_.Next(piece, pos);
+        Append(part.text);
+        if (part.lineEnds) {
+            EndLine();
+        } else if (lineMark_ != 0 && lineMark_ != ';') {
             // A line whose first visible byte is not the comment mark ends the
             // header whatever follows: its rest need not be read.
-            if (lineMark_ != 0 && lineMark_ != ';') done_ = true;
-            break;
+            done_ = true;
         }
-        Append(piece.substr(pos, end - pos));
-        afterCr_ = piece[end] == '\r';
-        pos = end + 1;
-        EndLine();
     }
     return !done_;
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <wcl/LineBreaks.h>
+
 namespace mainaddon {
 
 // Collects the first count header lines of a script from its text given in
@@ -36,11 +38,12 @@ private:
     std::vector<std::string> lines_;
     std::string line_;      // the current line up to what was given
     char lineMark_ = 0;     // its first byte that is no blank or control character, 0 while none came
-    bool afterCr_ = false;  // the last byte given ended a line with CR: an LF next belongs to it
+    wcl::TLineSplitter lineBreaks_;
     bool done_ = false;
 };
 
-// The first count header lines of text. Lines end at CR LF, LF or CR.
+// The first count header lines of text. Lines end at CR LF, LF or CR, as in
+// every reader of script headers (wcl::TLineSplitter).
 std::vector<std::string> ParseScriptHeaderLines(std::string_view text, std::size_t count);
 
 // The same, read from the file at path; only as much of the file is read as

@@ -29,6 +29,13 @@ std::size_t Find(const ProcessResult& run, const std::string& text) {
     return at;
 }
 
+// The same in zqhost's trace, which a run asks for with --verbose.
+std::size_t FindTrace(const ProcessResult& run, const std::string& text) {
+    auto at = run.err.find(text);
+    EXPECT_NE(at, std::string::npos) << text << " missing in\n" << run.err;
+    return at;
+}
+
 class GroupFiles : public ::testing::Test {
 protected:
     TempDir dir;
@@ -57,29 +64,32 @@ for i = 0, FILE_COUNT() - 1 do print("document: " .. FILES(i)) end
 
 TEST_F(GroupFiles, SaveAsksWhichFilesAndWhereWhenRunFromTheMenu) {
     auto answers = dir.Write("answers.txt", b + "\n" + group + "\n");
-    auto run = RunZqHost(dir, {"--answers", answers.string(), "--open", a, "--open", b, "--command", "FileSaveGroup",
-                               "--"});
+    auto run = RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--open", a, "--open", b,
+                               "--command", "FileSaveGroup", "--"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(ReadFile(group), b + "\r\n");
-    EXPECT_LT(Find(run, "select documents (Save file group)"), Find(run, "save file name (Save file group)"));
+    EXPECT_LT(FindTrace(run, "select documents (Save file group)"),
+              FindTrace(run, "save file name (Save file group)"));
 }
 
 TEST_F(GroupFiles, OpenAsksForTheGroupFileWhenRunFromTheMenu) {
     dir.Write("group.txt", b + "\r\n" + a + "\r\n");
     auto answers = dir.Write("answers.txt", group + "\n");
-    auto run = RunZqHost(dir, {"--answers", answers.string(), "--command", "FileOpenGroup", "--"});
+    auto run =
+        RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--command", "FileOpenGroup", "--"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    Find(run, "open file name (Open file group)");
-    EXPECT_LT(Find(run, "opened " + b), Find(run, "opened " + a));
+    FindTrace(run, "open file name (Open file group)");
+    EXPECT_LT(FindTrace(run, "opened " + b), FindTrace(run, "opened " + a));
 }
 
 TEST_F(GroupFiles, AGroupFileThatCannotBeOpenedStopsWithAClearErrorAndOpensNothing) {
     const std::string missing = (dir / "missing.txt").string();
     auto script = dir.Write("open.kxs", Script("MENU(\"FileOpenGroup\", @MISSING@)\n", {{"@MISSING@", missing}}));
-    auto run = RunZqHost(dir, {"--run", script.string()});
+    auto run = RunZqHost(dir, {"--verbose", "--run", script.string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Cannot open file \"" + missing + "\""), std::string::npos) << run.err;
-    EXPECT_EQ(run.out.find("CMD.FILEOPEN"), std::string::npos) << run.out;
+    FindTrace(run, "run FileOpenGroup");
+    EXPECT_EQ(run.err.find("CMD.FILEOPEN"), std::string::npos) << run.err;
 }
 
 TEST_F(GroupFiles, TheItemsStandBelowReloadAndSaveNeedsADocumentWithAFile) {
@@ -106,12 +116,12 @@ TEST_F(GroupFiles, TheItemsStandBelowReloadAndSaveNeedsADocumentWithAFile) {
 
 TEST_F(GroupFiles, ACancelledSelectionEndsSaveGroupAsNotDoneWithoutAnError) {
     // No answer is left when the host asks which documents go into the group.
-    auto run = RunZqHost(dir, {"--open", a, "--command", "FileSaveGroup", "--"});
+    auto run = RunZqHost(dir, {"--verbose", "--open", a, "--command", "FileSaveGroup", "--"});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    Find(run, "select documents (Save file group): no answer, cancelled");
-    Find(run, "FileSaveGroup: not done");
-    EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
-    EXPECT_EQ(run.out.find("save file name"), std::string::npos) << "no file dialog after the cancel";
+    FindTrace(run, "select documents (Save file group): no answer, cancelled");
+    FindTrace(run, "FileSaveGroup: not done");
+    EXPECT_EQ(run.err.find("zqhost: error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("save file name"), std::string::npos) << "no file dialog after the cancel";
 }
 
 TEST_F(GroupFiles, AFifoOrADeviceAsGroupFileIsRefusedAtOnce) {
@@ -119,10 +129,10 @@ TEST_F(GroupFiles, AFifoOrADeviceAsGroupFileIsRefusedAtOnce) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/zero")}) {
         auto script = dir.Write("open.kxs", Script("MENU(\"FileOpenGroup\", @GROUP@)\n", {{"@GROUP@", path}}));
-        auto run = RunZqHost(dir, {"--run", script.string()});
+        auto run = RunZqHost(dir, {"--verbose", "--run", script.string()});
         EXPECT_EQ(run.exitCode, 1) << path;
         EXPECT_NE(run.err.find("Cannot open file \"" + path + "\". Not a regular file"), std::string::npos) << run.err;
-        EXPECT_EQ(run.out.find("CMD.FILEOPEN"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("CMD.FILEOPEN"), std::string::npos) << run.err;
     }
 }
 

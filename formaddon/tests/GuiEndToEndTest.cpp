@@ -17,8 +17,10 @@ namespace {
 // The lines the script printed; zqhost's own log lines left out.
 class GuiEndToEnd : public ::testing::Test {
 protected:
-    ProcessResult Run(const fs::path& script, const std::string& answers) {
+    // verbose: zqhost's trace on standard error.
+    ProcessResult Run(const fs::path& script, const std::string& answers, bool verbose = false) {
         std::vector<std::string> args{"--run", script.string()};
+        if (verbose) args.push_back("--verbose");
         if (!answers.empty()) {
             args.push_back("--answers");
             args.push_back(dir.Write("answers.txt", answers).string());
@@ -35,14 +37,15 @@ protected:
 }  // namespace
 
 TEST_F(GuiEndToEnd, TheExampleDialogIsFilledInAndReadBack) {
-    ProcessResult run = Run(example, ReadFile(fs::path(ZQ_SOURCE_DIR) / "examples" / "script-dialog.answers"));
+    ProcessResult run =
+        Run(example, ReadFile(fs::path(ZQ_SOURCE_DIR) / "examples" / "script-dialog.answers"), true);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     // Typing three letters changed the name three times after the script's own first call;
     // the first click on OK found no fruit picked and left the dialog open.
     EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{"Name: Ada", "Fruit: Apricot", "Gift wrap: yes",
                                                                "The name changed 4 times",
                                                                "The dialog is gone: true"}));
-    EXPECT_NE(run.out.find("zqhost: form dlgOrder: click btnOK"), std::string::npos);
+    EXPECT_NE(run.err.find("zqhost: form dlgOrder: click btnOK"), std::string::npos) << run.err;
 }
 
 TEST_F(GuiEndToEnd, TheExampleDialogWithoutAnswersIsCancelled) {

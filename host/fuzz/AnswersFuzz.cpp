@@ -15,7 +15,6 @@
 #include <wcl/StdCtrls.h>
 
 #include "HeadlessUi.h"
-#include "Log.h"
 
 namespace {
 
@@ -53,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(answers.size() == breaks + (text.empty() || text.back() == '\n' ? 0 : 1));
     for (const auto& answer : answers) Require(answer.find('\n') == std::string::npos);
 
-    zqhost::QuietInfoLog quiet;
     zqhost::HeadlessUi ui(
         [&]() -> std::optional<std::string> {
             if (answers.empty()) return std::nullopt;

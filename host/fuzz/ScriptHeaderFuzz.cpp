@@ -1,14 +1,19 @@
 // Scripts come from anywhere: checks what the header reader promises of any
 // text. The header's values have no line breaks and no blanks at their ends,
-// and the text that Lua compiles keeps every line and every byte after the
-// header, with no header left in it.
+// the text that Lua compiles keeps every line and every byte after the
+// header, with no header left in it, and the main plug-in's own reader finds
+// the same lines.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <wcl/LineBreaks.h>
+
+#include "../../mainaddon/uScriptHeader.h"
 #include "ScriptHeader.h"
 
 namespace {
@@ -23,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string_view text(reinterpret_cast<const char*>(bytes), size);
     const zqhost::ScriptHeader header = zqhost::ParseScriptHeader(text);
     for (const auto& line : header.lines) {
-        Require(line.find('\n') == std::string::npos);
+        Require(line.find_first_of("\r\n") == std::string::npos);
         Require(line.empty() || (line.front() != ' ' && line.back() != ' '));
     }
     Require(header.Line(0).empty() && header.Line(header.lines.size() + 1).empty());
@@ -38,10 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Require(zqhost::ParseScriptHeader(blanked).lines.empty());
     // Past the header's lines nothing changes.
     std::size_t pos = 0;
-    for (std::size_t n = 0; n < header.lines.size(); ++n) {
-        std::size_t end = text.find('\n', pos);
-        pos = end == std::string_view::npos ? text.size() : end + 1;
-    }
+    wcl::TLineSplitter lines;
+    for (std::size_t n = 0; n < header.lines.size(); ++n) lines.Next(text, pos);
     Require(blanked.compare(pos, std::string::npos, text.substr(pos)) == 0);
+
+    std::vector<std::string> first(header.lines.begin(),
+                                   header.lines.begin() + std::min<std::size_t>(3, header.lines.size()));
+    first.resize(3);
+    Require(mainaddon::ParseScriptHeaderLines(text, 3) == first);
     return 0;
 }

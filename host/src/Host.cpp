@@ -301,9 +301,7 @@ void Host::StopPlugins() {
 int Host::Run() {
     if (!LoadPlugins()) return 1;
     if (options_.listPlugins) {
-        // Descriptions are the plug-ins' own once init has run. What init
-        // does (menu items) is no part of the listing.
-        QuietInfoLog quiet;
+        // Descriptions are the plug-ins' own once init has run.
         for (const auto& plugin : plugins_) plugin->Init(MainWindow(), options_.languageExt, services_);
         ListPlugins();
         for (const auto& plugin : plugins_)
@@ -771,6 +769,8 @@ std::int32_t Host::RunProgram(std::string_view file, std::string_view parameters
     std::string line(file);
     for (const auto& w : words) line += " [" + w + "]";
     LogInfo("run program " + line + (wait ? " and wait" : ""));
+    // The program writes to the same standard error: what came before it goes first.
+    FlushLog();
     std::string error;
     int rc = StartProgram(std::string(file), words, std::string(directory), wait, error);
     if (rc != 0) LogWarning("program " + std::string(file) + ": " + error);

@@ -6,23 +6,43 @@
 namespace zqhost {
 
 namespace {
-int quietInfo = 0;
 
-void Write(std::FILE* to, std::string_view prefix, std::string_view text) {
+bool verbose = false;
+// Standard error's own buffer while the trace is on. Everything written to
+// standard error in the process goes through it in the order written (the
+// plug-ins' own messages, the progress bar through std::cerr), and the C
+// library writes it out when the process exits.
+char traceBuffer[1 << 16];
+
+void Write(std::string_view prefix, std::string_view text) {
     std::string line = "zqhost: ";
     line.append(prefix).append(text).push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), to);
-    std::fflush(to);
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
+
 }  // namespace
 
-void LogInfo(std::string_view text) {
-    if (quietInfo == 0) Write(stdout, "", text);
+void SetVerbose(bool on) {
+    verbose = on;
+    if (on) std::setvbuf(stderr, traceBuffer, _IOFBF, sizeof traceBuffer);
 }
-void LogWarning(std::string_view text) { Write(stderr, "warning: ", text); }
-void LogError(std::string_view text) { Write(stderr, "error: ", text); }
 
-QuietInfoLog::QuietInfoLog() { ++quietInfo; }
-QuietInfoLog::~QuietInfoLog() { --quietInfo; }
+void LogInfo(std::string_view text) {
+    if (verbose) Write("", text);
+}
+
+void LogWarning(std::string_view text) {
+    Write("warning: ", text);
+    FlushLog();
+}
+
+void LogError(std::string_view text) {
+    Write("error: ", text);
+    FlushLog();
+}
+
+void FlushLog() {
+    std::fflush(stderr);
+}
 
 }  // namespace zqhost

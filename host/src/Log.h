@@ -4,20 +4,23 @@
 
 namespace zqhost {
 
-// What the host does, printed so that a run can be read: actions to stdout,
-// problems to stderr. Both lines begin with "zqhost: ".
+// What the host says of itself, on standard error so that standard output
+// holds only what the user asked for (what scripts print, --menus,
+// --list-plugins, --print-clipboard). Every line begins with "zqhost: ".
+//
+// The trace (LogInfo: plug-in calls, menus, documents, answers) is written
+// only when asked for (--verbose), and then in blocks: flushed line by line
+// it cost much when thousands of files were opened. A warning or an error is
+// always written, at once, after the trace that came before it, so the two
+// read in order.
+
+// Called at the start, before anything is written to standard error.
+void SetVerbose(bool on);
 void LogInfo(std::string_view text);
 void LogWarning(std::string_view text);
 void LogError(std::string_view text);
-
-// Keeps LogInfo quiet while it lives, for output that must stay exactly what
-// it promises (the plug-in listing); warnings and errors still appear.
-class QuietInfoLog {
-public:
-    QuietInfoLog();
-    ~QuietInfoLog();
-    QuietInfoLog(const QuietInfoLog&) = delete;
-    QuietInfoLog& operator=(const QuietInfoLog&) = delete;
-};
+// Writes out what is waiting: before another program or the terminal takes
+// the same output. At the end of the process it is written out anyway.
+void FlushLog();
 
 }  // namespace zqhost

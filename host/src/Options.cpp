@@ -26,7 +26,12 @@ std::string Usage() {
            "  --menus              print the menu tree with enabled states\n"
            "  --print-clipboard    print the formats on the clipboard at the end\n"
            "  --save-clipboard FILE\n"
-           "                       write what is on the clipboard at the end to FILE\n";
+           "                       write what is on the clipboard at the end to FILE\n"
+           "  -v, --verbose        trace what the host does (plug-in calls, menus, documents,\n"
+           "                       answers) on standard error\n"
+           "  -h, --help           print this list\n"
+           "Standard output holds what scripts print and what --list-plugins, --menus and\n"
+           "--print-clipboard print; warnings and errors go to standard error.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -82,6 +87,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             options.printClipboard = true;
         } else if (arg == "--save-clipboard") {
             if (!value(options.saveClipboard)) return std::nullopt;
+        } else if (arg == "--verbose" || arg == "-v") {
+            options.verbose = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

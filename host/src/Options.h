@@ -21,6 +21,7 @@ struct Options {
     bool showMenus = false;     // --menus
     bool printClipboard = false;  // --print-clipboard
     std::string saveClipboard;    // --save-clipboard FILE
+    bool verbose = false;         // --verbose, -v: the trace on standard error
     bool help = false;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <wcl/Exception.h>
+#include <wcl/LineBreaks.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
@@ -16,17 +17,24 @@ namespace zqhost {
 
 namespace {
 
+// The first byte of text that is no blank or control character, or 0.
+char FirstVisible(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > ' ') return c;
+    return 0;
+}
+
+// Calls visit(start, line, trimmed) for each header line: its position in
+// text, its bytes without the line break, and those trimmed.
 template <class Visit>
 void ForEachHeaderLine(std::string_view text, const Visit& visit) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
+    wcl::TLineSplitter lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const std::string_view line = lines.Next(text, pos).text;
         std::string trimmed = wcl::Trim(line);
         if (trimmed.empty() || trimmed.front() != ';') return;
-        visit(pos, line, trimmed);
-        pos = end + 1;
+        visit(start, line, trimmed);
     }
 }
 
@@ -46,8 +54,8 @@ ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead)
     if (fd.get() < 0) throw wcl::EFOpenError(error);
 
     std::string text;
-    std::size_t scanned = 0;  // each byte is looked at once, whatever the size of the reads
-    char mark = 0;            // the first visible byte of the line being scanned, 0 while none came
+    wcl::TLineSplitter lines;  // each byte is looked at once, whatever the size of the reads
+    char mark = 0;             // the first visible byte of the line being scanned, 0 while none came
     bool complete = false;
     char buffer[4096];
     while (!complete) {
@@ -55,15 +63,16 @@ ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead)
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(errno));
         if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        for (; scanned < text.size() && !complete; ++scanned) {
-            const char c = text[scanned];
-            if (c == '\n') {
+        const std::string_view piece(buffer, static_cast<std::size_t>(n));
+        text.append(piece);
+        for (std::size_t pos = 0; pos < piece.size() && !complete;) {
+            const auto part = lines.Next(piece, pos);
+            if (mark == 0) mark = FirstVisible(part.text);
+            if (mark != 0 && mark != ';') {
+                complete = true;  // code: the rest of its line is not needed
+            } else if (part.lineEnds) {
                 complete = mark != ';';  // an empty line ends the header too
                 mark = 0;
-            } else if (mark == 0 && static_cast<unsigned char>(c) > ' ') {
-                mark = c;
-                complete = mark != ';';  // code: the rest of its line is not needed
             }
         }
     }
@@ -72,10 +81,11 @@ ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead)
 }
 
 std::string BlankScriptHeader(std::string_view text) {
+    // Only the lines' own bytes become blanks: every line break stays, so Lua
+    // counts the lines as the file does.
     std::string out(text);
-    ForEachHeaderLine(text, [&](std::size_t pos, std::string_view line, const std::string&) {
-        for (std::size_t i = 0; i < line.size(); ++i)
-            if (out[pos + i] != '\r') out[pos + i] = ' ';
+    ForEachHeaderLine(text, [&](std::size_t start, std::string_view line, const std::string&) {
+        out.replace(start, line.size(), line.size(), ' ');
     });
     return out;
 }

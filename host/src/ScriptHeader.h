@@ -12,7 +12,8 @@ namespace zqhost {
 // filter and line 3 the default extension; for an import script line 2 is
 // the list of source extensions. Each value is the line trimmed, without its
 // first character, trimmed again (the same reading the main plug-in falls
-// back on when it reads a script itself).
+// back on when it reads a script itself). Lines end at CR LF, LF or a CR
+// alone, in every reader of script headers (wcl::TLineSplitter).
 struct ScriptHeader {
     std::vector<std::string> lines;  // cleaned values of the header lines, in order
     std::string Line(std::size_t number) const { return number >= 1 && number <= lines.size() ? lines[number - 1] : ""; }

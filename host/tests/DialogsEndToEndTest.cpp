@@ -69,12 +69,12 @@ TEST(Dialogs, CopyFromMenuOfTheCustomTableIsAnsweredByItemNameOrCaption) {
         TempDir dir;
         auto answers =
             dir.Write("answers.txt", std::string("click ToolButton4\n") + c.answer + "\nclick btnOK\n");
-        auto run = RunZqHost(
-            dir, {"--answers", answers.string(), "--command", "FileOptionsCustomCharacterTable", "--"});
+        auto run = RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--command",
+                                   "FileOptionsCustomCharacterTable", "--"});
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_NE(run.out.find("pop-up menu PopupMenu1: " + std::string(c.answer)), std::string::npos)
-            << run.out;
-        EXPECT_NE(run.out.find("FileOptionsCustomCharacterTable: done"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("pop-up menu PopupMenu1: " + std::string(c.answer)), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("FileOptionsCustomCharacterTable: done"), std::string::npos) << run.err;
         const std::string stored =
             SettingValue(ReadFile(dir / "zqhost.ini"), "mainaddon\\Custom Translation", "Custom Translation");
         if (c.table.empty()) {
@@ -96,9 +96,10 @@ TEST(Dialogs, DoubleClickOnTheToolListEditsTheTool) {
     dir.Write("zqhost.ini", "[mainaddon\\Tools]\nCount=1\nC0=Old\nP0=/bin/true\nD0=\nA0=\n");
     auto answers = dir.Write(
         "answers.txt", "select lbTools 0\ndblclick lbTools\ntype edCaption New\nclick btnOK\nclick btnOK\n");
-    auto run = RunZqHost(dir, {"--answers", answers.string(), "--command", "ToolsConfigure", "--"});
+    auto run =
+        RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--command", "ToolsConfigure", "--"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("form dlgEditTool: type edCaption New"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("form dlgEditTool: type edCaption New"), std::string::npos) << run.err;
     EXPECT_EQ(SettingValue(ReadFile(dir / "zqhost.ini"), "mainaddon\\Tools", "C0"), "New");
 }
 
@@ -109,12 +110,12 @@ TEST(Dialogs, ItemsWithoutACaptionAreItemsAndEveryCaptionIsListedOnOneLine) {
     dir.Write("zqhost.ini",
               "; zqhost settings\n[mainaddon\\Tools]\nCount=2\nC0=\nP0=/bin/true\nD0=\nA0=\n"
               "C1=\"Two\\r\\nlines \\\"quoted\\\"\"\nP1=/bin/true\nD1=\nA1=\n");
-    auto run = RunZqHost(
-        dir, {"--menus", "--command", "mainaddon#50000", "--", "--command", "mainaddon#50001", "--"});
+    auto run = RunZqHost(dir, {"--verbose", "--menus", "--command", "mainaddon#50000", "--", "--command",
+                               "mainaddon#50001", "--"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("run mainaddon#50000\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("mainaddon#50000: done\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("mainaddon#50001: done\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("run mainaddon#50000\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("mainaddon#50000: done\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("mainaddon#50001: done\n"), std::string::npos) << run.err;
     const std::size_t tools = run.out.find("\n  E&xecute script...  [ToolsExecuteScript]\n");
     ASSERT_NE(tools, std::string::npos) << run.out;
     // The separator that mainaddon adds before its tools stays a separator.

@@ -20,11 +20,12 @@ TEST(ZqHostProcess, ListsEveryPluginWithDescriptionAndVersion) {
 
 TEST(ZqHostProcess, SessionRunsTheExportsInTheHostsOrder) {
     TempDir dir;
-    auto run = RunZqHost(dir, {});
+    auto run = RunZqHost(dir, {"--verbose"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "") << "the trace is no output";
     auto at = [&](const std::string& text) {
-        auto pos = run.out.find(text);
-        EXPECT_NE(pos, std::string::npos) << text << " missing in\n" << run.out;
+        auto pos = run.err.find(text);
+        EXPECT_NE(pos, std::string::npos) << text << " missing in\n" << run.err;
         return pos;
     };
     EXPECT_LT(at("init mainaddon.zqp: ok"), at("loadcfg mainaddon.zqp: true"));
@@ -33,12 +34,67 @@ TEST(ZqHostProcess, SessionRunsTheExportsInTheHostsOrder) {
     EXPECT_EQ(run.err.find("never released"), std::string::npos) << run.err;
 }
 
+// Standard output is what the user asked for: a script's output can be
+// piped on. The trace is there only when asked for, on standard error.
+TEST(ZqHostProcess, AScriptsPrintIsTheOnlyThingOnStandardOutput) {
+    TempDir dir;
+    auto script = dir.Write("s.kxs", "print('the one line')\n");
+    auto quiet = RunZqHost(dir, {"--run", script.string()});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "the one line\n");
+    EXPECT_EQ(quiet.err, "") << "nothing went wrong, so nothing is said";
+
+    auto verbose = RunZqHost(dir, {"--verbose", "--run", script.string()});
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.err;
+    EXPECT_EQ(verbose.out, "the one line\n");
+    EXPECT_NE(verbose.err.find("zqhost: loadcfg mainaddon.zqp: true\n"), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("zqhost: done mainaddon.zqp: true\n"), std::string::npos) << verbose.err;
+    for (const auto& line : ScriptLines(verbose.err)) ADD_FAILURE() << "not a line of zqhost's: " << line;
+
+    for (const char* option : {"--menus", "--list-plugins", "--print-clipboard"}) {
+        auto run = RunZqHost(dir, {option});
+        ASSERT_EQ(run.exitCode, 0) << option << run.err;
+        EXPECT_FALSE(run.out.empty()) << option;
+        EXPECT_EQ(run.out.find("zqhost: "), std::string::npos) << option << run.out;
+    }
+}
+
+// The trace is written in blocks, yet a run that ends in an error loses none
+// of it, and the warnings and the error stand where they happened.
+TEST(ZqHostProcess, TheTraceKeepsItsOrderWithWarningsAndErrorsUpToTheEnd) {
+    TempDir dir;
+    auto answers = dir.Write("answers.txt", "Maybe\n");
+    auto script = dir.Write("s.kxs",
+                            "print('before')\n"
+                            "CONFIRM_AND_FAIL()\n");
+    auto run = RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--command", "ToolsConfigure",
+                               "--", "--run", script.string()});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "before\n");
+    auto at = [&](const std::string& text) {
+        auto pos = run.err.find(text);
+        EXPECT_NE(pos, std::string::npos) << text << " missing in\n" << run.err;
+        return pos;
+    };
+    EXPECT_LT(at("zqhost: loadcfg mainaddon.zqp: true\n"), at("zqhost: run ToolsConfigure\n"));
+    EXPECT_LT(at("zqhost: run ToolsConfigure\n"), at("zqhost: warning: \"Maybe\" is no action on form"));
+    EXPECT_LT(at("zqhost: warning: \"Maybe\" is no action on form"), at("zqhost: error: "));
+    EXPECT_LT(at("zqhost: error: "), at("zqhost: savecfg mainaddon.zqp: true\n"));
+    EXPECT_LT(at("zqhost: savecfg mainaddon.zqp: true\n"), at("zqhost: done mainaddon.zqp: true\n"));
+    EXPECT_EQ(run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1),
+              "zqhost: done mainaddon.zqp: true\n")
+        << "the last line of the trace is there";
+}
+
 TEST(ZqHostProcess, BadOptionsAreRefusedWithUsage) {
     TempDir dir;
     auto run = RunZqHost(dir, {"--no-such-option"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("unknown option --no-such-option"), std::string::npos);
     EXPECT_NE(run.err.find("usage: zqhost"), std::string::npos);
+    auto help = RunZqHost(dir, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("-v, --verbose"), std::string::npos) << help.out;
 }
 
 TEST(ZqHostProcess, MenusShowThePluginsOwnBitmaps) {
@@ -75,8 +131,8 @@ TEST(ZqHostProcess, OptionsListOnlyThePluginsWithAConfigurationDialog) {
 TEST(ZqHostProcess, AnItemWithoutANameRunsAsPluginAndId) {
     TempDir dir;
     // bundleaddon's Open Group is item 1 of that plug-in; a cancelled file dialog ends the run as cancelled.
-    auto byId = RunZqHost(dir, {"--command", "BundleAddon#1", "--"});
-    EXPECT_NE(byId.out.find("run FileOpenGroup"), std::string::npos) << byId.out << byId.err;
+    auto byId = RunZqHost(dir, {"-v", "--command", "BundleAddon#1", "--"});
+    EXPECT_NE(byId.err.find("run FileOpenGroup"), std::string::npos) << byId.out << byId.err;
     for (const char* name : {"bundleaddon#99", "nosuch#1", "bundleaddon#", "bundleaddon#x", "#1",
                              "bundleaddon#4294967297"}) {
         auto run = RunZqHost(dir, {"--command", name, "--"});

@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+
+#include <lua.hpp>
 
 #include "Documents.h"
 #include "FileUtil.h"
 #include "Menus.h"
 #include "Processes.h"
 #include "ScriptHeader.h"
+#include "ScriptHeaderCases.h"
 #include "Settings.h"
 #include "Streams.h"
 
@@ -56,6 +60,49 @@ TEST(HostPieces, ScriptHeaderIsReadAndBlankedKeepingLineNumbers) {
     EXPECT_EQ(blanked.substr(blanked.find("print")), "print(1) -- ; not header\n; late\n");
     EXPECT_EQ(blanked.find(';'), blanked.find("; not header"));
     EXPECT_EQ(ParseScriptHeader(";\nnext").Line(1), "") << "one character alone gives an empty value";
+}
+
+// Every reader of a script header ends its lines alike, at CR LF, LF or CR:
+// the table that the main plug-in's reader runs too. Blanked, the header is
+// gone and every line break stays where it stood.
+TEST(HostPieces, ScriptHeaderLinesEndAtCrLfLfOrCrAsInEveryReader) {
+    const fs::path file = TempFile("header.kxs");
+    for (const auto& c : scriptheader::testing::HeaderCases()) {
+        EXPECT_EQ(ParseScriptHeader(c.text).lines, c.lines) << c.name;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        EXPECT_EQ(ReadScriptHeader(file.string()).lines, c.lines) << c.name;
+
+        const std::string blanked = BlankScriptHeader(c.text);
+        EXPECT_TRUE(ParseScriptHeader(blanked).lines.empty()) << c.name;
+        ASSERT_EQ(blanked.size(), c.text.size()) << c.name;
+        for (std::size_t i = 0; i < blanked.size(); ++i) {
+            if (c.text[i] == '\r' || c.text[i] == '\n')
+                EXPECT_EQ(blanked[i], c.text[i]) << c.name << " at " << i;
+            if (blanked[i] != c.text[i]) EXPECT_EQ(blanked[i], ' ') << c.name << " at " << i;
+        }
+        // What follows the header is compiled as written.
+        for (const char* code : {"print(1)", "local", "-- ; not"})
+            if (c.text.find(code) != std::string::npos)
+                EXPECT_NE(blanked.find(code), std::string::npos) << c.name;
+    }
+    fs::remove(file);
+}
+
+// Lua counts a script's lines as its file has them, whatever the line ends:
+// an error in the script names the line that the file shows.
+TEST(HostPieces, BlankedScriptKeepsItsLineNumbersWhateverItsLineEnds) {
+    for (const auto& [name, end] : {std::pair{"LF", "\n"}, std::pair{"CR LF", "\r\n"}, std::pair{"CR", "\r"}}) {
+        const std::string e = end;
+        const std::string script = "; D" + e + "; F" + e + "; e" + e + "local x = 1" + e + "error('here')" + e;
+        lua_State* L = luaL_newstate();
+        ASSERT_NE(L, nullptr);
+        luaL_openlibs(L);
+        const std::string text = BlankScriptHeader(script);
+        ASSERT_EQ(luaL_loadbuffer(L, text.data(), text.size(), "=s"), LUA_OK) << lua_tostring(L, -1);
+        EXPECT_NE(lua_pcall(L, 0, 0, 0), LUA_OK);
+        EXPECT_STREQ(lua_tostring(L, -1), "s:5: here") << name;
+        lua_close(L);
+    }
 }
 
 // A script of one long line of code, and a header before such a line: the

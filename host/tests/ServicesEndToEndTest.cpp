@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "ZqHostRun.h"
 
@@ -173,11 +174,17 @@ TEST_F(Services, ProgressCanBeCancelledAtTheNthReport) {
     EXPECT_EQ(Printed(run), "none\ncancelled at 3\n");
 }
 
+// The answers the plug-ins list scripts by (the Tools/Scripts captions, the
+// export dialog's filter and extension), whatever the script's line ends.
 TEST_F(Services, ScriptQueriesAnswerFromTheHeader) {
-    auto script = dir.Write("scripts/export/html.kxs", "; Export as HTML\n; HTML (*.html)|*.html\n; html\nprint(1)\n");
-    auto run = Run("local v = Var('') PROBE_QUERY(v, '" + script.string() + "') print(v.value)");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Printed(run), "Export as HTML|" + script.string() + "|HTML (*.html)|*.html|html|1\n");
+    for (const auto& [name, end] : {std::pair{"LF", "\n"}, std::pair{"CR LF", "\r\n"}, std::pair{"CR", "\r"}}) {
+        const std::string e = end;
+        auto script = dir.Write("scripts/export/html.kxs",
+                                "; Export as HTML" + e + "; HTML (*.html)|*.html" + e + "; html" + e + "print(1)" + e);
+        auto run = Run("local v = Var('') PROBE_QUERY(v, '" + script.string() + "') print(v.value)");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Printed(run), "Export as HTML|" + script.string() + "|HTML (*.html)|*.html|html|1\n") << name;
+    }
 }
 
 TEST_F(Services, ProgramsStartWithoutAShell) {
@@ -267,14 +274,15 @@ TEST_F(Services, MessageBoxesAndModalFormsAreAnsweredFromTheAnswersFile) {
               "No\nmaybe\n"
               "type edName Ada Lovelace\ncheck cbUse 1\nselect lbItems 2\nclick btnOK\n"
               "select lbItems 1\nfrobnicate\n");
-    auto run = Run("local v = Var('')\n"
-                   "PROBE_ASK(v, 'Really?') print(v.value)\n"
-                   "PROBE_ASK(v, 'Really?') print(v.value)\n"
-                   "PROBE_FORM(v) print(v.value)\n"
-                   "PROBE_FORM(v) print(v.value)\n"
-                   "PROBE_FORM(v) print(v.value)\n"
-                   "PROBE_ASK(v, 'Again?') print(v.value)\n",
-                   {"--answers", (dir / "answers.txt").string()});
+    auto run =
+        Run("local v = Var('')\n"
+            "PROBE_ASK(v, 'Really?') print(v.value)\n"
+            "PROBE_ASK(v, 'Really?') print(v.value)\n"
+            "PROBE_FORM(v) print(v.value)\n"
+            "PROBE_FORM(v) print(v.value)\n"
+            "PROBE_FORM(v) print(v.value)\n"
+            "PROBE_ASK(v, 'Again?') print(v.value)\n",
+            {"--verbose", "--answers", (dir / "answers.txt").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run),
               "no\ncancel\n"
@@ -282,7 +290,7 @@ TEST_F(Services, MessageBoxesAndModalFormsAreAnsweredFromTheAnswersFile) {
               "mr=2 name= use=0 item=1\n"
               "mr=2 name= use=0 item=-1\n"
               "cancel\n");
-    EXPECT_NE(run.out.find("message box (Confirm): Really?"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("message box (Confirm): Really?"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\"maybe\" is no button"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\"frobnicate\" is no action on form dlgProbe"), std::string::npos) << run.err;
 }

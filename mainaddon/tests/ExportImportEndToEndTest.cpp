@@ -70,9 +70,10 @@ TEST_F(Import, FromTheMenuMakesANewDocumentWithTheDumpedBytes) {
     // The open dialog, the script list (the script for ".hex" is chosen already), then Save As.
     auto answers = dir.Write("answers.txt", dump + "\nclick btnOK_1\n" + saved + "\n");
     auto save = dir.Write("save.kxs", "assert(FILE_COUNT() == 1)\nCMD.FILESAVEAS()\n");
-    auto run = RunZqHost(dir, {"--answers", answers.string(), "--command", "FileImport", "--", "--run", save.string()});
+    auto run = RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--command", "FileImport", "--",
+                               "--run", save.string()});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("form dlgExportImportSelectScript: click btnOK_1"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("form dlgExportImportSelectScript: click btnOK_1"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(saved), original);
 }
 
@@ -92,10 +93,11 @@ TEST_F(Import, IntoTheCurrentDocumentAndFromTheClipboard) {
 
 TEST_F(Import, ADoubleQuoteInTheSourceNameIsRefused) {
     auto lua = dir.Write("import.kxs", "MENU(\"FileImport\", [[a\"b.hex]], " + Lua(script) + ")\n");
-    auto run = RunZqHost(dir, {"--run", lua.string()});
+    auto run = RunZqHost(dir, {"--verbose", "--run", lua.string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE((run.out + run.err).find("contains a double quote"), std::string::npos) << run.out << run.err;
-    EXPECT_EQ(run.out.find("hexdump.kxs with"), std::string::npos) << "the script did not run";
+    EXPECT_NE(run.err.find("contains a double quote"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.err.find("script " + lua.string()), std::string::npos) << "the trace is there" << run.err;
+    EXPECT_EQ(run.err.find("hexdump.kxs with"), std::string::npos) << "the script did not run";
 }
 
 // The bytes 20 to 39 selected forwards and backwards, exported as the user
@@ -118,9 +120,10 @@ TEST(Export, FromTheMenuWritesAPageOfTheSelectionThatChromiumReads) {
         const auto page = dir / "selection.html";
         auto answers = dir.Write("answers.txt", "select lbFormat 0\nclick btnOK_1\n" + page.string() + "\n");
         auto lua = dir.Write("export.kxs", std::string(c.select) + "\nassert(MENU(\"FileExport\"))\n");
-        auto run = RunZqHost(dir, {"--answers", answers.string(), "--open", document, "--run", lua.string()});
+        auto run = RunZqHost(
+            dir, {"--verbose", "--answers", answers.string(), "--open", document, "--run", lua.string()});
         ASSERT_EQ(run.exitCode, 0) << c.select << run.out << run.err;
-        EXPECT_NE(run.out.find("scripts/export/html.kxs with 3 parameters"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find("scripts/export/html.kxs with 3 parameters"), std::string::npos) << run.err;
 
         const std::string dom = ChromiumDom(dir / "chromium-profile", page);
         // Offsets 20 to 39, "UVWXYZ" to "MN": two rows, nothing before or after.
@@ -137,6 +140,27 @@ TEST(Export, FromTheMenuWritesAPageOfTheSelectionThatChromiumReads) {
         }
         EXPECT_EQ(shown, bytes.substr(20, 20)) << c.select << ": the selected characters, inverted as the view shows them";
     }
+}
+
+// A script whose lines end in a CR alone, as some editors write them: its
+// header is read and blanked line by line and its code runs, so the export
+// writes its file instead of reporting done with nothing written.
+TEST(Export, AScriptWhoseLinesEndInCrWritesItsFile) {
+    TempDir dir;
+    const auto document = dir.Write("letters.bin", "ABCDEFGH").string();
+    const auto target = dir / "dump.txt";
+    const auto script = dir.Write("cr.kxs",
+                                  "; Hex dump (CR)\r; Text files (*.txt)|*.txt\r; txt\r"
+                                  "local target, start, count = arg[1], arg[2], arg[3]\r"
+                                  "PLAINTEXT(\"::CURRENT\", target, start, count)\r"
+                                  "print(\"exported \" .. count)\r");
+    auto lua = dir.Write("export.kxs", "assert(MENU(\"FileExport\", " + Lua(script.string()) + ", " +
+                                           Lua(target.string()) + "))\n");
+    auto run = RunZqHost(dir, {"--open", document, "--run", lua.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "exported 8\n");
+    ASSERT_TRUE(fs::exists(target)) << run.err;
+    EXPECT_NE(ReadFile(target).find("- ABCDEFGH"), std::string::npos) << ReadFile(target);
 }
 
 TEST(ImportMenu, TheFileMenuHoldsImportAndExportAfterSaveSelection) {

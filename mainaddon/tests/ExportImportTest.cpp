@@ -24,6 +24,7 @@
 
 #include "FakeHost.h"
 #include "PictureChecks.h"
+#include "ScriptHeaderCases.h"
 #include "TestSupport.h"
 #include "fdlgExportImportSelectScript.h"
 #include "uExportImport.h"
@@ -610,6 +611,29 @@ TEST(ScriptHeader, OnlyLeadingCommentLinesAreHeaderLines) {
         }
         EXPECT_EQ(scanner.Lines(), c.lines) << "byte by byte: " << c.text;
     }
+}
+
+// Every reader of a script header ends its lines alike, at CR LF, LF or CR:
+// the table that zqhost's reader runs too, here whole, byte by byte (a CR
+// and its LF in different pieces) and from a file.
+TEST(ScriptHeader, LinesEndAtCrLfLfOrCrAsInEveryReader) {
+    const fs::path file =
+        fs::temp_directory_path() / ("script-header-cases-" + std::to_string(::getpid()) + ".kxs");
+    for (const auto& c : scriptheader::testing::HeaderCases()) {
+        for (std::size_t count : {std::size_t{2}, std::size_t{3}}) {
+            std::vector<std::string> expected = c.lines;
+            expected.resize(count);
+            EXPECT_EQ(ParseScriptHeaderLines(c.text, count), expected) << c.name;
+            TScriptHeaderScanner scanner(count);
+            for (std::size_t i = 0; i < c.text.size() && scanner.Feed(std::string_view(c.text).substr(i, 1));
+                 ++i) {
+            }
+            EXPECT_EQ(scanner.Lines(), expected) << c.name << ", byte by byte";
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+            EXPECT_EQ(ReadScriptHeaderLines(file.string(), count), expected) << c.name << ", from a file";
+        }
+    }
+    fs::remove(file);
 }
 
 // A script of one long line of code, as generated code or minified Lua is,

@@ -95,18 +95,19 @@ TEST_F(ToolsInZqHost, AFileReopensFromTheHistoryAfterARestart) {
 
 TEST_F(ToolsInZqHost, TheOptionsDialogThroughTheHostsMenuSwitchesTheHistoryOff) {
     auto answers = dir.Write("answers.txt", "check cbUseMRU 0\nclick btnOK\n");
-    auto first = RunZqHost(dir, {"--answers", answers.string(), "--snapshots", SnapshotDir("zqhost-options"), "--open",
-                                 file, "--menus", "--command", "OptionsPlugin_mainaddon", "--"});
+    auto first = RunZqHost(
+        dir, {"--verbose", "--answers", answers.string(), "--snapshots", SnapshotDir("zqhost-options"),
+              "--open", file, "--menus", "--command", "OptionsPlugin_mainaddon", "--"});
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
     EXPECT_TRUE(Has(first.out, "Zamt Quorl main plugin...  [OptionsPlugin_mainaddon]")) << first.out;
-    EXPECT_TRUE(Has(first.err + first.out, "conf mainaddon.zqp: confirmed, settings changed"))
-        << first.out << first.err;
+    EXPECT_TRUE(Has(first.err, "conf mainaddon.zqp: confirmed, settings changed")) << first.err;
     EXPECT_TRUE(Has(ReadFile(dir / "zqhost.ini"), "USE_MRU=0"));
 
-    auto second = RunZqHost(dir, {"--open", file, "--menus"});
+    auto second = RunZqHost(dir, {"--verbose", "--open", file, "--menus"});
     ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
     EXPECT_FALSE(Has(second.out, "Reopen")) << second.out;
-    EXPECT_FALSE(Has(second.err + second.out, "event 3")) << second.err;
+    EXPECT_TRUE(Has(second.err, "zqhost: opened ")) << second.err;
+    EXPECT_FALSE(Has(second.err, "event 3")) << second.err;
     // The other menus stay.
     EXPECT_TRUE(Has(second.out, "Configure Tools...")) << second.out;
 }

@@ -4,6 +4,7 @@
 #include <wcl/ControlPainting.h>
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
+#include <wcl/LineBreaks.h>
 #include <wcl/ScrollBars.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
@@ -302,17 +303,10 @@ void TCustomEdit::DefaultHandler(TMessage& message) {
 
 namespace {
 
-// A line break: CR LF, or a lone CR or LF.
-std::size_t BreakLength(std::string_view text, std::size_t pos) {
-    if (pos >= text.size()) return 0;
-    if (text[pos] == '\r') return (pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-    return text[pos] == '\n' ? 1 : 0;
-}
-
 std::string AdjustLineBreaks(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t b = BreakLength(text, i);
+        std::size_t b = LineBreakLength(text, i);
         if (b) {
             out += "\r\n";
             i += b;
@@ -402,7 +396,7 @@ private:
         std::string text = memo_.Text();
         std::size_t start = 0;
         for (std::size_t i = 0; i < text.size();) {
-            if (std::size_t b = BreakLength(text, i)) {
+            if (std::size_t b = LineBreakLength(text, i)) {
                 lines.push_back({start, i - start});
                 i += b;
                 start = i;

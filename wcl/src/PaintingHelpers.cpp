@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wcl/Graphics.h>
+#include <wcl/LineBreaks.h>
 
 namespace wcl::paint {
 
@@ -57,12 +58,6 @@ std::size_t CharCount(std::string_view text, std::size_t end) {
 
 namespace {
 
-std::size_t BreakLength(std::string_view text, std::size_t pos) {
-    if (pos >= text.size()) return 0;
-    if (text[pos] == '\r') return pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
-    return text[pos] == '\n' ? 1 : 0;
-}
-
 void Wrap(const TCanvas& canvas, std::string_view text, std::size_t start, std::size_t end,
           std::int32_t width, std::vector<TextLine>& lines) {
     std::size_t lineStart = start, lineEnd = start;  // the line so far: [lineStart, lineEnd)
@@ -90,13 +85,13 @@ std::vector<TextLine> BreakLines(const TCanvas& canvas, std::string_view text, s
     std::size_t start = 0;
     while (true) {
         std::size_t end = start;
-        while (end < text.size() && !BreakLength(text, end)) ++end;
+        while (end < text.size() && !LineBreakLength(text, end)) ++end;
         if (wrap)
             Wrap(canvas, text, start, end, width, lines);
         else
             lines.push_back({start, end - start});
         if (end >= text.size()) break;
-        start = end + BreakLength(text, end);
+        start = end + LineBreakLength(text, end);
     }
     return lines;
 }
