@@ -342,6 +342,10 @@ int Host::Run() {
         exitCode = 1;
     }
     StopPlugins();
+    // Changes still unsaved are lost when zqhost ends: that is a failed save
+    // like any other, and the caller must hear of it. (The last plug-in call
+    // tried and reported it; what no call tried is tried now.)
+    if (settings_->Pending() && (settingsUnsaved_ || !SaveSettings())) exitCode = 1;
     streams_.CloseAll();
     if (long lost = HeapBlocksOutstanding(); lost > 0)
         LogWarning(std::to_string(lost) + " blocks of the shared heap were never released");
@@ -664,11 +668,19 @@ bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameter
 
 Host::PluginCall::~PluginCall() {
     if (--host_.pluginCalls_ > 0 || !host_.settings_) return;
+    host_.SaveSettings();
+}
+
+bool Host::SaveSettings() {
     try {
-        host_.settings_->Commit();
+        settings_->Commit();
+        settingsUnsaved_ = false;
+        return true;
     } catch (const std::exception& e) {
         // Kept pending: the next call's commit tries again.
         LogError(std::string("the settings were not saved: ") + e.what());
+        settingsUnsaved_ = true;
+        return false;
     }
 }
 

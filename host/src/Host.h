@@ -179,6 +179,8 @@ private:
     void ListPlugins();
     void StartPlugins();
     void StopPlugins();
+    // Saves the settings if anything changed; false when the save failed (reported).
+    bool SaveSettings();
     void AddConfigureItems();
     // Runs the plug-in's configuration dialog; whether the user confirmed it.
     bool ConfigurePlugin(std::int32_t handle);
@@ -222,6 +224,7 @@ private:
     int lastPercent_ = -1;
     int updatesDisabled_ = 0;
     int pluginCalls_ = 0;
+    bool settingsUnsaved_ = false;  // the last save of the settings failed
     // What was refused to the script plug-in call that runs (scriptCalls_ deep).
     std::vector<std::string> refusals_;
     int scriptCalls_ = 0;

@@ -5,16 +5,26 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <thread>
 #include <utility>
 
+#include "AccessChecks.h"
 #include "ZqHostRun.h"
 
 using namespace zqhost::testing;
+using namespace access_checks;
 namespace fs = std::filesystem;
 
 namespace {
@@ -399,6 +409,33 @@ TEST_F(Services, FifosAndDevicesAreRefusedWithoutBlocking) {
     }
 }
 
+// A socket cannot be opened at all, and opening a device acts on it: both are
+// refused by their kind, before any open. The device node has no driver, so
+// a reader that opened it first would say "No such device or address".
+TEST_F(Services, SocketsAndDevicesAreRefusedBeforeTheyAreOpened) {
+    const fs::path socketPath = dir / "sock";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    std::vector<fs::path> paths{socketPath};
+    const fs::path device = dir / "device";
+    if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(0, 0)) == 0)
+        paths.push_back(device);
+    else
+        std::cout << "device nodes are not tried: mknod is not permitted here\n";
+    for (const fs::path& path : paths) {
+        const std::string expected = "Cannot open file \"" + path.string() + "\". Not a regular file";
+        for (const char* option : {"--settings", "--run"}) {
+            auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, option, path.string()});
+            EXPECT_EQ(run.exitCode, 1) << option << " " << path;
+            EXPECT_NE(run.err.find(expected), std::string::npos) << option << " " << path << "\n" << run.err;
+        }
+    }
+}
+
 // A name is all of its bytes: blanks, a tab or a CR at its end name another
 // file than the name without them; only the line break (LF, CR LF) parts names.
 TEST_F(Services, FileOpenTakesEachLineAsTheWholeName) {
@@ -462,4 +499,94 @@ TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run), "100000\ntrue\n");
     EXPECT_EQ(ReadFile(group), std::string(100000, 'x'));
+}
+
+// Settings that could not be saved are lost when zqhost ends: the run fails,
+// as any other failed save does, and the file stays as it was.
+TEST_F(Services, UnsavedSettingsFailTheRun) {
+    const fs::path settings = dir / "zqhost.ini";
+    const std::string before =
+        "; a comment to make the file long\n" + std::string(8000, ';') + "\n[probe]\nText=old\n";
+    auto script = dir.Write("test.kxs", "local v = Var('') PROBE_SETTINGS(v) print('ran')\n");
+    auto run = [&] { return RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()}); };
+    auto expectFailed = [&](const ProcessResult& result, const std::string& reason) {
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(Printed(result), "ran\n") << "the script itself went through";
+        EXPECT_NE(result.err.find("the settings were not saved: " + reason), std::string::npos) << result.err;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            EXPECT_NE(entry.path().filename().string().rfind(".zq-", 0), 0u)
+                << "left behind: " << entry.path();
+    };
+
+    // A loop of links.
+    fs::create_symlink("loop", settings);
+    fs::create_symlink("zqhost.ini", dir / "loop");
+    expectFailed(run(), "Cannot create file \"" + settings.string() + "\". " + std::strerror(ELOOP));
+    fs::remove(settings);
+    fs::remove(dir / "loop");
+
+    // A file size limit (see AFailedWriteLeavesTheOldFileAsItWas).
+    dir.Write("zqhost.ini", before);
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    auto previous = ::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto limitedRun = run();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+    expectFailed(limitedRun, "Cannot write file \"" + settings.string() + "\". " + std::strerror(EFBIG));
+    EXPECT_EQ(ReadFile(settings), before);
+
+    // A FIFO put in the file's place while the new settings are written.
+    ::setenv("ZQHOST_TEST_SAVE_PAUSE_MS", "2000", 1);
+    std::atomic<bool> swapped{false};
+    std::thread swapper([&] {
+        for (int wait = 0; wait < 6000 && !swapped; ++wait) {
+            for (const auto& entry : fs::directory_iterator(dir.Path()))
+                if (entry.path().filename().string().rfind(".zq-", 0) == 0) swapped = true;
+            if (!swapped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        fs::remove(settings);
+        EXPECT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    });
+    auto fifoRun = run();
+    swapper.join();
+    ::unsetenv("ZQHOST_TEST_SAVE_PAUSE_MS");
+    ASSERT_TRUE(swapped) << "no save was seen";
+    expectFailed(fifoRun, "Cannot write file \"" + settings.string() + "\". Not a regular file");
+    struct stat info {};
+    EXPECT_EQ(::lstat(settings.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // Saved, the run succeeds.
+    fs::remove(settings);
+    dir.Write("zqhost.ini", before);
+    auto savedRun = run();
+    EXPECT_EQ(savedRun.exitCode, 0) << savedRun.err;
+    EXPECT_NE(ReadFile(settings).find("[probe]\nText=\"a=b;"), std::string::npos);
+}
+
+// Who may use a file stays as it was when zqhost writes it: its ACL (the
+// named user keeps access, the owning group gains none) and its user
+// attributes, for a file written by a "c" stream and for the settings.
+TEST_F(Services, ReplacedFilesKeepWhoMayUseThem) {
+    if (!TakesAcls(dir.Path())) GTEST_SKIP() << "the file system of " << dir.Path() << " refuses ACLs";
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_exec);  // for the named user
+    const fs::path out = dir.Write("out.txt", "old content");
+    const fs::path settings = dir.Write("zqhost.ini", "[probe]\nText=old\n");
+    ShareWithNobody(out);
+    ShareWithNobody(settings);
+    auto run = Run("local h = STREAM_OPEN(" + LuaText(out) + ", 'c')\n"
+                   "print(STREAM_WRITE(h, 'new'), STREAM_CLOSE(h))\n"
+                   "local v = Var('') PROBE_SETTINGS(v)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "3\ttrue\n");
+    EXPECT_EQ(ReadFile(out), "new");
+    EXPECT_NE(ReadFile(settings).find("Text=\"a=b;"), std::string::npos) << "the settings were saved";
+    for (const fs::path& path : {out, settings}) {
+        ExpectSharedWithNobody(path);
+        EXPECT_EQ(Attribute(path, "user.origin"), "made by the test") << path;
+    }
 }

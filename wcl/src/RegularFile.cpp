@@ -27,14 +27,30 @@ int OpenRegularFile(const std::string& path, int flags, std::string& error) {
         errno = EINVAL;
         return -1;
     }
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    // The kind is asked before the open: opening a device is already acting
+    // on it (a tape rewinds, a modem line rises), and a socket cannot be
+    // opened at all, which would be reported as "No such device or address".
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        int code = errno;
+        error = OpenFailure(path, std::strerror(code));
+        errno = code;
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = OpenFailure(path, "Not a regular file");
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         int code = errno;
         error = OpenFailure(path, std::strerror(code));
         errno = code;
         return -1;
     }
-    struct stat info {};
+    // Asked again of what was opened: the name may have been given to a FIFO
+    // or a device since the question.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         error = OpenFailure(path, "Not a regular file");

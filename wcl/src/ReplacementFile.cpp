@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,19 +61,135 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-mode_t NewFileMode() {
-    // The umask can only be read by setting it; nothing here makes files in
-    // another thread meanwhile.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Makes a new file of a name beginning with prefix ("FOLDER/.zq-") and six
+// characters more; answers its descriptor, or -1 with errno set. The mode is
+// the one asked of the system, so the umask or the folder's default ACL
+// applies to it as to any new file.
+int MakeTemporaryFile(std::string& name, const std::string& prefix, mode_t mode) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            // No randomness to be had: a name that differs from attempt to
+            // attempt still serves.
+            const auto seed = static_cast<unsigned long long>(::getpid()) * 1000003ull +
+                              static_cast<unsigned long long>(attempt);
+            for (std::size_t i = 0; i < sizeof random; ++i)
+                random[i] = static_cast<unsigned char>(seed >> (i * 6));
+        }
+        name = prefix;
+        for (const unsigned char r : random) name += kLetters[r & 63];
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// The "system." attributes are the ACLs: who may use the file. One that
+// cannot be carried over fails the replacement, as the new file would be open
+// to whom the old one was not. "security." and "trusted." belong to the
+// system and the administrator (a security label, file capabilities), and
+// setting them takes privilege: where the process may not, the new file has
+// what the system gives any new file, as a copy made by this user would.
+// Every other attribute (the user's own "user.") is data of the file.
+bool IsAccessControl(const std::string& name) { return name.rfind("system.", 0) == 0; }
+
+bool NeedsPrivilege(const std::string& name) {
+    return name.rfind("security.", 0) == 0 || name.rfind("trusted.", 0) == 0;
+}
+
+bool RefusedForLackOfPrivilege(int error) {
+    return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// The names of fd's extended attributes; false with errno set when they
+// cannot be listed. A file system without them answers none.
+bool ListAttributes(int fd, std::vector<std::string>& names) {
+    names.clear();
+    std::string list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP || errno == EOPNOTSUPP;
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t n = size == 0 ? 0 : ::flistxattr(fd, list.data(), list.size());
+        if (n >= 0) {
+            list.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        if (errno != ERANGE) return false;  // ERANGE: one was added since the size was asked
+    }
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = list.find('\0', at);
+        const std::size_t stop = end == std::string::npos ? list.size() : end;
+        if (stop > at) names.emplace_back(list, at, stop - at);
+        at = stop + 1;
+    }
+    return true;
+}
+
+// The value of fd's attribute name; false with errno set when it cannot be read.
+bool ReadAttribute(int fd, const std::string& name, std::string& value) {
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t n = size == 0 ? 0 : ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (n >= 0) {
+            value.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE) return false;  // ERANGE: it grew since the size was asked
+    }
+}
+
+// The mode with the group's permissions cut to those of everyone else.
+mode_t GroupAsOthers(mode_t mode) { return mode & ~(static_cast<mode_t>(~mode & 07) << 3); }
+
+// An ACL (as its attribute holds it: a 4-byte version, then 8 bytes an entry,
+// a 2-byte tag and 2-byte permissions first, little-endian) with the owning
+// group's entry cut to the permissions of everyone else.
+std::string GroupAsOthers(const std::string& acl) {
+    constexpr std::uint16_t kGroupObj = 0x04, kOther = 0x20;
+    auto number = [&](std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(acl[at]) |
+                                          static_cast<unsigned char>(acl[at + 1]) << 8);
+    };
+    std::uint16_t others = 0;
+    for (std::size_t at = 4; at + 8 <= acl.size(); at += 8)
+        if (number(at) == kOther) others = number(at + 2);
+    std::string cut = acl;
+    for (std::size_t at = 4; at + 8 <= cut.size(); at += 8)
+        if (number(at) == kGroupObj) {
+            const auto permissions = static_cast<std::uint16_t>(number(at + 2) & others);
+            cut[at + 2] = static_cast<char>(permissions & 0xFF);
+            cut[at + 3] = static_cast<char>(permissions >> 8);
+        }
+    return cut;
 }
 
 std::atomic<int> injectedSyncError{0};
+std::string injectedAttribute;
+int injectedAttributeError = 0;
+
+int SetAttribute(int fd, const std::string& name, const std::string& value) {
+    if (injectedAttributeError != 0 && name == injectedAttribute) {
+        errno = injectedAttributeError;
+        return -1;
+    }
+    return ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0);
+}
 
 }  // namespace
 
 void FailWriteBehindSyncsForTest(int error) { injectedSyncError = error; }
+
+void FailAttributeCopyForTest(const std::string& name, int error) {
+    injectedAttribute = name;
+    injectedAttributeError = error;
+}
 
 TReplacementFile::TReplacementFile(const std::string& path) : path_(path) {
     // The system would take the name only up to its first NUL and replace
@@ -81,7 +199,6 @@ TReplacementFile::TReplacementFile(const std::string& path) : path_(path) {
     if (!FollowLinks(path, target_)) CannotCreate(path, std::strerror(errno));
 
     struct stat old {};
-    bool exists = false;
     if (::lstat(target_.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode)) CannotCreate(path, "Not a regular file");
         // Asked as the write itself would be: permissions, a read-only file
@@ -89,33 +206,97 @@ TReplacementFile::TReplacementFile(const std::string& path) : path_(path) {
         const int probe = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (probe < 0) CannotCreate(path, std::strerror(errno));
         const bool regular = ::fstat(probe, &old) == 0 && S_ISREG(old.st_mode);
+        std::string unreadable;
+        const bool read = regular && ReadOldAttributes(probe, unreadable);
+        const int error = errno;
         ::close(probe);
         if (!regular) CannotCreate(path, "Not a regular file");
-        exists = true;
+        if (!read)
+            CannotCreate(path, "Its attribute " + unreadable + " cannot be read: " + std::strerror(error));
+        replaces_ = true;
+        owner_ = old.st_uid;
+        group_ = old.st_gid;
+        mode_ = old.st_mode & 07777;
     } else if (errno != ENOENT) {
         CannotCreate(path, std::strerror(errno));
     }
 
     // Short, so that a name as long as the folder takes can still be replaced.
-    temp_ = FolderOf(target_) + "/.zq-XXXXXX";
-    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    // While it is being written the new content of a file is the owner's
+    // alone; the old file's owner, mode and attributes are given to it at the
+    // commit, when no write can take them away again (a write clears file
+    // capabilities and, for most writers, the set-user-ID bits). A new file
+    // is made as any new file, under the umask or the folder's default ACL.
+    const std::string folder = FolderOf(target_);
+    fd_ = MakeTemporaryFile(temp_, folder + "/.zq-", replaces_ ? 0600 : 0666);
     if (fd_ < 0) {
         const int error = errno;
         temp_.clear();
-        CannotCreate(path, std::strerror(error));
+        // The file itself may well be writable: the refusal is the folder's,
+        // and it must say so, or the user looks at the wrong permissions.
+        if (error == ENOENT || error == ENOTDIR) CannotCreate(path, std::strerror(error));
+        CannotCreate(path,
+                     "No new file can be made in its folder \"" + folder + "\": " + std::strerror(error));
     }
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+}
+
+bool TReplacementFile::ReadOldAttributes(int fd, std::string& failed) {
+    std::vector<std::string> names;
+    if (!ListAttributes(fd, names)) {
+        failed = "list";
+        return false;
+    }
+    for (std::string& name : names) {
+        std::string value;
+        if (!ReadAttribute(fd, name, value)) {
+            if (errno == ENODATA) continue;  // removed since it was listed
+            if (NeedsPrivilege(name) && RefusedForLackOfPrivilege(errno)) continue;
+            failed = "\"" + name + "\"";
+            return false;
+        }
+        if (name == kAccessAcl) hasAccessAcl_ = true;
+        attributes_.emplace_back(std::move(name), std::move(value));
+    }
+    return true;
+}
+
+// The order matters: a change of owner clears the set-user-ID bits and the
+// file capabilities, so it comes first; the attributes that need write
+// permission come while the file is still writable by its owner (the old mode
+// may not be); a change of mode rewrites the ACL's mask, so the ACL comes
+// last (and gives the mode the bits it had).
+void TReplacementFile::KeepOldFile() {
+    struct stat made {};
+    if (::fstat(fd_, &made) != 0) Fail(errno);
+    if (made.st_uid != owner_ || made.st_gid != group_) {
         // Kept where the process may set them; otherwise the file is the
         // writer's, as any file it makes. (A member of the file's group may
         // still keep the group.)
-        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(fd_, owner_, group_) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group_);
+        if (::fstat(fd_, &made) != 0) Fail(errno);
     }
-    // After the owner: a change of owner clears the set-user-ID bits.
-    if (::fchmod(fd_, exists ? (old.st_mode & 07777) : NewFileMode()) != 0) {
-        const int error = errno;
-        Discard();
-        CannotCreate(path, std::strerror(error));
-    }
+    // A group that could not be kept is the writer's own, which had only what
+    // everyone had: the file's group permissions must not hand it more.
+    const bool groupKept = made.st_gid == group_;
+    auto keep = [&](bool accessControl) {
+        for (const auto& [name, value] : attributes_) {
+            if (IsAccessControl(name) != accessControl) continue;
+            const std::string& kept = name == kAccessAcl && !groupKept ? GroupAsOthers(value) : value;
+            if (SetAttribute(fd_, name, kept) == 0) continue;
+            const int error = errno;
+            if (NeedsPrivilege(name) && RefusedForLackOfPrivilege(error)) continue;
+            Fail(error, "Its attribute \"" + name + "\" cannot be kept");
+        }
+    };
+    keep(false);
+    // (With an ACL the group bits of the mode are its mask, which the ACL sets.)
+    if (::fchmod(fd_, groupKept || hasAccessAcl_ ? mode_ : GroupAsOthers(mode_)) != 0) Fail(errno);
+    keep(true);
+    // The new file took the folder's default ACL when it was made; an old
+    // file without an ACL of its own must not come back with that one.
+    if (!hasAccessAcl_ && ::fremovexattr(fd_, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP &&
+        errno != EOPNOTSUPP)
+        Fail(errno, "Its access control list cannot be removed");
 }
 
 TReplacementFile::~TReplacementFile() { Discard(); }
@@ -231,9 +412,10 @@ void TReplacementFile::WriteBehind(std::int64_t end) {
     behind_->Written(end);
 }
 
-void TReplacementFile::Fail(int error) {
+void TReplacementFile::Fail(int error, const std::string& what) {
     Discard();
-    throw EInOutError("Cannot write file \"" + path_ + "\". " + std::strerror(error));
+    throw EInOutError("Cannot write file \"" + path_ + "\". " + (what.empty() ? "" : what + ": ") +
+                      std::strerror(error));
 }
 
 void TReplacementFile::Commit() {
@@ -244,6 +426,8 @@ void TReplacementFile::Commit() {
     }
     if (fd_ < 0) Fail(EBADF);
     if (error_ != 0) Fail(error_);
+    // Before the sync, which then takes the file's owner, mode and attributes to disk with its content.
+    if (replaces_) KeepOldFile();
     if (::fsync(fd_) != 0) Fail(errno);
     const int closed = ::close(fd_);
     fd_ = -1;

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include <wcl/Bitmap.h>
@@ -38,6 +43,27 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
+    // A socket bound in the folder: opening it fails with "No such device or
+    // address", which is not why it is refused.
+    std::string MakeSocket() {
+        const std::string path = (dir / "sock").string();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+        return path;
+    }
+    // A device node of no driver: opening it fails ("No such device or
+    // address"), so a reader that opened before it asked would say so. Empty
+    // where the process may not make device nodes.
+    std::string MakeDevice() {
+        const std::string path = (dir / "device").string();
+        if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(0, 0)) != 0) return {};
+        return path;
+    }
+
     fs::path dir;
     std::string fifo;
     std::string file;
@@ -51,14 +77,19 @@ TEST_F(SpecialFiles, OnlyRegularFilesOpen) {
         std::string reason;
         int code;
     };
+    const std::string device = MakeDevice();
+    if (device.empty()) std::cout << "device nodes are not tried: mknod is not permitted here\n";
     const Case cases[] = {
         {fifo, "Not a regular file", EINVAL},
         {"/dev/zero", "Not a regular file", EINVAL},
         {dir.string(), "Not a regular file", EINVAL},
+        {MakeSocket(), "Not a regular file", EINVAL},
+        {device, "Not a regular file", EINVAL},
         {(dir / "missing").string(), "No such file or directory", ENOENT},
         {file + std::string(1, '\0') + "x", "The name holds a NUL byte", EINVAL},
     };
     for (const auto& c : cases) {
+        if (c.path.empty()) continue;
         std::string error;
         errno = 0;
         EXPECT_EQ(OpenRegularFile(c.path, O_RDONLY, error), -1) << c.path;

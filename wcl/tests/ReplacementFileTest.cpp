@@ -1,15 +1,19 @@
 // The one writer that replaces a user's file, against every kind of thing a
 // name can hold. Cases that need another user or a file size limit run in a
 // child process; a device is made with mknod only when the test runs as root.
+// ACLs are made by setting their attribute; where the file system refuses
+// them, the cases that need one say so and are left out.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -18,22 +22,40 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 
 #include <wcl/Exception.h>
 #include <wcl/RegularFile.h>
 
+#include "AccessChecks.h"
+
 using namespace wcl;
+using namespace access_checks;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
-bool IsRoot() { return ::geteuid() == 0; }
+// A folder whose new files are shared with nobody as kSharedWithNobody says.
+fs::path MakeSharingFolder(const fs::path& path) {
+    fs::create_directory(path);
+    SetAttribute(path, "system.posix_acl_default",
+                 Acl({{UserObj, 7}, {User, 6, kNobody}, {GroupObj, 0}, {Mask, 6}, {Other, 0}}));
+    return path;
+}
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The file capabilities of the program that a case makes, as the system keeps them.
+std::optional<std::string> capabilities;
+
+// A file with the ACL shared with nobody and a user attribute.
+fs::path MakeSharedFile(const fs::path& path) {
+    WriteFile(path, "old content");
+    ShareWithNobody(path);
+    return path;
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -122,6 +144,9 @@ struct Target {
     Runner runner = Runner::Here;
     std::size_t bytes = 3;  // how much is written
     bool rootOnly = false;
+    bool needsAcls = false;
+    const char* failingAttribute = nullptr;  // carrying this attribute over fails with attributeError
+    int attributeError = 0;
 };
 
 }  // namespace
@@ -272,6 +297,183 @@ TEST_F(ReplacingWriter, EveryTargetIsReplacedWholeOrRefusedUntouched) {
         {"a name in a missing folder", [](const fs::path& d) { return (d / "missing" / "x").string(); },
          refusedToCreate(dir / "missing" / "x", std::strerror(ENOENT)),
          [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "missing")); }},
+        {"a writable file in a folder the writer may not write",
+         [](const fs::path& d) {
+             fs::create_directory(d / "locked");
+             WriteFile(d / "locked" / "shared.txt", "old");
+             ::chmod((d / "locked" / "shared.txt").c_str(), 0666);
+             // Root writes anywhere: as root, the writer is nobody.
+             ::chmod((d / "locked").c_str(), IsRoot() ? 0755 : 0555);
+             return (d / "locked" / "shared.txt").string();
+         },
+         refusedToCreate(dir / "locked" / "shared.txt",
+                         "No new file can be made in its folder \"" + (dir / "locked").string() + "\": " +
+                             std::strerror(EACCES)),
+         [](const fs::path& d) {
+             EXPECT_EQ(ReadFile(d / "locked" / "shared.txt"), "old");
+             ::chmod((d / "locked").c_str(), 0755);
+         },
+         Runner::AsNobody},
+        // Who may use a file is part of it: its ACL and its other attributes
+        // come with the new content, or the old file stays.
+        {.what = "a file with an ACL and a user attribute",
+         .make = [](const fs::path& d) { return MakeSharedFile(d / "shared.txt").string(); },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 EXPECT_EQ(ReadFile(d / "shared.txt"), "nnn");
+                 ExpectSharedWithNobody(d / "shared.txt");
+                 EXPECT_EQ(Attribute(d / "shared.txt", "user.origin"), "made by the test");
+             },
+         .needsAcls = true},
+        // The owner and mode come before the attributes and after the last
+        // write: a change of owner clears the set-user-ID bit and the file
+        // capabilities, and so does a write.
+        {.what = "a set-user-ID program of another user with file capabilities",
+         .make =
+             [](const fs::path& d) {
+                 const fs::path file = d / "program";
+                 WriteFile(file, "old program");
+                 EXPECT_EQ(::chown(file.c_str(), kOwner, kOwningGroup), 0);
+                 ::chmod(file.c_str(), 04755);
+                 // Version 2, effective; permitted: CAP_NET_BIND_SERVICE (10).
+                 SetAttribute(file, "security.capability",
+                              std::string("\x01\x00\x00\x02\x00\x04\x00\x00", 8) + std::string(12, '\0'));
+                 capabilities = Attribute(file, "security.capability");
+                 return file.string();
+             },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 const fs::path file = d / "program";
+                 EXPECT_EQ(ReadFile(file), std::string(100000, 'n'));
+                 EXPECT_EQ(Stat(file).st_mode & 07777, 04755u);
+                 EXPECT_EQ(Stat(file).st_uid, kOwner);
+                 EXPECT_NE(capabilities, std::nullopt);
+                 EXPECT_EQ(Attribute(file, "security.capability"), capabilities);
+             },
+         .bytes = 100000,
+         .rootOnly = true},
+        // Written by the named user, the file becomes the writer's and its
+        // group the writer's own group, which must not gain what the old
+        // owning group had.
+        {.what = "a file with an ACL written by its named user",
+         .make =
+             [](const fs::path& d) {
+                 const fs::path file = d / "team.txt";
+                 WriteFile(file, "old content");
+                 EXPECT_EQ(::chown(file.c_str(), kOwner, kOwningGroup), 0);
+                 SetAttribute(file, "system.posix_acl_access",
+                              Acl({{UserObj, 6}, {User, 6, kNobody}, {GroupObj, 6}, {Mask, 6}, {Other, 0}}));
+                 SetAttribute(file, "user.origin", "made by the test");
+                 return file.string();
+             },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 const fs::path file = d / "team.txt";
+                 EXPECT_EQ(ReadFile(file), "nnn");
+                 EXPECT_EQ(Stat(file).st_uid, kNobody);
+                 EXPECT_EQ(Stat(file).st_gid, kNobody) << "nobody is no member of the old group";
+                 EXPECT_EQ(Attribute(file, "system.posix_acl_access"), kSharedWithNobody);
+                 EXPECT_EQ(Attribute(file, "user.origin"), "made by the test");
+                 EXPECT_EQ(OpenAs(file, kNobody, kNobody, O_RDWR), 0);
+                 EXPECT_EQ(OpenAs(file, kGroupMember, kNobody, O_RDONLY), EACCES)
+                     << "the writer's group gains nothing";
+             },
+         .runner = Runner::AsNobody,
+         .rootOnly = true,
+         .needsAcls = true},
+        {.what = "a file its group may read, written by one of the others",
+         .make =
+             [](const fs::path& d) {
+                 const fs::path file = d / "drop.txt";
+                 WriteFile(file, "old content");
+                 EXPECT_EQ(::chown(file.c_str(), kOwner, kOwningGroup), 0);
+                 ::chmod(file.c_str(), 0662);
+                 return file.string();
+             },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 EXPECT_EQ(ReadFile(d / "drop.txt"), "nnn");
+                 EXPECT_EQ(Stat(d / "drop.txt").st_gid, kNobody);
+                 EXPECT_EQ(Stat(d / "drop.txt").st_mode & 07777, 0622u) << "the writer's group reads no more";
+             },
+         .runner = Runner::AsNobody,
+         .rootOnly = true},
+        {.what = "a file whose ACL cannot be carried over",
+         .make = [](const fs::path& d) { return MakeSharedFile(d / "kept.txt").string(); },
+         .expected = "write: Cannot write file \"" + (dir / "kept.txt").string() +
+                     "\". Its attribute \"system.posix_acl_access\" cannot be kept: " +
+                     std::strerror(EOPNOTSUPP),
+         .check =
+             [](const fs::path& d) {
+                 EXPECT_EQ(ReadFile(d / "kept.txt"), "old content") << "the old file stays";
+                 ExpectSharedWithNobody(d / "kept.txt");
+             },
+         .needsAcls = true,
+         .failingAttribute = "system.posix_acl_access",
+         .attributeError = EOPNOTSUPP},
+        {.what = "a file with a trusted attribute the writer may not set",
+         .make =
+             [](const fs::path& d) {
+                 const fs::path file = MakeSharedFile(d / "trusted.txt");
+                 SetAttribute(file, "trusted.note", "the administrator's");
+                 return file.string();
+             },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 EXPECT_EQ(ReadFile(d / "trusted.txt"), "nnn");
+                 EXPECT_EQ(Attribute(d / "trusted.txt", "trusted.note"), std::nullopt);
+                 EXPECT_EQ(Attribute(d / "trusted.txt", "user.origin"), "made by the test");
+                 ExpectSharedWithNobody(d / "trusted.txt");
+             },
+         .rootOnly = true,
+         .needsAcls = true,
+         .failingAttribute = "trusted.note",
+         .attributeError = EPERM},
+        // A new file gets what the folder's default ACL gives any new file,
+        // and an old file without an ACL does not take that one.
+        {.what = "a new file in a folder with a default ACL",
+         .make =
+             [](const fs::path& d) {
+                 return (MakeSharingFolder(d / "sharing") / "new.txt").string();
+             },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 EXPECT_EQ(ReadFile(d / "sharing" / "new.txt"), "nnn");
+                 if (IsRoot()) {
+                     EXPECT_EQ(OpenAs(d / "sharing" / "new.txt", kNobody, kNobody, O_RDWR), 0);
+                 }
+                 EXPECT_EQ(Attribute(d / "sharing" / "new.txt", "system.posix_acl_access"),
+                           kSharedWithNobody);
+                 EXPECT_EQ(Stat(d / "sharing" / "new.txt").st_mode & 07777, 0660u);
+             },
+         .needsAcls = true},
+        {.what = "a file without an ACL in a folder with a default ACL",
+         .make =
+             [](const fs::path& d) {
+                 const fs::path file = MakeSharingFolder(d / "sharing2") / "private.txt";
+                 WriteFile(file, "old");
+                 EXPECT_EQ(::removexattr(file.c_str(), "system.posix_acl_access"), 0);
+                 ::chmod(file.c_str(), 0640);
+                 return file.string();
+             },
+         .expected = "",
+         .check =
+             [](const fs::path& d) {
+                 const fs::path file = d / "sharing2" / "private.txt";
+                 EXPECT_EQ(ReadFile(file), "nnn");
+                 EXPECT_EQ(Attribute(file, "system.posix_acl_access"), std::nullopt);
+                 EXPECT_EQ(Stat(file).st_mode & 07777, 0640u);
+                 if (IsRoot()) {
+                     EXPECT_EQ(OpenAs(file, kNobody, kNobody, O_RDONLY), EACCES);
+                 }
+             },
+         .needsAcls = true},
         {"a name with a NUL byte",
          [](const fs::path& d) {
              WriteFile(d / "cut", "old");
@@ -280,11 +482,16 @@ TEST_F(ReplacingWriter, EveryTargetIsReplacedWholeOrRefusedUntouched) {
          refusedToCreate((dir / "cut").string() + std::string(1, '\0') + ".txt", "The name holds a NUL byte"),
          [](const fs::path& d) { EXPECT_EQ(ReadFile(d / "cut"), "old"); }},
     };
+    const bool takesAcls = TakesAcls(dir);
+    if (!takesAcls)
+        std::cout << "the ACL cases are left out: the file system of " << dir << " refuses ACLs\n";
     for (const Target& target : targets) {
         SCOPED_TRACE(target.what);
-        if (target.rootOnly && !IsRoot()) continue;
+        if ((target.rootOnly && !IsRoot()) || (target.needsAcls && !takesAcls)) continue;
         const std::string path = target.make(dir);
+        if (target.failingAttribute) FailAttributeCopyForTest(target.failingAttribute, target.attributeError);
         EXPECT_EQ(ReplaceIn(target.runner, path, std::string(target.bytes, 'n')), target.expected);
+        FailAttributeCopyForTest("", 0);
         target.check(dir);
         for (const auto& entry : fs::recursive_directory_iterator(dir))
             EXPECT_NE(entry.path().filename().string().rfind(".zq-", 0), 0u) << "left behind: " << entry.path();

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <wcl/Export.h>
 
@@ -14,12 +18,14 @@ namespace wcl {
 // would be read until memory runs out, so anything that is not a regular file
 // is refused before a byte is read.
 
-// Opens path with flags (O_RDONLY, O_RDWR ...; O_CLOEXEC is added) without
-// blocking, checks that it is a regular file, then makes the descriptor
-// blocking again. Answers the descriptor, or -1 with error set to a sentence
-// that names the path ("Cannot open file "x". Not a regular file") and errno
-// to the system's code, EINVAL for a name with a NUL byte or a file that is
-// not a regular file.
+// Opens the existing file path with flags (O_RDONLY, O_RDWR ...; O_CLOEXEC is
+// added). Whatever is not a regular file (a FIFO, a device, a socket, a
+// folder) is refused before it is opened, and what was opened is asked again,
+// so the name cannot be swapped in between; the open does not block, and the
+// descriptor is made blocking once checked. Answers the descriptor, or -1
+// with error set to a sentence that names the path ("Cannot open file "x".
+// Not a regular file") and errno to the system's code, EINVAL for a name with
+// a NUL byte or a file that is not a regular file.
 WCL_API int OpenRegularFile(const std::string& path, int flags, std::string& error);
 
 // The whole of a regular file; raises EFOpenError when it cannot be opened or
@@ -38,7 +44,20 @@ WCL_API std::string ReadRegularFile(const std::string& path);
 // - A file the process may not open for writing is refused with the reason
 //   opening it would give ("Permission denied"), never replaced behind it.
 // - The new file keeps the old one's mode, and its owner and group where the
-//   process may set them; a new file gets 0666 less the umask.
+//   process may set them; a group that cannot be kept (the writer's own then)
+//   gets no more than everyone else had. A new file is made as any new file
+//   (0666 less the umask, or as the folder's default ACL says).
+// - It keeps the old file's extended attributes: its ACL, which fails the
+//   replacement when it cannot be carried over (the new file would be open to
+//   whom the old one was not), and the user's own ("user.", which fail it
+//   too: they are data of the file). The system's "security." and
+//   "trusted." attributes are kept where the process may set them.
+// - Until the commit the new content of a file replaced is the writer's
+//   alone (mode 0600); the old file's owner, mode and attributes come at the
+//   commit.
+// - A file in a folder where no new file can be made is refused with a
+//   message that names the folder and its reason, since the refusal is the
+//   folder's, not the file's.
 // - A hard link is broken: the name written gets the new content, other names
 //   of the old file keep the old content (writing in place would lose the
 //   old file on a failure half-way).
@@ -68,8 +87,13 @@ public:
     void Discard();
 
 private:
-    [[noreturn]] void Fail(int error);
+    [[noreturn]] void Fail(int error, const std::string& what = {});
     void WriteBehind(std::int64_t end);
+    // Reads the old file's extended attributes; false with errno set and
+    // failed naming what could not be read.
+    bool ReadOldAttributes(int fd, std::string& failed);
+    // Gives the new file the old one's owner, mode and attributes.
+    void KeepOldFile();
 
     std::string path_;    // as given, for messages
     std::string target_;  // the file the links lead to
@@ -79,11 +103,21 @@ private:
     class WriteBehindThread;
     std::unique_ptr<WriteBehindThread> behind_;  // made when the file grows past its first stretch
     std::int64_t told_ = 0;                      // how far it was told the file is written
+    // The file replaced, as it was when the replacement began.
+    bool replaces_ = false;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+    mode_t mode_ = 0;
+    std::vector<std::pair<std::string, std::string>> attributes_;  // name, value
+    bool hasAccessAcl_ = false;
 };
 
 // For tests: every sync that the write-behind of a replacement makes from now
 // on fails with error (0: they are real again).
 WCL_API void FailWriteBehindSyncsForTest(int error);
+// For tests: from now on, carrying the extended attribute name over to a new
+// file fails with error (0: it is real again).
+WCL_API void FailAttributeCopyForTest(const std::string& name, int error);
 
 // Replaces the file at path by bytes through a TReplacementFile. Raises
 // EFCreateError when the file cannot be created, EInOutError when it cannot be
