@@ -101,3 +101,29 @@ TEST_F(GuiEndToEnd, FailuresStopTheScriptWithTheirMessage) {
         EXPECT_TRUE(ScriptLines(run.out).empty()) << c.script;
     }
 }
+
+// A script nests 130 group boxes at LEFT +2^24 each and 130 at -2^24, with a
+// button inside the deepest, which the answers file clicks: the origins on
+// the way lie beyond 32 bits and are added up without overflowing (the
+// sanitizers of the tests' build stop zqhost at any overflow).
+TEST_F(GuiEndToEnd, AButtonInsideGroupBoxesNestedFarAwayAndBackIsClicked) {
+    ProcessResult run = RunText(R"(
+GUICREATE("FORM", "F", "CLIENTWIDTH", 300, "CLIENTHEIGHT", 200)
+local parent = ""
+for i = 1, 260 do
+  local name = "g" .. i
+  GUICREATE("GROUPBOX", "F." .. parent .. name, "LEFT", i <= 130 and 16777216 or -16777216)
+  parent = name .. "."
+end
+GUICREATE("BUTTON", "F." .. parent .. "btn", "CAPTION", "Deep", "ONCLICK", "Clicked")
+function Clicked()
+  print("clicked")
+  GUISETPROP("F", "MODALRESULT", 1)
+end
+print("shown: " .. GUISHOWMODAL("F"))
+)",
+                                "click btn\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{"clicked", "shown: 1"}));
+    EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+}

@@ -1,7 +1,8 @@
 // The settings file is a person's to edit: any bytes may be in it. Checks
 // what the store promises: every value it loads survives a save and a
-// reload, and any value written comes back equal, from the store and from
-// the file.
+// reload, a section deleted and written again as a plug-in rewrites it reads
+// back as written, and any value written comes back equal, from the store
+// and from the file.
 
 #include <unistd.h>
 
@@ -66,6 +67,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             Require(reloaded.Read(key.first, key.second) == value);
         }
         Require(reloaded.Read("fuzz", "Added") == "x");
+    }
+    {
+        // The first section rewritten as a plug-in does it: deleted (with the
+        // sections below it), then every entry written again in one commit.
+        Settings loaded(path);
+        auto before = Values(loaded);
+        if (!before.empty()) {
+            const std::string section = before.front().first.first;
+            const std::string below = wcl::UpperCase(section) + "\\";
+            loaded.Delete(section, "");
+            std::vector<std::pair<std::pair<std::string, std::string>, std::string>> written;
+            for (const auto& entry : before) {
+                const std::string& s = entry.first.first;
+                if (!wcl::SameText(s, section) && wcl::UpperCase(s).rfind(below, 0) != 0) continue;
+                try {
+                    loaded.Write(s, entry.first.second, entry.second);
+                    written.push_back(entry);
+                } catch (const wcl::Exception&) {
+                }
+            }
+            for (const auto& [key, value] : written) Require(loaded.Read(key.first, key.second) == value);
+            loaded.Commit();
+            Settings reloaded(path);
+            for (const auto& [key, value] : written) Require(reloaded.Read(key.first, key.second) == value);
+        }
     }
 
     // The input as a section, a name and a value, split at the first two NUL

@@ -143,7 +143,10 @@ wcl::TMenuItem* HeadlessUi::AnswerMenu(wcl::TPopupMenu& menu) {
         LogWarning("\"" + *line + "\" is no item of pop-up menu " + menu.Name() + "; the menu closes");
         return nullptr;
     }
-    // What a person cannot pick is refused, as a click on a disabled control is.
+    // What a person cannot pick is refused, as a click on a disabled control
+    // is: a separator line is no choice, whatever its layout binds to it.
+    if (item->IsLine())
+        throw wcl::EModalDriverFailure("Menu item " + name + " cannot be picked: it is a separator");
     for (wcl::TMenuItem* at = item; at && at != menu.Items(); at = at->Parent())
         if (!at->Enabled() || !at->Visible())
             throw wcl::EModalDriverFailure("Menu item " + name +

@@ -44,8 +44,8 @@ void CollectKeys(const MenuItem& item, std::vector<std::string>& keys) {
 
 }  // namespace
 
-std::string MenuTextOnOneLine(std::string_view text) {
-    const bool plain = !text.empty() && text.front() != '"' &&
+std::string MenuTextOnOneLine(std::string_view text, bool quote) {
+    const bool plain = !quote && !text.empty() && text.front() != '"' &&
                        std::none_of(text.begin(), text.end(),
                                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
     if (plain) return std::string(text);
@@ -89,7 +89,9 @@ void PrintItem(const MenuItem& item, int depth, const std::map<std::string, bool
     if (item.IsSeparator()) {
         out += "-----";
     } else {
-        out += MenuTextOnOneLine(item.caption);
+        // A line that begins with "-" is always a separator: an item whose
+        // caption begins so ("-----", "--verbose") is shown in quotes.
+        out += MenuTextOnOneLine(item.caption, !item.caption.empty() && item.caption.front() == '-');
         if (!item.name.empty()) out += "  [" + MenuTextOnOneLine(item.name) + "]";
     }
     if (!item.IsHostItem()) out += "  id " + std::to_string(item.id) + " of plug-in " + std::to_string(item.plugin);

@@ -41,8 +41,9 @@ struct MenuItem {
 // A caption or name as the menu listing and the log show it, on one line:
 // one holding control bytes (a CR or LF in a description, say), an empty
 // one or one beginning with a double quote is written in double quotes
-// with the escapes of the settings file (\\, \", \r, \n, \t, \xHH).
-std::string MenuTextOnOneLine(std::string_view text);
+// with the escapes of the settings file (\\, \", \r, \n, \t, \xHH); quote
+// asks for the quotes whatever the text holds.
+std::string MenuTextOnOneLine(std::string_view text, bool quote = false);
 
 class MenuTree {
 public:

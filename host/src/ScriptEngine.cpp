@@ -194,14 +194,18 @@ int ViewProperty(lua_State* L, Host& host) {
         else if (auto text = ViewTextProperty(view, name))
             lua_pushlstring(L, text->data(), text->size());
         else
-            throw wcl::Exception("The view has no property " + name);
+            throw wcl::Exception(ViewPropertyUnreadable(view, name));
         return 1;
     }
     std::string error;
     const int kind = lua_type(L, 2);
-    const bool set = kind == LUA_TNUMBER || kind == LUA_TBOOLEAN
-                         ? SetViewIntProperty(view, name, IntegerArg(L, 2, "the value"), &error)
-                         : SetViewTextProperty(view, name, TextArg(L, 2), &error);
+    bool set = false;
+    if (kind == LUA_TNUMBER && !lua_isinteger(L, 2))
+        set = SetViewNumberProperty(view, name, lua_tonumber(L, 2), &error);
+    else if (kind == LUA_TNUMBER || kind == LUA_TBOOLEAN)
+        set = SetViewIntProperty(view, name, IntegerArg(L, 2, "the value"), &error);
+    else
+        set = SetViewTextProperty(view, name, TextArg(L, 2), &error);
     if (!set) throw wcl::Exception(error);
     return 0;
 }

@@ -195,8 +195,13 @@ std::string Settings::SectionPath(std::string_view area, std::string_view sectio
 
 Settings::Section* Settings::Find(std::string_view section) {
     for (std::size_t i = 1; i < sections_.size(); ++i)
-        if (wcl::SameText(sections_[i].name, section)) return &sections_[i];
+        if (!sections_[i].deleted && wcl::SameText(sections_[i].name, section)) return &sections_[i];
     return nullptr;
+}
+
+void Settings::Prune() {
+    std::erase_if(sections_, [](const Section& s) { return s.deleted; });
+    for (auto& section : sections_) std::erase_if(section.lines, [](const Line& l) { return l.deleted; });
 }
 
 const Settings::Section* Settings::Find(std::string_view section) const {
@@ -207,15 +212,16 @@ std::optional<std::string> Settings::Read(std::string_view section, std::string_
     const Section* s = Find(Normalise(section));
     if (!s) return std::nullopt;
     for (const auto& line : s->lines)
-        if (line.isEntry && wcl::SameText(line.name, name)) return line.value;
+        if (line.isEntry && !line.deleted && wcl::SameText(line.name, name)) return line.value;
     return std::nullopt;
 }
 
 std::vector<std::pair<std::string, std::string>> Settings::Keys() const {
     std::vector<std::pair<std::string, std::string>> keys;
     for (std::size_t i = 1; i < sections_.size(); ++i)
-        for (const auto& line : sections_[i].lines)
-            if (line.isEntry) keys.emplace_back(sections_[i].name, line.name);
+        if (!sections_[i].deleted)
+            for (const auto& line : sections_[i].lines)
+                if (line.isEntry && !line.deleted) keys.emplace_back(sections_[i].name, line.name);
     return keys;
 }
 
@@ -236,6 +242,15 @@ void Settings::Write(std::string_view section, std::string_view name, std::strin
     if (std::string refused = Refusal(key, name); !refused.empty()) throw wcl::Exception(refused);
     Section* s = Find(key);
     if (!s) {
+        // A section deleted earlier in this commit comes back where it was.
+        for (std::size_t i = 1; i < sections_.size() && !s; ++i)
+            if (sections_[i].deleted && wcl::SameText(sections_[i].name, key)) s = &sections_[i];
+        if (s) {
+            s->deleted = false;
+            pending_ = true;
+        }
+    }
+    if (!s) {
         Section added;
         added.name = key;
         added.hasHeader = true;
@@ -251,7 +266,7 @@ void Settings::Write(std::string_view section, std::string_view name, std::strin
     }
     bool found = false;
     for (auto& line : s->lines)
-        if (line.isEntry && wcl::SameText(line.name, name)) {
+        if (line.isEntry && !line.deleted && wcl::SameText(line.name, name)) {
             if (line.value != value) {
                 line.value = std::string(value);
                 line.text.clear();
@@ -260,6 +275,16 @@ void Settings::Write(std::string_view section, std::string_view name, std::strin
             found = true;
         }
     if (found) return;
+    for (auto& line : s->lines)
+        if (line.isEntry && line.deleted && wcl::SameText(line.name, name)) {
+            line.deleted = false;
+            if (line.value != value) {
+                line.value = std::string(value);
+                line.text.clear();
+            }
+            pending_ = true;
+            return;
+        }
     Line line;
     line.isEntry = true;
     line.name = std::string(name);
@@ -288,14 +313,17 @@ void Settings::Delete(std::string_view section, std::string_view name) {
     std::string key = Normalise(section);
     if (name.empty()) {
         std::string prefix = wcl::UpperCase(key) + "\\";
-        auto first = sections_.begin() + 1;
-        auto removed = std::remove_if(first, sections_.end(), [&](const Section& s) {
-            return wcl::SameText(s.name, key) || wcl::UpperCase(s.name).rfind(prefix, 0) == 0;
-        });
-        if (removed != sections_.end()) pending_ = true;
-        sections_.erase(removed, sections_.end());
+        for (std::size_t i = 1; i < sections_.size(); ++i) {
+            Section& s = sections_[i];
+            if (s.deleted || !(wcl::SameText(s.name, key) || wcl::UpperCase(s.name).rfind(prefix, 0) == 0)) continue;
+            s.deleted = true;
+            for (auto& line : s.lines)
+                if (line.isEntry) line.deleted = true;
+            pending_ = true;
+        }
     } else if (Section* s = Find(key)) {
-        auto count = std::erase_if(s->lines, [&](const Line& l) { return l.isEntry && wcl::SameText(l.name, name); });
+        auto count = std::erase_if(
+            s->lines, [&](const Line& l) { return l.isEntry && !l.deleted && wcl::SameText(l.name, name); });
         if (count > 0) pending_ = true;
     }
 }
@@ -319,8 +347,10 @@ std::string Settings::Text() const {
         text += end;
     };
     for (const auto& section : sections_) {
+        if (section.deleted) continue;
         if (section.hasHeader) put(section.header);
-        for (const auto& line : section.lines) put(line);
+        for (const auto& line : section.lines)
+            if (!line.deleted) put(line);
     }
     return text;
 }
@@ -341,6 +371,7 @@ void Settings::Commit() {
     }
     file.Commit();
     pending_ = false;
+    Prune();
 }
 
 std::string Settings::EncodeValue(std::string_view raw, bool quote) {

@@ -23,6 +23,13 @@ namespace zqhost {
 // when it must (control bytes, blanks at either end, a leading quote), so any
 // byte string comes back as it was stored.
 //
+// A section that is deleted and written again before the next commit (as a
+// plug-in rewrites a list: the whole section deleted, then every entry
+// written) keeps its place in the file and its comments and other lines;
+// an entry written again takes the place its name had, and an entry whose
+// value did not change stays as it was typed. A section still deleted at
+// the commit goes with everything in it.
+//
 // Changes stay in memory until Commit, which writes the whole file at once
 // and atomically (temporary file, fsync, rename): the host commits at the end
 // of each plug-in call, so the writes of one call cost one save and a crash
@@ -72,6 +79,7 @@ private:
     // A line of the file: a name and its value, or a line kept as it stands.
     struct Line {
         bool isEntry = false;
+        bool deleted = false;  // an entry of a deleted section, revived when its name is written again
         std::string name;
         std::string value;  // decoded
         std::string text;   // the line as read, without its end; empty once the entry changed
@@ -79,12 +87,16 @@ private:
     };
     struct Section {
         std::string name;
+        bool deleted = false;  // kept with its lines until the commit, in case it is written again
         bool hasHeader = false;
         Line header;
         std::vector<Line> lines;
     };
+    // The section as the file holds it now (deleted ones are not).
     Section* Find(std::string_view section);
     const Section* Find(std::string_view section) const;
+    // Drops what was deleted, once the file no longer holds it.
+    void Prune();
 
     std::string path_;
     // sections_[0] holds the lines before the first section header.

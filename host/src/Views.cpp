@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <variant>
@@ -73,6 +75,63 @@ bool Fail(std::string* error, std::string text) {
     return false;
 }
 
+// A number as a script wrote it: "1.5", "1e+300", "inf", "nan".
+std::string NumberText(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// A property of the object that a class property holds, to show a dotted name.
+std::string FirstPropertyName(const Target& target) {
+    const wcl::TValue value = target.prop->Get(*target.object);
+    if (auto* object = std::get_if<wcl::TObject*>(&value); object && *object)
+        for (const wcl::TPropInfo* p : wcl::GetPropList(**object))
+            if (p->Kind() != wcl::tkClass) return p->Name();
+    return "Name";
+}
+
+// Why VIEW cannot read or set a property that the view publishes, or that
+// the view has no such property.
+std::string NotForView(const Target& target, std::string_view name) {
+    if (!target.prop) return "The view has no property " + std::string(name);
+    switch (target.prop->Kind()) {
+        case wcl::tkDynArray:
+            return std::string(name) + " is a picture: VIEW neither reads nor sets a picture property";
+        case wcl::tkClass:
+            return std::string(name) +
+                   " is an object: VIEW reads and sets its properties by their dotted names, such as " +
+                   std::string(name) + "." + FirstPropertyName(target);
+        default: return "VIEW neither reads nor sets " + std::string(name);
+    }
+}
+
+// What a property takes, for a message about a value it does not: its range
+// as whole numbers, or the elements of its set.
+std::string WhatItTakes(const wcl::TPropInfo& prop) {
+    const wcl::TTypeInfo& type = prop.PropType();
+    if (prop.Kind() == wcl::tkSet) {
+        const wcl::TTypeInfo* element = type.CompType();
+        if (!element) return "a set";
+        return wcl::Format("a set of %s..%s (bits %d..%d)",
+                           {element->EnumName(element->MinValue()), element->EnumName(element->MaxValue()),
+                            element->MinValue(), element->MaxValue()});
+    }
+    return wcl::Format("a whole number from %d to %d", {type.MinValue(), type.MaxValue()});
+}
+
+bool SetBitsOutside(const wcl::TTypeInfo& setType, std::int64_t value) {
+    const wcl::TTypeInfo* element = setType.CompType();
+    if (!element || element->MinValue() < 0 || element->MaxValue() > 63) return false;
+    for (int bit = 0; bit < 64; ++bit)
+        if ((static_cast<std::uint64_t>(value) >> bit & 1) != 0 &&
+            (bit < element->MinValue() || bit > element->MaxValue()))
+            return true;
+    return false;
+}
+
 bool Store(const Target& target, const wcl::TValue& value, std::string_view name, std::string* error) {
     try {
         target.prop->Set(*target.object, value);
@@ -126,13 +185,36 @@ bool SetViewIntProperty(TKXHexEditor& view, std::string_view name, std::int64_t 
         return true;
     }
     const Target target = Resolve(view, name);
-    if (!target.prop) return Fail(error, "The view has no property " + std::string(name));
+    if (!target.prop || target.prop->Kind() == wcl::tkDynArray || target.prop->Kind() == wcl::tkClass)
+        return Fail(error, NotForView(target, name));
     if (!IsIntegerKind(target.prop->Kind()) || !target.prop->IsWritable())
         return Fail(error, "The view's property " + std::string(name) + " takes no number");
     const wcl::TTypeInfo& type = target.prop->PropType();
-    if (target.prop->Kind() != wcl::tkSet && (value < type.MinValue() || value > type.MaxValue()))
-        return Fail(error, std::to_string(value) + " is no value of " + std::string(name));
+    if (target.prop->Kind() == wcl::tkSet ? SetBitsOutside(type, value)
+                                          : value < type.MinValue() || value > type.MaxValue())
+        return Fail(error, std::to_string(value) + " is no value of " + std::string(name) + ": it takes " +
+                               WhatItTakes(*target.prop));
     return Store(target, value, name, error);
+}
+
+bool SetViewNumberProperty(TKXHexEditor& view, std::string_view name, double value, std::string* error) {
+    // Whole numbers that an integer holds go as integers; the bound is 2^63,
+    // the first double beyond the 64-bit range.
+    if (std::isfinite(value) && std::floor(value) == value && value >= -0x1p63 && value < 0x1p63)
+        return SetViewIntProperty(view, name, static_cast<std::int64_t>(value), error);
+    if (CellProperty(view, name))
+        return Fail(error, NumberText(value) + " is no value of " + std::string(name) + ": it takes a whole number");
+    const Target target = Resolve(view, name);
+    if (!target.prop || target.prop->Kind() == wcl::tkDynArray || target.prop->Kind() == wcl::tkClass)
+        return Fail(error, NotForView(target, name));
+    if (!IsIntegerKind(target.prop->Kind()) || !target.prop->IsWritable())
+        return Fail(error, "The view's property " + std::string(name) + " takes no number");
+    return Fail(error, NumberText(value) + " is no value of " + std::string(name) + ": it takes " +
+                           WhatItTakes(*target.prop));
+}
+
+std::string ViewPropertyUnreadable(TKXHexEditor& view, std::string_view name) {
+    return NotForView(Resolve(view, name), name);
 }
 
 bool SetViewTextProperty(TKXHexEditor& view, std::string_view name, const std::string& value, std::string* error) {
@@ -153,7 +235,13 @@ bool SetViewTextProperty(TKXHexEditor& view, std::string_view name, const std::s
         }
     }
     if (auto n = wcl::TryStrToInt64(value)) return SetViewIntProperty(view, name, *n, error);
-    if (!target.prop && !CellProperty(view, name)) return Fail(error, "The view has no property " + std::string(name));
+    if (CellProperty(view, name))
+        return Fail(error, "\"" + value + "\" is no value of " + std::string(name) + ": it takes a whole number");
+    if (!target.prop || target.prop->Kind() == wcl::tkDynArray || target.prop->Kind() == wcl::tkClass)
+        return Fail(error, NotForView(target, name));
+    if (IsIntegerKind(target.prop->Kind()) && target.prop->Kind() != wcl::tkEnumeration)
+        return Fail(error, "\"" + value + "\" is no value of " + std::string(name) + ": it takes " +
+                               WhatItTakes(*target.prop));
     return Fail(error, "\"" + value + "\" is no value of " + std::string(name));
 }
 

@@ -27,6 +27,14 @@ bool SetViewIntProperty(kxcontrol::TKXHexEditor& view, std::string_view name, st
                         std::string* error = nullptr);
 bool SetViewTextProperty(kxcontrol::TKXHexEditor& view, std::string_view name, const std::string& value,
                          std::string* error = nullptr);
+// A number as a script gives it: a whole number sets an integer property; any
+// other (1.5, 1e300, an infinity, not a number) is refused with the range
+// that the property takes.
+bool SetViewNumberProperty(kxcontrol::TKXHexEditor& view, std::string_view name, double value,
+                           std::string* error = nullptr);
+// Why a name cannot be read: the view lacks it, or it is a picture or an
+// object, which VIEW neither reads nor sets.
+std::string ViewPropertyUnreadable(kxcontrol::TKXHexEditor& view, std::string_view name);
 
 // The texts of the row that begins at position (any offset of the data):
 // the offset label, two hex digits for each of up to BytesPerRow bytes

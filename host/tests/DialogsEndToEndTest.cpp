@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <KXHCharTables.h>
 
 #include "ZqHostRun.h"
@@ -130,4 +132,29 @@ TEST(Dialogs, ItemsWithoutACaptionAreItemsAndEveryCaptionIsListedOnOneLine) {
     EXPECT_LT(first, second);
     EXPECT_EQ(run.out.find("Two\r"), std::string::npos);
     EXPECT_EQ(run.out.find("Two\n"), std::string::npos);
+}
+
+// A translation whose dialog layout holds a line that no window can have:
+// the error names the language module, the file's own line and the property
+// on it, so that a translator finds the line at once.
+TEST(Dialogs, ALayoutErrorOfALanguageModuleNamesTheFileAndItsLine) {
+    TempDir dir;
+    const std::filesystem::path plugins = dir / "plugins";
+    std::filesystem::create_directories(plugins);
+    std::filesystem::copy_file(std::filesystem::path(ZQ_PLUGIN_DIR) / "mainaddon.zqp", plugins / "mainaddon.zqp");
+    const auto module = dir.Write("plugins/mainaddon.deu",
+                                  "[Strings]\r\n"
+                                  "; Optionen\r\n"
+                                  "\r\n"
+                                  "[Form TdlgOptions]\r\n"
+                                  "object dlgOptions: TdlgOptions\r\n"
+                                  "  Caption = 'Optionen'\r\n"
+                                  "  ClientWidth = 2147483647\r\n"
+                                  "end\r\n");
+    auto run = RunProcess({std::string(ZQ_BIN_DIR) + "/zqhost", "--plugins", plugins.string(), "--settings",
+                           (dir / "zqhost.ini").string(), "--language", ".deu", "--command",
+                           "OptionsPlugin_mainaddon", "--"});
+    EXPECT_NE(run.err.find(module.string() + ", line 7: Error reading dlgOptions.ClientWidth: "), std::string::npos)
+        << run.out << run.err;
+    EXPECT_NE(run.err.find("2147483647"), std::string::npos) << run.err;
 }

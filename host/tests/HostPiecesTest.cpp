@@ -12,6 +12,7 @@
 
 #include "Documents.h"
 #include "FileUtil.h"
+#include "HeadlessUi.h"
 #include "Menus.h"
 #include "Processes.h"
 #include "ScriptHeader.h"
@@ -21,6 +22,7 @@
 
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
+#include <wcl/Menus.h>
 #include <wcl/RegularFile.h>
 
 using namespace zqhost;
@@ -242,6 +244,74 @@ TEST_F(SettingsFile, KeepsWhatAPersonWrote) {
     EXPECT_EQ(reread.Read("other", "Last"), "1");
 }
 
+// A plug-in rewrites a list by deleting its whole section and writing every
+// entry again in one call: the section keeps its place, its comments and
+// the lines as typed whose values did not change; entries written again
+// take their old places, entries not written again go. A section deleted
+// and not written again goes with its comments.
+TEST_F(SettingsFile, ASectionRewrittenInOneCommitKeepsItsComments) {
+    const std::string marker =
+        "; zqhost settings: a value stands as written; one in double quotes holds escapes (\\\\ \\\" \\r \\n \\t \\xHH)\n";
+    WriteText(file, marker +
+                        "[mainaddon\\MRU]\n"
+                        "; files I open every day\n"
+                        "Count=3\n"
+                        "Item0=/a\n"
+                        "; the report\n"
+                        "Item1=/b\n"
+                        "Item2=/c\n"
+                        "\n"
+                        "[mainaddon\\Tools]\n"
+                        "; gone with its section\n"
+                        "Count=0\n"
+                        "\n"
+                        "[other]\n"
+                        "Key=1\n");
+    {
+        Settings settings(file.string());
+        settings.Delete("mainaddon\\MRU", "");
+        settings.Delete("mainaddon\\Tools", "");
+        EXPECT_EQ(settings.Read("mainaddon\\MRU", "Count"), std::nullopt) << "deleted until written again";
+        EXPECT_EQ(settings.Keys(), (std::vector<std::pair<std::string, std::string>>{{"other", "Key"}}));
+        settings.Write("mainaddon\\MRU", "Count", "4");
+        settings.Write("mainaddon\\MRU", "Item0", "/new");
+        settings.Write("mainaddon\\MRU", "Item1", "/a");
+        settings.Write("mainaddon\\MRU", "Item2", "/b");
+        settings.Write("mainaddon\\MRU", "Item3", "/c");
+        settings.Commit();
+    }
+    EXPECT_EQ(FileText(file), marker +
+                                  "[mainaddon\\MRU]\n"
+                                  "; files I open every day\n"
+                                  "Count=4\n"
+                                  "Item0=/new\n"
+                                  "; the report\n"
+                                  "Item1=/a\n"
+                                  "Item2=/b\n"
+                                  "Item3=/c\n"
+                                  "\n"
+                                  "[other]\n"
+                                  "Key=1\n");
+    {
+        // A shorter list: the entries not written again go, and a value
+        // written as it stood keeps its line as typed.
+        WriteText(file, marker + "[probe]\n; kept\nCount= 2\nItem0=x\n; about y\nItem1=y\n");
+        Settings settings(file.string());
+        settings.Delete("probe", "");
+        settings.Write("probe", "Count", " 2");
+        settings.Write("probe", "Item0", "z");
+        settings.Commit();
+        EXPECT_EQ(FileText(file), marker + "[probe]\n; kept\nCount= 2\nItem0=z\n; about y\n");
+        // Deleted in one commit and written in the next: a new section.
+        settings.Delete("probe", "");
+        settings.Commit();
+        EXPECT_EQ(FileText(file), marker);
+        settings.Write("probe", "Count", "0");
+        settings.Commit();
+        EXPECT_EQ(FileText(file), marker + "[probe]\nCount=0\n\n");
+    }
+}
+
 TEST_F(SettingsFile, RefusesNamesTheFileCannotHold) {
     Settings settings(file.string());
     for (const char* name : {"a=b", ";comment", "[section]", "two\nlines", "cr\r"}) {
@@ -321,6 +391,93 @@ TEST(HostPieces, MenuItemsGoWhereTheirPositionSays) {
     EXPECT_TRUE(menus.Remove(&module, 3));
     EXPECT_EQ(menus.FindByName("Last"), nullptr) << "a submenu goes with its items";
     EXPECT_FALSE(menus.Remove(&module, 3));
+}
+
+TEST(HostPieces, MenuListingTellsASeparatorFromACaptionOfDashes) {
+    MenuTree menus;
+    int module = 0;
+    TMenuCallback click = [](const TEditorState*, std::int32_t) -> ZqBool { return ZQ_TRUE; };
+    auto add = [&](std::int32_t id, const char* caption, TMenuCallback onClick) {
+        auto i = std::make_unique<MenuItem>();
+        i->id = id;
+        i->caption = caption;
+        i->onClick = onClick;
+        i->module = &module;
+        i->plugin = 7;
+        ASSERT_TRUE(menus.Add(std::move(i), "HelpAbout", miAfter));
+    };
+    // Added after the same anchor, so they read from the last added down.
+    add(5, "-", nullptr);
+    add(4, "", nullptr);
+    add(3, "--verbose", click);
+    add(2, "-----", click);
+    add(1, "Plain - dash", click);
+    const std::string out = menus.Print([](const MenuItem&) { return true; });
+    EXPECT_NE(out.find("  &About...  [HelpAbout]\n"
+                       "  Plain - dash  id 1 of plug-in 7\n"
+                       "  \"-----\"  id 2 of plug-in 7\n"
+                       "  \"--verbose\"  id 3 of plug-in 7\n"
+                       "  -----  id 4 of plug-in 7\n"
+                       "  -----  id 5 of plug-in 7\n"),
+              std::string::npos)
+        << out;
+}
+
+// A pop-up menu answered from the answers file: what a person could not
+// pick (a disabled item, a separator line, by caption or by name) is
+// refused, and no click runs.
+TEST(HostPieces, PopupMenuAnswersPickNoSeparatorAndNoDisabledItem) {
+    struct Case {
+        const char* answer;
+        const char* clicked;  // null: refused
+    };
+    const Case cases[] = {
+        {"menu Keep", "Keep"},
+        {"menu &keep", "Keep"},
+        {"menu -", nullptr},
+        {"menu N1", nullptr},
+        {"menu Off", nullptr},
+        {"menu Nothing", ""},  // no such item: the menu closes without a choice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::deque<std::string> answers{c.answer};
+        HeadlessUi ui(
+            [&]() -> std::optional<std::string> {
+                if (answers.empty()) return std::nullopt;
+                std::string line = answers.front();
+                answers.pop_front();
+                return line;
+            },
+            {});
+        // Owned as a form's layout owns them: the menu and its items by one owner.
+        auto owner = wcl::MakeComponent<wcl::TComponent>();
+        auto* menu = wcl::Create<wcl::TPopupMenu>(*owner);
+        std::string clicked;
+        auto item = [&](const char* name, const char* caption) {
+            auto* i = wcl::Create<wcl::TMenuItem>(*owner);
+            i->SetName(name);
+            i->SetCaption(caption);
+            i->OnClick = [&clicked, name](wcl::TObject*) { clicked = name; };
+            menu->Items()->Add(i);
+            return i;
+        };
+        item("Keep", "Keep");
+        item("N1", "-");
+        item("Off", "Off")->SetEnabled(false);
+        if (c.clicked) {
+            menu->Popup(0, 0);
+            EXPECT_EQ(clicked, c.clicked);
+        } else {
+            try {
+                menu->Popup(0, 0);
+                ADD_FAILURE() << "picked";
+            } catch (const wcl::EModalDriverFailure& e) {
+                EXPECT_NE(std::string(e.what()).find("cannot be picked"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(clicked, "");
+        }
+    }
 }
 
 TEST(HostPieces, DocumentsReadOnceSelectBothWaysAndSaveAtomically) {

@@ -345,3 +345,33 @@ TEST(ViewPicture, SnapshotShowsSelectionChangeMarksAndBookmarksAsTheControlPaint
                   CountColour(picture, kxcontrol::InvertColor(colours.Background()), rowBand(70, data_)),
               200);
 }
+
+// VIEW names what a property takes when a script gives it a number that is
+// no whole number, and says that a picture property is not for VIEW.
+TEST(ViewScript, NumbersThatAreNoWholeNumbersAndPicturesAreRefusedWithWhatTheyTake) {
+    TempDir dir;
+    auto file = dir.Write("data.bin", Bytes(40, 1));
+    auto script = dir.Write("values.kxs", "CMD.FILEOPEN('" + file.string() + "')\n"
+                                          "for _, v in ipairs({1.5, 1e300, 1/0, 0/0}) do\n"
+                                          "  print(select(2, pcall(VIEW, 'BytesPerRow', v)))\n"
+                                          "end\n"
+                                          "print(select(2, pcall(VIEW, 'BookmarkBitmap')))\n"
+                                          "print(select(2, pcall(VIEW, 'Anchors', math.mininteger)))\n"
+                                          "VIEW('BytesPerRow', 8.0) print(VIEW('BytesPerRow'))\n");
+    auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string range = " is no value of BytesPerRow: it takes a whole number from -2147483648 to 2147483647";
+    const auto lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 7u) << run.out;
+    EXPECT_NE(lines[0].find("1.5" + range), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("1e+300" + range), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("inf" + range), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("nan" + range), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property"),
+              std::string::npos)
+        << lines[4];
+    EXPECT_NE(lines[5].find("-9223372036854775808 is no value of Anchors: it takes a set of akLeft..akBottom"),
+              std::string::npos)
+        << lines[5];
+    EXPECT_EQ(lines[6], "8");
+}

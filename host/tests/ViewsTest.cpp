@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include <KXHexEditor.h>
@@ -320,6 +321,93 @@ TEST_F(Views, ScriptsAndPluginsSetTheViewsProperties) {
     EXPECT_EQ(error.rfind("The view refused BytesPerRow: ", 0), 0u) << error;
     EXPECT_FALSE(SetViewTextProperty(view, "Nothing", "1", &error));
     EXPECT_EQ(error, "The view has no property Nothing");
+}
+
+// What VIEW cannot take is refused with the property, the value and what it
+// takes, and the view stays as it was; a picture is named as one.
+TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
+    auto document = Make(std::string(40, 'x'));
+    kxcontrol::TKXHexEditor& view = document->View();
+    const std::int64_t anchors = *ViewIntProperty(view, "Anchors");
+    const std::int64_t style = *ViewIntProperty(view, "Font.Style");
+    const std::int64_t size = *ViewIntProperty(view, "Font.Size");
+    struct Case {
+        const char* name;
+        std::int64_t value;
+        const char* error;  // empty: taken and read back
+    };
+    const Case cases[] = {
+        {"Anchors", INT64_MIN,
+         "-9223372036854775808 is no value of Anchors: it takes a set of akLeft..akBottom (bits 0..3)"},
+        {"Anchors", 16, "16 is no value of Anchors: it takes a set of akLeft..akBottom (bits 0..3)"},
+        {"Anchors", 0b0101, ""},
+        {"Font.Style", 16, "16 is no value of Font.Style: it takes a set of fsBold..fsStrikeOut (bits 0..3)"},
+        {"Font.Style", -1, "-1 is no value of Font.Style: it takes a set of fsBold..fsStrikeOut (bits 0..3)"},
+        {"Font.Style", 15, ""},
+        {"Font.Size", INT32_MAX,
+         "The view refused Font.Size: Font size 2147483647 is out of range (allowed: -24576..24576)"},
+        {"Font.Height", INT32_MIN,
+         "The view refused Font.Height: Font height -2147483648 is out of range (allowed: -32768..32768)"},
+        {"Font.Size", INT32_MIN, "The view refused Font.Size: Font size -2147483648 is out of range"},
+        {"Font.Size", INT64_MAX,
+         "9223372036854775807 is no value of Font.Size: it takes a whole number from -2147483648 to 2147483647"},
+        {"Constraints.MinWidth", -1,
+         "The view refused Constraints.MinWidth: Constraints.MinWidth -1 is out of range (allowed: 0..32768)"},
+        {"Constraints.MaxHeight", INT32_MIN,
+         "The view refused Constraints.MaxHeight: Constraints.MaxHeight -2147483648 is out of range"},
+        {"BookmarkBitmap", 1, "BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property"},
+        {"Font", 1,
+         "Font is an object: VIEW reads and sets its properties by their dotted names, such as Font.Charset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + std::to_string(c.value));
+        const std::optional<std::int64_t> before = ViewIntProperty(view, c.name);
+        std::string error;
+        if (*c.error) {
+            EXPECT_FALSE(SetViewIntProperty(view, c.name, c.value, &error));
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+            EXPECT_EQ(ViewIntProperty(view, c.name), before);
+        } else {
+            EXPECT_TRUE(SetViewIntProperty(view, c.name, c.value, &error)) << error;
+            EXPECT_EQ(ViewIntProperty(view, c.name), c.value);
+        }
+    }
+    ASSERT_TRUE(SetViewIntProperty(view, "Anchors", anchors));
+    ASSERT_TRUE(SetViewIntProperty(view, "Font.Style", style));
+    EXPECT_EQ(ViewIntProperty(view, "Font.Size"), size);
+
+    // Numbers that are no whole numbers, as a script gives them.
+    const std::int64_t bytesPerRow = view.BytesPerRow();
+    const struct {
+        double value;
+        const char* shown;
+    } fractions[] = {{1.5, "1.5"},
+                     {1e300, "1e+300"},
+                     {std::numeric_limits<double>::infinity(), "inf"},
+                     {-std::numeric_limits<double>::infinity(), "-inf"},
+                     {std::numeric_limits<double>::quiet_NaN(), "nan"},
+                     {0x1p63, "9223372036854775808"}};
+    for (const auto& f : fractions) {
+        std::string error;
+        EXPECT_FALSE(SetViewNumberProperty(view, "BytesPerRow", f.value, &error));
+        EXPECT_EQ(error, std::string(f.shown) +
+                             " is no value of BytesPerRow: it takes a whole number from -2147483648 to 2147483647");
+        EXPECT_FALSE(SetViewNumberProperty(view, "Row", f.value, &error));
+        EXPECT_EQ(error, std::string(f.shown) + " is no value of Row: it takes a whole number");
+    }
+    EXPECT_EQ(view.BytesPerRow(), bytesPerRow);
+    std::string error;
+    EXPECT_TRUE(SetViewNumberProperty(view, "BytesPerRow", 8.0, &error)) << error;
+    EXPECT_EQ(view.BytesPerRow(), 8);
+    EXPECT_FALSE(SetViewNumberProperty(view, "BookmarkBitmap", 1.5, &error));
+    EXPECT_EQ(error, "BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property");
+    EXPECT_FALSE(SetViewTextProperty(view, "BookmarkBitmap", "x", &error));
+    EXPECT_EQ(error, "BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property");
+    EXPECT_FALSE(SetViewTextProperty(view, "BytesPerRow", "1.5", &error));
+    EXPECT_EQ(error, "\"1.5\" is no value of BytesPerRow: it takes a whole number from -2147483648 to 2147483647");
+    EXPECT_EQ(ViewPropertyUnreadable(view, "BookmarkBitmap"),
+              "BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property");
+    EXPECT_EQ(ViewPropertyUnreadable(view, "NoSuch"), "The view has no property NoSuch");
 }
 
 TEST_F(Views, StreamWritesEditThroughTheViewAndKeepTheSelection) {

@@ -2,7 +2,8 @@
 // replace. Loads any bytes as one and checks that the module answers what
 // its text says: every string named in a [Strings] section and every form
 // layout named by a [Form ...] header can be looked up, layouts as whole
-// lines.
+// lines, each beginning after its header (a later section of the same name
+// replaces an earlier one).
 
 #include <unistd.h>
 
@@ -45,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // Walk the lines as a person reads the file.
     bool inStrings = false;
     std::size_t pos = 0;
+    int lineNumber = 0;
     while (pos < text.size()) {
+        ++lineNumber;
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
@@ -62,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 auto layout = texts.FindLayout(wcl::Trim(header.substr(5)));
                 Require(layout.has_value());
                 Require(layout->empty() || layout->back() == '\n');
+                const auto firstLine = texts.FindLayoutLine(wcl::Trim(header.substr(5)));
+                Require(firstLine.has_value() && *firstLine > lineNumber);
                 continue;
             }
         }

@@ -561,14 +561,23 @@ TToolButton* TToolBar::Buttons(int index) const {
     throw EListError(Format("List index out of bounds (%d)", {index}));
 }
 
-void TToolBar::SetButtonWidth(int value) {
-    buttonWidth_ = value;
-    ArrangeButtons();
-}
+void TToolBar::SetButtonWidth(int value) { SetButtonSize("ButtonWidth", buttonWidth_, value); }
 
-void TToolBar::SetButtonHeight(int value) {
-    buttonHeight_ = value;
-    ArrangeButtons();
+void TToolBar::SetButtonHeight(int value) { SetButtonSize("ButtonHeight", buttonHeight_, value); }
+
+void TToolBar::SetButtonSize(const char* name, int& field, int value) {
+    if (value < 0 || value > MaxControlSide)
+        throw EInvalidOperation(Format("%s %d is out of range (allowed: 0..%d)", {name, value, MaxControlSide}));
+    const int old = field;
+    field = value;
+    try {
+        ArrangeButtons();
+    } catch (const EInvalidOperation& e) {
+        // A button refused its place or size: the buttons go back where they were.
+        field = old;
+        ArrangeButtons();
+        throw EInvalidOperation(Format("%s %d cannot be applied: %s", {name, value, e.Message()}));
+    }
 }
 
 void TToolBar::SetList(bool value) {

@@ -119,7 +119,8 @@ void TCustomComboBox::SetItemIndex(int index) {
         pendingIndex_ = index;
         return;
     }
-    itemIndex_ = index >= 0 && index < Count() ? index : -1;
+    items::CheckItemIndex(index, Count());
+    itemIndex_ = index;
     std::string text = itemIndex_ >= 0 ? entries_[static_cast<std::size_t>(itemIndex_)].text : std::string();
     StoreText(text);
     selStart_ = selLength_ = 0;

@@ -321,13 +321,29 @@ void TControlFont::SetName(const std::string& name) {
     Changed();
 }
 
+namespace {
+
+// A font no taller than the tallest control: every sum of a font's height
+// with positions and sizes stays in range.
+constexpr std::int32_t kMostFontHeight = MaxControlSide;
+constexpr std::int32_t kMostFontPoints = kMostFontHeight * 72 / ScreenPixelsPerInch;
+
+}  // namespace
+
 void TControlFont::SetHeight(std::int32_t height) {
     if (data_.Height == height) return;
+    if (height < -kMostFontHeight || height > kMostFontHeight)
+        throw EInvalidOperation(Format("Font height %d is out of range (allowed: %d..%d)",
+                                       {height, -kMostFontHeight, kMostFontHeight}));
     data_.Height = height;
     Changed();
 }
 
 void TControlFont::SetSize(std::int32_t points) {
+    // The size is kept as a height in pixels.
+    if (points < -kMostFontPoints || points > kMostFontPoints)
+        throw EInvalidOperation(
+            Format("Font size %d is out of range (allowed: %d..%d)", {points, -kMostFontPoints, kMostFontPoints}));
     TFontData data = data_;
     data.SetSize(points);
     SetData(data);
@@ -385,43 +401,62 @@ WCL_CLASS_INFO_OF(TSizeConstraints)
 
 TSizeConstraints::TSizeConstraints(TControl* control) : control_(control) {}
 
+namespace {
+
+// A bound is a size a control can have; 0 stands for none.
+void CheckConstraint(const char* name, int value) {
+    if (value < 0 || value > MaxControlSide)
+        throw EInvalidOperation(
+            Format("Constraints.%s %d is out of range (allowed: 0..%d)", {name, value, MaxControlSide}));
+}
+
+}  // namespace
+
 void TSizeConstraints::SetMaxHeight(int value) {
     if (value == maxHeight_) return;
-    value = std::max(0, value);
-    Change(minWidth_, value > 0 && value < minHeight_ ? value : minHeight_, maxWidth_, value);
+    CheckConstraint("MaxHeight", value);
+    Change("MaxHeight", value, minWidth_, value > 0 && value < minHeight_ ? value : minHeight_, maxWidth_, value);
 }
 
 void TSizeConstraints::SetMaxWidth(int value) {
     if (value == maxWidth_) return;
-    value = std::max(0, value);
-    Change(value > 0 && value < minWidth_ ? value : minWidth_, minHeight_, value, maxHeight_);
+    CheckConstraint("MaxWidth", value);
+    Change("MaxWidth", value, value > 0 && value < minWidth_ ? value : minWidth_, minHeight_, value, maxHeight_);
 }
 
 void TSizeConstraints::SetMinHeight(int value) {
     if (value == minHeight_) return;
-    value = std::max(0, value);
-    Change(minWidth_, value, maxWidth_, maxHeight_ > 0 && value > maxHeight_ ? value : maxHeight_);
+    CheckConstraint("MinHeight", value);
+    Change("MinHeight", value, minWidth_, value, maxWidth_, maxHeight_ > 0 && value > maxHeight_ ? value : maxHeight_);
 }
 
 void TSizeConstraints::SetMinWidth(int value) {
     if (value == minWidth_) return;
-    value = std::max(0, value);
-    Change(value, minHeight_, maxWidth_ > 0 && value > maxWidth_ ? value : maxWidth_, maxHeight_);
+    CheckConstraint("MinWidth", value);
+    Change("MinWidth", value, value, minHeight_, maxWidth_ > 0 && value > maxWidth_ ? value : maxWidth_, maxHeight_);
 }
 
-void TSizeConstraints::Change(int minWidth, int minHeight, int maxWidth, int maxHeight) {
+void TSizeConstraints::Change(const char* name, int value, int minWidth, int minHeight, int maxWidth,
+                              int maxHeight) {
     const int old[4] = {minWidth_, minHeight_, maxWidth_, maxHeight_};
     minWidth_ = minWidth;
     minHeight_ = minHeight;
     maxWidth_ = maxWidth;
     maxHeight_ = maxHeight;
-    try {
-        Changed();
-    } catch (...) {
+    auto restore = [&] {
         minWidth_ = old[0];
         minHeight_ = old[1];
         maxWidth_ = old[2];
         maxHeight_ = old[3];
+    };
+    try {
+        Changed();
+    } catch (const EInvalidOperation& e) {
+        restore();
+        // The control refused the size the bound gives it; say which bound.
+        throw EInvalidOperation(Format("Constraints.%s %d cannot be applied: %s", {name, value, e.Message()}));
+    } catch (...) {
+        restore();
         throw;
     }
 }
@@ -560,34 +595,42 @@ TRect TControl::ClientRect() const { return {0, 0, width_, height_}; }
 // A window's picture is a bitmap of its size.
 static_assert(MaxControlSide == TBitmap::MaxSide && MaxControlPixels == TBitmap::MaxPixels);
 
-namespace {
+void TControl::SetClientWidth(int value) { SetClientSize(true, value); }
 
-// A size worked out from a client size, held to the int range so that
-// SetBounds refuses it by its value instead of overflowing on the way.
-int SizeFromClient(int size, int client, int value) {
-    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{size} - client + value, INT32_MIN, INT32_MAX));
+void TControl::SetClientHeight(int value) { SetClientSize(false, value); }
+
+void TControl::SetClientSize(bool horizontal, int value) {
+    // The frame comes from the bounds, not from the client size: a client
+    // size too small to show (read as 0) says nothing of the frame.
+    const TSize frame = NonClientSize();
+    const int around = horizontal ? frame.cx : frame.cy;
+    const int across = horizontal ? height_ : width_;
+    std::int64_t most = MaxControlSide;
+    if (across > 0) most = std::min<std::int64_t>(most, MaxControlPixels / across);
+    most = std::max<std::int64_t>(most - around, 0);
+    if (value < 0 || value > most)
+        throw EInvalidOperation(Format("%s %d is out of range (allowed: 0..%d)",
+                                       {horizontal ? "ClientWidth" : "ClientHeight", value, most}));
+    if (horizontal)
+        SetWidth(value + around);
+    else
+        SetHeight(value + around);
 }
 
-}  // namespace
-
-void TControl::SetClientWidth(int value) { SetWidth(SizeFromClient(width_, ClientWidth(), value)); }
-
-void TControl::SetClientHeight(int value) { SetHeight(SizeFromClient(height_, ClientHeight(), value)); }
-
-TPoint TControl::ClientOrigin() const {
+TPoint64 TControl::ClientOrigin64() const {
     if (!parent_) return {left_, top_};
-    TPoint origin = parent_->ClientOrigin();
+    TPoint64 origin = parent_->ClientOrigin64();
     return {origin.X + left_, origin.Y + top_};
 }
 
 TPoint TControl::ClientToScreen(TPoint p) const {
-    TPoint origin = ClientOrigin();
-    return {p.X + origin.X, p.Y + origin.Y};
+    TPoint64 origin = ClientOrigin64();
+    return SaturatePoint({origin.X + p.X, origin.Y + p.Y});
 }
 
 TPoint TControl::ScreenToClient(TPoint p) const {
-    TPoint origin = ClientOrigin();
-    return {p.X - origin.X, p.Y - origin.Y};
+    TPoint64 origin = ClientOrigin64();
+    return SaturatePoint({p.X - origin.X, p.Y - origin.Y});
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -1097,13 +1140,18 @@ int TWinControl::TabOrder() const {
 }
 
 void TWinControl::SetTabOrder(int order) {
-    tabOrder_ = order;
-    if (!parent_ || ComponentState().Contains(csLoading)) return;
-    auto& list = parent_->tabList_;
+    auto& list = parent_ ? parent_->tabList_ : tabList_;
     auto it = std::find(list.begin(), list.end(), this);
-    if (it == list.end()) return;
+    if (!parent_ || ComponentState().Contains(csLoading) || it == list.end()) {
+        // Read from a layout, a number past the end is put in place by FixupTabList.
+        tabOrder_ = order;
+        return;
+    }
+    // A place in the parent's tab order.
     int count = static_cast<int>(list.size());
-    order = std::clamp(order, 0, count - 1);
+    if (order < 0 || order >= count)
+        throw EInvalidOperation(Format("TabOrder %d is out of range (allowed: 0..%d)", {order, count - 1}));
+    tabOrder_ = order;
     list.erase(it);
     list.insert(list.begin() + order, this);
 }
@@ -1206,6 +1254,9 @@ void TWinControl::SetParentCtl3D(bool value) {
 
 void TWinControl::SetBorderWidth(int value) {
     if (borderWidth_ == value) return;
+    // The border lies inside the client area, so no wider than a control can be.
+    if (value < 0 || value > MaxControlSide)
+        throw EInvalidOperation(Format("BorderWidth %d is out of range (allowed: 0..%d)", {value, MaxControlSide}));
     borderWidth_ = value;
     Realign();
     Invalidate();
@@ -1218,12 +1269,17 @@ TRect TWinControl::ClientRect() const {
     return {0, 0, std::max(0, Width() - frame.Left - frame.Right), std::max(0, Height() - frame.Top - frame.Bottom)};
 }
 
-TPoint TWinControl::ClientOrigin() const {
-    TPoint origin = TControl::ClientOrigin();
+TPoint64 TWinControl::ClientOrigin64() const {
+    TPoint64 origin = TControl::ClientOrigin64();
     TRect insets = handle_ ? GetNonClientInsets(handle_) : FrameInsets();
     origin.X += insets.Left;
     origin.Y += insets.Top;
     return origin;
+}
+
+TSize TWinControl::NonClientSize() const {
+    TRect insets = handle_ ? GetNonClientInsets(handle_) : FrameInsets();
+    return {insets.Left + insets.Right, insets.Top + insets.Bottom};
 }
 
 TRect TWinControl::BorderFrame(TBorderStyle style) const {

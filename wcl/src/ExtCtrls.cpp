@@ -145,7 +145,8 @@ void TCustomRadioGroup::SetItemIndex(int index) {
         itemIndex_ = index;
         return;
     }
-    index = std::clamp(index, -1, ButtonCount() - 1);
+    if (index < -1 || index >= ButtonCount())
+        throw EListError(Format("ItemIndex %d is out of range (allowed: -1..%d)", {index, ButtonCount() - 1}));
     if (itemIndex_ == index) return;
     if (itemIndex_ >= 0) buttons_[static_cast<std::size_t>(itemIndex_)]->SetChecked(false);
     itemIndex_ = index;
@@ -154,7 +155,8 @@ void TCustomRadioGroup::SetItemIndex(int index) {
 }
 
 void TCustomRadioGroup::SetColumns(int value) {
-    value = std::clamp(value, 1, 16);
+    if (value < 1 || value > 16)
+        throw EInvalidOperation(Format("Columns %d is out of range (allowed: 1..16)", {value}));
     if (columns_ == value) return;
     columns_ = value;
     ArrangeButtons();

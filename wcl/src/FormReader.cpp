@@ -80,12 +80,21 @@ std::u16string LayoutTextToUtf16(std::string_view text) {
 
 class Lexer {
 public:
-    explicit Lexer(std::string_view text) : text_(text) { Next(); }
+    // source names the file the text comes from (empty: none), whose line
+    // firstLine the text begins on, so that every line given is the file's.
+    explicit Lexer(std::string_view text, std::string source = {}, int firstLine = 1)
+        : text_(text), source_(std::move(source)), line_(firstLine) {
+        Next();
+    }
     const Token& Current() const { return current_; }
 
-    [[noreturn]] void Error(std::string_view what) const {
-        throw EReadError(Format("%s on line %d", {what, current_.line}));
+    // A message with the line it concerns: behind it, or with the file in front.
+    std::string Located(std::string_view message, int line) const {
+        if (source_.empty()) return Format("%s on line %d", {message, line});
+        return Format("%s, line %d: %s", {source_, line, message});
     }
+
+    [[noreturn]] void Error(std::string_view what) const { throw EReadError(Located(what, current_.line)); }
 
     void Next() {
         SkipBlanks();
@@ -250,6 +259,7 @@ private:
     }
 
     std::string_view text_;
+    std::string source_;
     std::size_t pos_ = 0;
     int line_ = 1;
     Token current_;
@@ -261,12 +271,14 @@ private:
 // loading and reading.
 class TReader {
 public:
-    TReader(std::string_view text, TComponent& root) : lexer_(text), root_(root) {}
+    TReader(std::string_view text, TComponent& root, std::string source, int firstLine)
+        : lexer_(text, std::move(source), firstLine), root_(root) {}
 
     void ReadRoot() {
         root_.SetState(csLoading, true);
         root_.SetState(csReading, true);
         loaded_.push_back(&root_);
+        loadedLines_.push_back(lexer_.Current().line);
         try {
             ReadObject(&root_, nullptr);
             if (lexer_.Current().kind != Tok::End) lexer_.Error("End of text expected");
@@ -278,7 +290,18 @@ public:
             }
             throw;
         }
-        for (TComponent* c : loaded_) c->Loaded();
+        // What a component does once the whole layout is read (arranging its
+        // children, say) can fail too: such an error is the component's.
+        for (std::size_t i = 0; i < loaded_.size(); ++i) {
+            try {
+                loaded_[i]->Loaded();
+            } catch (const EReadError&) {
+                throw;
+            } catch (const Exception& e) {
+                throw EReadError(lexer_.Located(
+                    Format("Error loading %s: %s", {loaded_[i]->Name(), e.Message()}), loadedLines_[i]));
+            }
+        }
     }
 
 private:
@@ -287,6 +310,7 @@ private:
         const TPropInfo* property;
         std::string componentName;
         std::string where;
+        int line;
     };
 
     void ReadObject(TComponent* existing, TComponent* parent) {
@@ -301,6 +325,7 @@ private:
             explicit Level(int& d) : depth(++d) {}
             ~Level() { --depth; }
         } level(depth_);
+        const int objectLine = lexer_.Current().line;
         lexer_.Next();
         std::string name = lexer_.ExpectIdent();
         std::string className;
@@ -314,15 +339,25 @@ private:
         TComponent* component = existing;
         if (!component) {
             const TClassInfo* classInfo = GetClass(className);
-            if (!classInfo) throw EClassNotFound(Format("Class %s not found", {className}));
+            if (!classInfo)
+                throw EClassNotFound(lexer_.Located(Format("Class %s not found", {className}), objectLine));
             component = CreateComponent(*classInfo, root_);
             component->SetState(csLoading, true);
             component->SetState(csReading, true);
             loaded_.push_back(component);
-            component->SetName(name);
-            component->SetParentComponent(parent);
+            loadedLines_.push_back(objectLine);
+            try {
+                component->SetName(name);
+                component->SetParentComponent(parent);
+            } catch (const Exception& e) {
+                throw EReadError(lexer_.Located(e.Message(), objectLine));
+            }
         } else {
-            component->SetName(UniqueRootName(name));
+            try {
+                component->SetName(UniqueRootName(name));
+            } catch (const Exception& e) {
+                throw EReadError(lexer_.Located(e.Message(), objectLine));
+            }
         }
         while (!lexer_.IsIdent("end")) {
             if (lexer_.Current().kind == Tok::End) lexer_.Error("'end' expected");
@@ -334,13 +369,7 @@ private:
             std::string path = lexer_.ExpectIdent();
             lexer_.ExpectSymbol('=');
             std::string where = component->Name() + "." + path;
-            try {
-                SetProperty(*component, path, where);
-            } catch (const EReadError&) {
-                throw;
-            } catch (const Exception& e) {
-                throw EReadError(Format("Error reading %s: %s on line %d", {where, e.Message(), line}));
-            }
+            ReadProperty(*component, path, where, line);
         }
         lexer_.Next();
         component->SetState(csReading, false);
@@ -357,6 +386,18 @@ private:
             std::string candidate = name + "_" + std::to_string(i);
             TComponent* other = owner->FindComponent(candidate);
             if (!other || other == &root_) return candidate;
+        }
+    }
+
+    // Reads the value of the property on line and sets it; an error names
+    // the property (where) and that line.
+    void ReadProperty(TObject& instance, const std::string& path, const std::string& where, int line) {
+        try {
+            SetProperty(instance, path, where);
+        } catch (const EReadError&) {
+            throw;
+        } catch (const Exception& e) {
+            throw EReadError(lexer_.Located(Format("Error reading %s: %s", {where, e.Message()}), line));
         }
     }
 
@@ -546,14 +587,15 @@ private:
                 } else if (lexer_.IsSymbol('<')) {
                     auto* collection = dynamic_cast<TCollection*>(std::get<TObject*>(p.Get(instance)));
                     if (!collection) InvalidValue();
-                    ReadCollection(*collection);
+                    ReadCollection(*collection, where);
                 } else if (t.kind == Tok::Ident) {
                     std::string name = t.text;
+                    const int line = t.line;
                     lexer_.Next();
                     if (SameText(name, "nil"))
                         p.Set(instance, static_cast<TObject*>(nullptr));
                     else
-                        references_.push_back({&instance, &p, name, where});
+                        references_.push_back({&instance, &p, name, where, line});
                 } else {
                     InvalidValue();
                 }
@@ -577,7 +619,8 @@ private:
         lexer_.Next();
     }
 
-    void ReadCollection(TCollection& collection) {
+    // An error in an item names the item's property, as "lvList.Columns[1].Width".
+    void ReadCollection(TCollection& collection, const std::string& where) {
         lexer_.ExpectSymbol('<');
         collection.BeginUpdate();
         try {
@@ -585,12 +628,14 @@ private:
             while (!lexer_.IsSymbol('>')) {
                 if (!lexer_.IsIdent("item")) lexer_.Error("'item' expected");
                 lexer_.Next();
+                const std::string itemWhere = where + "[" + std::to_string(collection.Count()) + "]";
                 TCollectionItem* item = collection.Add();
                 while (!lexer_.IsIdent("end")) {
                     if (lexer_.Current().kind == Tok::End) lexer_.Error("'end' expected");
+                    const int line = lexer_.Current().line;
                     std::string path = lexer_.ExpectIdent();
                     lexer_.ExpectSymbol('=');
-                    SetProperty(*item, path, path);
+                    ReadProperty(*item, path, itemWhere + "." + path, line);
                 }
                 lexer_.Next();
             }
@@ -607,11 +652,12 @@ private:
             TComponent* target =
                 SameText(r.componentName, root_.Name()) ? &root_ : root_.FindComponent(r.componentName);
             if (!target)
-                throw EReadError(Format("Error reading %s: Component %s not found", {r.where, r.componentName}));
+                throw EReadError(lexer_.Located(
+                    Format("Error reading %s: Component %s not found", {r.where, r.componentName}), r.line));
             try {
                 r.property->Set(*r.instance, static_cast<TObject*>(target));
             } catch (const Exception& e) {
-                throw EReadError(Format("Error reading %s: %s", {r.where, e.Message()}));
+                throw EReadError(lexer_.Located(Format("Error reading %s: %s", {r.where, e.Message()}), r.line));
             }
         }
     }
@@ -619,14 +665,17 @@ private:
     Lexer lexer_;
     TComponent& root_;
     std::vector<TComponent*> loaded_;
+    std::vector<int> loadedLines_;  // the line of each loaded component's "object"
     std::vector<Reference> references_;
     int depth_ = 0;
 };
 
 TFiler::~TFiler() = default;
 
-void ReadComponentFromText(std::string_view text, TComponent& root) {
-    TReader reader(text, root);
+void ReadComponentFromText(std::string_view text, TComponent& root) { ReadComponentFromText(text, root, {}, 1); }
+
+void ReadComponentFromText(std::string_view text, TComponent& root, std::string_view fileName, int firstLine) {
+    TReader reader(text, root, std::string(fileName), firstLine);
     reader.ReadRoot();
 }
 

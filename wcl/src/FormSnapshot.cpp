@@ -17,10 +17,14 @@ void RenderWindow(TWinControl& window, TCanvas& canvas, TPoint origin, const TRe
     TRect visible = IntersectRect(bounds, clip);
     if (visible.IsEmpty()) return;
     // The client area's place in the window: where ClientOrigin puts it.
-    TPoint screen = window.Parent() ? window.Parent()->ClientToScreen({window.Left(), window.Top()})
-                                    : TPoint{window.Left(), window.Top()};
-    TPoint clientOrigin = window.ClientOrigin();
-    TRect client = OffsetRect(window.ClientRect(), clientOrigin.X - screen.X, clientOrigin.Y - screen.Y);
+    TPoint64 screen{window.Left(), window.Top()};
+    if (window.Parent()) {
+        TPoint64 parentOrigin = window.Parent()->ClientOrigin64();
+        screen = {parentOrigin.X + window.Left(), parentOrigin.Y + window.Top()};
+    }
+    TPoint64 clientOrigin = window.ClientOrigin64();
+    TRect client = OffsetRect(window.ClientRect(), SaturateCoordinate(clientOrigin.X - screen.X),
+                              SaturateCoordinate(clientOrigin.Y - screen.Y));
     HWND handle = window.HandleAllocated() ? window.Handle() : nullptr;
     TScrollBarSpace bars = handle ? ScrollBarSpace(handle) : TScrollBarSpace{};
 

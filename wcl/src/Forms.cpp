@@ -123,9 +123,9 @@ void TCustomForm::BeforeDestruction() {
 }
 
 void TCustomForm::CreateFromLayout(const Module& module) {
-    auto layout = module.FindLayout(ClassName());
+    auto layout = module.FindLayoutText(ClassName());
     if (!layout) throw EResNotFound(Format("Resource %s not found", {ClassName()}));
-    ReadLayout(*layout);
+    ReadComponentFromText(layout->text, *this, layout->fileName, layout->firstLine);
     DoCreate();
 }
 

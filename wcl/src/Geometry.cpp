@@ -18,11 +18,13 @@ TRect UnionRect(const TRect& a, const TRect& b) {
 }
 
 TRect OffsetRect(const TRect& r, std::int32_t dx, std::int32_t dy) {
-    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+    return {SaturateCoordinate(std::int64_t{r.Left} + dx), SaturateCoordinate(std::int64_t{r.Top} + dy),
+            SaturateCoordinate(std::int64_t{r.Right} + dx), SaturateCoordinate(std::int64_t{r.Bottom} + dy)};
 }
 
 TRect InflateRect(const TRect& r, std::int32_t dx, std::int32_t dy) {
-    return {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
+    return {SaturateCoordinate(std::int64_t{r.Left} - dx), SaturateCoordinate(std::int64_t{r.Top} - dy),
+            SaturateCoordinate(std::int64_t{r.Right} + dx), SaturateCoordinate(std::int64_t{r.Bottom} + dy)};
 }
 
 std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {

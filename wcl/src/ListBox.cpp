@@ -118,6 +118,7 @@ int TCustomListBox::ItemIndex() const {
 }
 
 void TCustomListBox::SetItemIndex(int index) {
+    items::CheckItemIndex(index, Count());
     if (multiSelect_) {
         itemIndex_ = index >= 0 && index < Count() ? index : -1;
         return;
@@ -194,7 +195,9 @@ void TCustomListBox::SetSorted(bool value) {
 }
 
 void TCustomListBox::SetItemHeight(int value) {
-    if (value > 0) itemHeight_ = value;
+    if (value < 1 || value > MaxControlSide)
+        throw EInvalidOperation(Format("ItemHeight %d is out of range (allowed: 1..%d)", {value, MaxControlSide}));
+    itemHeight_ = value;
     ItemsChanged();
 }
 

@@ -58,11 +58,13 @@ ResourceTexts ResourceTexts::Parse(std::string_view text, bool stringsWithoutHea
     enum class Section { None, Strings, Form } section = stringsWithoutHeader ? Section::Strings : Section::None;
     std::string* layout = nullptr;
     std::size_t pos = 0;
+    int lineNumber = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = StripCR(text.substr(pos, end - pos));
         pos = end + 1;
+        ++lineNumber;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             std::string_view header = line.substr(1, line.size() - 2);
             if (SameText(header, "Strings")) {
@@ -71,8 +73,10 @@ ResourceTexts ResourceTexts::Parse(std::string_view text, bool stringsWithoutHea
             }
             if (header.size() > 5 && SameText(header.substr(0, 5), "Form ")) {
                 section = Section::Form;
-                layout = &result.layouts_[UpperCase(Trim(header.substr(5)))];
-                layout->clear();
+                Layout& form = result.layouts_[UpperCase(Trim(header.substr(5)))];
+                form.text.clear();
+                form.firstLine = lineNumber + 1;
+                layout = &form.text;
                 continue;
             }
         }
@@ -98,7 +102,13 @@ std::optional<std::string> ResourceTexts::FindString(std::string_view id) const 
 std::optional<std::string> ResourceTexts::FindLayout(std::string_view className) const {
     auto it = layouts_.find(UpperCase(className));
     if (it == layouts_.end()) return std::nullopt;
-    return it->second;
+    return it->second.text;
+}
+
+std::optional<int> ResourceTexts::FindLayoutLine(std::string_view className) const {
+    auto it = layouts_.find(UpperCase(className));
+    if (it == layouts_.end()) return std::nullopt;
+    return it->second.firstLine;
 }
 
 std::unique_ptr<LanguageModule> LanguageModule::Load(const std::string& path, std::string* error) {
@@ -138,13 +148,20 @@ std::string Module::LoadString(std::string_view id) const {
 }
 
 std::optional<std::string> Module::FindLayout(std::string_view className) const {
+    if (auto layout = FindLayoutText(className)) return std::move(layout->text);
+    return std::nullopt;
+}
+
+std::optional<LayoutText> Module::FindLayoutText(std::string_view className) const {
     if (language_)
-        if (auto layout = language_->Texts().FindLayout(className)) return layout;
+        if (auto layout = language_->Texts().FindLayout(className))
+            return LayoutText{std::move(*layout), language_->FileName(),
+                              language_->Texts().FindLayoutLine(className).value_or(1)};
     for (const auto& file : files_) {
         std::string_view path(file.name);
         std::string base = ExtractFileName(path);
         if (SameText(ExtractFileExt(base), ".form") && SameText(ChangeFileExt(base, ""), className))
-            return std::string(reinterpret_cast<const char*>(file.data), file.size);
+            return LayoutText{std::string(reinterpret_cast<const char*>(file.data), file.size), {}, 1};
     }
     return std::nullopt;
 }

@@ -143,6 +143,17 @@ TBitmap BitmapFromBytes(const TBytes& bytes) {
 }
 void InvalidPropertyValue() { throw EPropertyError("Invalid property value"); }
 void RangeError() { throw ERangeError("Range check error"); }
+void CheckSetBits(const TTypeInfo& setType, std::int64_t bits) {
+    const TTypeInfo* element = setType.CompType();
+    if (!element || element->MinValue() < 0 || element->MaxValue() > 63) return;
+    const auto width = static_cast<unsigned>(element->MaxValue() - element->MinValue() + 1);
+    const std::uint64_t elements = (width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1)
+                                   << element->MinValue();
+    if ((static_cast<std::uint64_t>(bits) & ~elements) == 0) return;
+    throw ERangeError(Format("%d is no value of %s, a set of %s..%s (bits %d..%d)",
+                             {bits, setType.Name(), element->EnumName(element->MinValue()),
+                              element->EnumName(element->MaxValue()), element->MinValue(), element->MaxValue()}));
+}
 }  // namespace detail
 
 // ---- class information

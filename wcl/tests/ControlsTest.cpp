@@ -9,6 +9,7 @@
 #include <wcl/Forms.h>
 #include <wcl/Menus.h>
 #include <wcl/StdCtrls.h>
+#include <wcl/SysUtils.h>
 #include <wcl/TestDriver.h>
 
 using namespace wcl;
@@ -227,7 +228,10 @@ TEST_F(Controls, ListBoxItemsAndSelection) {
     list->SetItemIndex(1);
     EXPECT_TRUE(list->Selected(1));
     EXPECT_EQ(list->SelCount(), -1) << "a single-select list box has no selection count";
-    list->SetItemIndex(7);
+    // An index of no item is refused, and the selection stays.
+    EXPECT_THROW(list->SetItemIndex(7), EListError);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    list->SetItemIndex(-1);
     EXPECT_EQ(list->ItemIndex(), -1);
     list->SetSelected(2, true);
     list->SetSelected(0, false);
@@ -290,15 +294,19 @@ TEST_F(Controls, RadioGroupMakesAButtonPerItem) {
     EXPECT_EQ(group->Buttons(1)->Caption(), "Two");
     group->SetItemIndex(1);
     EXPECT_TRUE(group->Buttons(1)->Checked());
-    group->SetItemIndex(9);
-    EXPECT_EQ(group->ItemIndex(), 2) << "clamped to the last item";
+    EXPECT_THROW(group->SetItemIndex(9), EListError);
+    EXPECT_THROW(group->SetItemIndex(-2), EListError);
+    EXPECT_THROW(group->SetColumns(0), EInvalidOperation);
+    EXPECT_EQ(group->ItemIndex(), 1) << "an index of no item is refused";
+    EXPECT_TRUE(group->Buttons(1)->Checked());
+    group->SetItemIndex(2);
     form->Show();
     TTestDriver::PickItemOf(*group, 0);
     EXPECT_EQ(clicks, (std::vector<int>{1, 2, 0}));
     group->Items()->Delete(2);
     EXPECT_EQ(group->ButtonCount(), 2);
-    group->SetColumns(0);
-    EXPECT_EQ(group->Columns(), 1);
+    group->SetColumns(2);
+    EXPECT_EQ(group->Columns(), 2);
     EXPECT_EQ(group->FindComponent(""), nullptr);
     EXPECT_EQ(form->ComponentCount(), 1) << "the buttons belong to the group";
 }
@@ -520,6 +528,220 @@ TEST_F(Controls, BoundsBeyondTheirRangeAreRefusedAndAlignmentStaysInside) {
     auto* client = Add<TPanel>("client", panel);
     EXPECT_NO_THROW(client->SetAlign(alClient));
     EXPECT_EQ(client->Height(), -MaxControlSide);
+}
+
+}  // namespace
+
+namespace {
+
+// Each position lies within MaxControlPosition, but nested controls add
+// them up: 130 group boxes each MaxControlPosition to the right, then 130
+// each as far to the left, bring the innermost back onto the screen. Its
+// origin, its clicks and the way back from the screen are computed without
+// overflowing on the way (the sanitizer of the tests reports any overflow).
+TEST_F(Controls, NestedPositionsAddUpBeyond32BitsAndComeBack) {
+    form->SetBounds(0, 0, 300, 200);
+    TWinControl* parent = form.get();
+    for (int i = 0; i < 260; ++i) {
+        auto* box = Add<TGroupBox>(("grp" + std::to_string(i)).c_str(), parent);
+        box->SetBounds(i < 130 ? MaxControlPosition : -MaxControlPosition, 0, 200, 100);
+        parent = box;
+    }
+    auto* button = Add<TButton>("btnDeep", parent);
+    button->SetBounds(10, 20, 75, 25);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+
+    // The frames of the form and of each group box lie between the origins.
+    const TPoint formClient = form->ClientOrigin();
+    const TPoint firstClient = dynamic_cast<TWinControl&>(*form->Controls(0)).ClientOrigin();
+    const TPoint groupInsets{firstClient.X - formClient.X - MaxControlPosition, firstClient.Y - formClient.Y};
+    const TPoint expected{formClient.X + 260 * groupInsets.X + 10, formClient.Y + 260 * groupInsets.Y + 20};
+    EXPECT_EQ(button->ClientOrigin(), expected);
+    EXPECT_EQ(button->ClientToScreen({5, 6}), (TPoint{expected.X + 5, expected.Y + 6}));
+    EXPECT_EQ(button->ScreenToClient({expected.X + 5, expected.Y + 6}), (TPoint{5, 6}));
+
+    // Half way, the origin lies beyond 32 bits: held at the edge, off every
+    // screen, and a screen point is far outside the box's client area.
+    auto* middle = dynamic_cast<TWinControl*>(form->FindComponent("grp128"));
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->ClientOrigin().X, INT32_MAX);
+    EXPECT_EQ(middle->ClientToScreen({-5, 0}).X, INT32_MAX);
+    EXPECT_EQ(middle->ScreenToClient({0, 0}).X, INT32_MIN);
+    EXPECT_FALSE(middle->ClientRect().Contains(middle->ScreenToClient(GetCursorPos())));
+
+    TTestDriver::ClickControl(*button);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(GetCursorPos(), button->ClientToScreen({37, 12}));
+}
+
+TEST_F(Controls, OffsetAndInflateHoldRectanglesToThe32BitRange) {
+    EXPECT_EQ(OffsetRect({10, -20, 30, -10}, INT32_MAX, INT32_MIN),
+              (TRect{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN}));
+    EXPECT_EQ(OffsetRect({-10, 0, 10, 5}, 3, -4), (TRect{-7, -4, 13, 1}));
+    EXPECT_EQ(InflateRect({-10, -10, 10, 10}, INT32_MAX, 1), (TRect{INT32_MIN, -11, INT32_MAX, 11}));
+    EXPECT_TRUE(OffsetRect({0, 0, 100, 100}, INT32_MAX, 0).IsEmpty());
+}
+
+// A client size is the size of the client area a control gets, whatever was
+// set before it; a value it cannot have is refused with its own name and
+// value, and the control stays as it was.
+TEST_F(Controls, ClientSizesAreTheValuesSetAndBadOnesAreRefusedByName) {
+    form->SetBorderStyle(bsSizeable);
+    form->SetBounds(0, 0, 400, 300);
+    const TSize frame{form->Width() - form->ClientWidth(), form->Height() - form->ClientHeight()};
+    ASSERT_GT(frame.cy, frame.cx);
+    const struct {
+        int value;
+        const char* message;  // empty: taken
+    } heights[] = {
+        {301, ""},
+        {-100, "ClientHeight -100 is out of range (allowed: 0.."},
+        {301, ""},
+        {-32769, "ClientHeight -32769 is out of range"},
+        {301, ""},
+        {0, ""},
+        {200, ""},
+        {MaxControlSide, "ClientHeight 32768 is out of range"},
+        {INT32_MIN, "ClientHeight -2147483648 is out of range"},
+        {INT32_MAX, "ClientHeight 2147483647 is out of range"},
+        {7, ""},
+    };
+    for (bool shown : {false, true}) {
+        if (shown) form->Show();
+        for (const auto& c : heights) {
+            SCOPED_TRACE(std::to_string(c.value) + (shown ? " shown" : ""));
+            const TRect before = form->BoundsRect();
+            const int clientBefore = form->ClientHeight();
+            if (*c.message) {
+                try {
+                    form->SetClientHeight(c.value);
+                    ADD_FAILURE() << "taken";
+                } catch (const EInvalidOperation& e) {
+                    EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << e.Message();
+                }
+                EXPECT_EQ(form->BoundsRect(), before);
+                EXPECT_EQ(form->ClientHeight(), clientBefore);
+            } else {
+                form->SetClientHeight(c.value);
+                EXPECT_EQ(form->ClientHeight(), c.value);
+                EXPECT_EQ(form->Height(), c.value + frame.cy);
+            }
+        }
+        // A height the frame alone leaves at 0 still has its frame.
+        form->SetHeight(-50);
+        form->SetClientHeight(301);
+        EXPECT_EQ(form->ClientHeight(), 301);
+        form->SetWidth(-50);
+        form->SetClientWidth(333);
+        EXPECT_EQ(form->ClientWidth(), 333);
+        EXPECT_EQ(form->Width(), 333 + frame.cx);
+        // The range names what this form can take: the pixels of the whole
+        // window count too.
+        form->SetClientHeight(30000);
+        try {
+            form->SetClientWidth(5000);
+            ADD_FAILURE() << "taken";
+        } catch (const EInvalidOperation& e) {
+            EXPECT_EQ(e.Message(), Format("ClientWidth 5000 is out of range (allowed: 0..%d)",
+                                          {MaxControlPixels / form->Height() - frame.cx}));
+        }
+        form->SetClientHeight(100);
+    }
+}
+
+// Values that a property cannot hold are refused with a message that names
+// the property and the value, and change nothing; values it can hold read
+// back as they were set.
+TEST_F(Controls, ConstraintsFontSizesSetsAndButtonSizesRefuseWhatTheyCannotHold) {
+    auto* panel = Add<TPanel>("pnl");
+    panel->SetBounds(0, 0, 100, 80);
+    struct Case {
+        const char* property;
+        std::int64_t value;
+        const char* message;  // empty: taken and read back
+    };
+    const Case cases[] = {
+        {"Constraints.MinWidth", -1, "Constraints.MinWidth -1 is out of range (allowed: 0..32768)"},
+        {"Constraints.MaxHeight", INT32_MIN, "Constraints.MaxHeight -2147483648 is out of range (allowed: 0..32768)"},
+        {"Constraints.MaxWidth", INT32_MAX, "Constraints.MaxWidth 2147483647 is out of range (allowed: 0..32768)"},
+        {"Constraints.MinHeight", 50, ""},
+        {"Constraints.MinHeight", MaxControlSide, ""},
+        {"Constraints.MinWidth", 30000,
+         "Constraints.MinWidth 30000 cannot be applied: Control size 30000 x 32768 is out of range"},
+        {"Constraints.MinHeight", 0, ""},
+        {"Font.Size", INT32_MAX, "Font size 2147483647 is out of range (allowed: -24576..24576)"},
+        {"Font.Size", INT32_MIN, "Font size -2147483648 is out of range"},
+        {"Font.Size", -1610612736, "Font size -1610612736 is out of range"},
+        {"Font.Size", 24577, "Font size 24577 is out of range"},
+        {"Font.Size", 24576, ""},
+        {"Font.Size", -24576, ""},
+        {"Font.Size", 12, ""},
+        {"Font.Height", INT32_MIN, "Font height -2147483648 is out of range (allowed: -32768..32768)"},
+        {"Font.Height", 32769, "Font height 32769 is out of range"},
+        {"Font.Height", -32768, ""},
+        {"Font.Height", -11, ""},
+        {"Font.Style", INT64_MIN,
+         "-9223372036854775808 is no value of TFontStyles, a set of fsBold..fsStrikeOut (bits 0..3)"},
+        {"Font.Style", 16, "16 is no value of TFontStyles"},
+        {"Font.Style", -1, "-1 is no value of TFontStyles"},
+        {"Font.Style", 15, ""},
+        {"Anchors", INT64_MIN, "-9223372036854775808 is no value of TAnchors, a set of akLeft..akBottom (bits 0..3)"},
+        {"Anchors", 1 << 4, "16 is no value of TAnchors"},
+        {"Anchors", 0b1010, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " = " + std::to_string(c.value));
+        TObject* object = panel;
+        std::string name = c.property;
+        if (std::size_t dot = name.find('.'); dot != std::string::npos) {
+            object = GetObjectProp(*panel, name.substr(0, dot));
+            name = name.substr(dot + 1);
+        }
+        const std::int64_t before = GetOrdProp(*object, name);
+        if (*c.message) {
+            try {
+                SetOrdProp(*object, name, c.value);
+                ADD_FAILURE() << "taken";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << e.Message();
+            }
+            EXPECT_EQ(GetOrdProp(*object, name), before);
+        } else {
+            SetOrdProp(*object, name, c.value);
+            EXPECT_EQ(GetOrdProp(*object, name), c.value);
+        }
+    }
+    EXPECT_EQ(panel->BoundsRect(), (TRect{0, 0, 100, MaxControlSide}));
+
+    auto* bar = Add<TToolBar>("tlb");
+    auto* tool = Create<TToolButton>(*form);
+    tool->SetParent(bar);
+    bar->SetButtonWidth(3000);
+    const struct {
+        bool height;
+        int value;
+        const char* message;
+    } sizes[] = {
+        {true, 40000, "ButtonHeight 40000 is out of range (allowed: 0..32768)"},
+        {true, -1, "ButtonHeight -1 is out of range (allowed: 0..32768)"},
+        {false, INT32_MIN, "ButtonWidth -2147483648 is out of range (allowed: 0..32768)"},
+        {true, 32768, "ButtonHeight 32768 cannot be applied: Control size 3000 x 32768 is out of range"},
+    };
+    for (const auto& s : sizes) {
+        try {
+            s.height ? bar->SetButtonHeight(s.value) : bar->SetButtonWidth(s.value);
+            ADD_FAILURE() << s.message;
+        } catch (const EInvalidOperation& e) {
+            EXPECT_EQ(e.Message().rfind(s.message, 0), 0u) << e.Message();
+        }
+        EXPECT_EQ(bar->ButtonHeight(), 22);
+        EXPECT_EQ(bar->ButtonWidth(), 3000);
+        EXPECT_EQ(tool->BoundsRect().Height(), 22);
+    }
+    bar->SetButtonHeight(900);
+    EXPECT_EQ(tool->Height(), 900);
 }
 
 }  // namespace

@@ -240,6 +240,50 @@ TEST(FormReader, FormsComeFromTheModuleAndItsLanguageModule) {
     }
 }
 
+// A layout from a language module: every error puts the file and the file's
+// own line in front, and names the property that stands on that line.
+TEST(FormReader, ErrorsInALanguageModulesLayoutNameTheFileAndItsLine) {
+    struct Case {
+        const char* body;  // the lines between "object dlgSample: TdlgSample" and "end"
+        const char* error;
+    };
+    // The layout's first line is line 5 of the file, so the body begins on line 6.
+    const Case cases[] = {
+        {"  Caption = 'x'\n  Left = 'x'\n", "Error reading dlgSample.Left: Invalid property value"},
+        {"  Caption = 'x'\n  Width = 40000\n", "Error reading dlgSample.Width: "},
+        {"  Caption = 'x'\n  ActiveControl = edMissing\n",
+         "Error reading dlgSample.ActiveControl: Component edMissing not found"},
+        {"  Caption = 'x'\n  object x: TNoSuchClass\n  end\n", "Class TNoSuchClass not found"},
+        {"  object a: TButton\n  end\n  object A: TEdit\n  end\n", "A component named A already exists"},
+        {"  Caption = 'x'\n  Caption = 'open\n", "Unterminated string"},
+        {"  object lv: TListView\n    Columns = <\n      item\n        Width = 90\n      end\n      item\n"
+         "        Width = 'x'\n      end>\n  end\n",
+         "Error reading lv.Columns[1].Width: Invalid property value"},
+    };
+    const int lines[] = {7, 7, 7, 7, 8, 7, 12};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.body);
+        Module module("sample", {}, nullptr);
+        module.SetResourceModule(std::make_unique<LanguageModule>(
+            "/opt/zq/sample.deu", std::string("[Strings]\r\nx=y\r\n\r\n[Form TdlgSample]\r\n"
+                                              "object dlgSample: TdlgSample\r\n") +
+                                      c.body + "end\n[Strings]\ny=z\n"));
+        auto dlg = MakeComponent<TdlgSample>();
+        try {
+            dlg->CreateFromLayout(module);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            const std::string expected = "/opt/zq/sample.deu, line " + std::to_string(lines[i]) + ": " + c.error;
+            EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected) << e.what();
+            EXPECT_EQ(std::string(e.what()).find(" on line "), std::string::npos) << e.what();
+        }
+    }
+    // The module's own layouts, compiled in, keep the line at the end.
+    EXPECT_EQ(ReadError("object dlgSample: TdlgSample\n\n  Left = 'x'\nend\n"),
+              "Error reading dlgSample.Left: Invalid property value on line 3");
+}
+
 TEST(FormReader, ASecondFormOfAClassGetsANameOfItsOwn) {
     auto* first = Create<TdlgSample>(*Application);
     first->ReadLayout("object dlgSample: TdlgSample\nend\n");
@@ -266,12 +310,13 @@ TEST(FormReader, ReportsWhatItCannotRead) {
         {"object dlgSample: TdlgSample\n  OnCreate = Nope\nend\n",
          "Error reading dlgSample.OnCreate: Method Nope not found on line 2"},
         {"object dlgSample: TdlgSample\n  ActiveControl = edMissing\nend\n",
-         "Error reading dlgSample.ActiveControl: Component edMissing not found"},
-        {"object dlgSample: TdlgSample\n  object x: TNoSuchClass\n  end\nend\n", "Class TNoSuchClass not found"},
+         "Error reading dlgSample.ActiveControl: Component edMissing not found on line 2"},
+        {"object dlgSample: TdlgSample\n  object x: TNoSuchClass\n  end\nend\n",
+         "Class TNoSuchClass not found on line 2"},
         {"object dlgSample: TdlgSample\n  Caption = 'open\nend\n", "Unterminated string on line 2"},
         {"object dlgSample: TdlgSample\n  Caption = 'a'\n", "'end' expected on line 3"},
         {"object dlgSample: TdlgSample\n  object a: TButton\n  end\n  object A: TEdit\n  end\nend\n",
-         "A component named A already exists"},
+         "A component named A already exists on line 4"},
         {"object dlgSample: TdlgSample\n  Font.Nothing = 1\nend\n",
          "Error reading dlgSample.Font.Nothing: Property Nothing does not exist on line 2"},
         // Bounds the class library cannot compute with.
@@ -282,8 +327,7 @@ TEST(FormReader, ReportsWhatItCannotRead) {
          "Error reading dlgSample.Width: Control size 2147483647 x 240 is out of range (allowed: up to 32768 a "
          "side and 67108864 pixels in all) on line 2"},
         {"object dlgSample: TdlgSample\n  ClientWidth = 2147483647\nend\n",
-         "Error reading dlgSample.ClientWidth: Control size 2147483647 x 240 is out of range (allowed: up to 32768 "
-         "a side and 67108864 pixels in all) on line 2"},
+         "Error reading dlgSample.ClientWidth: ClientWidth 2147483647 is out of range (allowed: 0..32760) on line 2"},
         {"object dlgSample: TdlgSample\n  Width = 20000\n  Height = 20000\nend\n",
          "Error reading dlgSample.Height: Control size 20000 x 20000 is out of range (allowed: up to 32768 a side "
          "and 67108864 pixels in all) on line 3"},

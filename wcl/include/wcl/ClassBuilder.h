@@ -106,6 +106,9 @@ TValue ToValue(const V& value) {
 
 [[noreturn]] WCL_API void InvalidPropertyValue();
 [[noreturn]] WCL_API void RangeError();
+// Raises ERangeError for a set value with a bit that stands for no element
+// of the set's type: the set could not keep it.
+WCL_API void CheckSetBits(const TTypeInfo& setType, std::int64_t bits);
 
 template <class V>
 V FromValue(const TValue& value, const TTypeInfo& type) {
@@ -132,6 +135,7 @@ V FromValue(const TValue& value, const TTypeInfo& type) {
         auto* ordinal = std::get_if<std::int64_t>(&value);
         if (!ordinal) InvalidPropertyValue();
         if constexpr (BitSet<V>) {
+            CheckSetBits(type, *ordinal);
             return V::FromBits(static_cast<std::uint64_t>(*ordinal));
         } else {
             if (*ordinal < type.MinValue() || *ordinal > type.MaxValue()) RangeError();

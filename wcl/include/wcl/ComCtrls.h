@@ -321,6 +321,9 @@ protected:
     void AlignControls(TRect& rect) override;
 
 private:
+    // A button size of 0..MaxControlSide, taken when every button can have
+    // it; otherwise EInvalidOperation naming the property (name) and value.
+    void SetButtonSize(const char* name, int& field, int value);
     int buttonWidth_ = 23;
     int buttonHeight_ = 22;
     bool flat_ = false;

@@ -208,7 +208,8 @@ private:
     TFontData data_;
 };
 
-// Least and greatest sizes of a control; 0 means no bound.
+// Least and greatest sizes of a control; 0 means no bound. A bound outside
+// 0..MaxControlSide raises EInvalidOperation.
 // The bounds a control may have, which every sum of positions and sizes in
 // the class library can be computed with: a position (Left, Top) within
 // MaxControlPosition either way; a size within MaxControlSide either way
@@ -237,8 +238,9 @@ public:
 
 private:
     // Takes the four bounds and applies them to the control; when the
-    // control refuses its new size, the old bounds come back.
-    void Change(int minWidth, int minHeight, int maxWidth, int maxHeight);
+    // control refuses its new size, the old bounds come back and the error
+    // names the bound set (name) and its value.
+    void Change(const char* name, int value, int minWidth, int minHeight, int maxWidth, int maxHeight);
     void Changed();
     TControl* control_;
     int maxHeight_ = 0, maxWidth_ = 0, minHeight_ = 0, minWidth_ = 0;
@@ -269,10 +271,19 @@ public:
     virtual TRect ClientRect() const;
     int ClientWidth() const { return ClientRect().Width(); }
     int ClientHeight() const { return ClientRect().Height(); }
+    // The size becomes the client size plus the frame around the client
+    // area. A negative client size, or one whose bounds SetBounds would
+    // refuse, raises EInvalidOperation naming the property and the value.
     void SetClientWidth(int value);
     void SetClientHeight(int value);
-    // The screen position of the client area's top left corner.
-    virtual TPoint ClientOrigin() const;
+    // The screen position of the client area's top left corner. Each
+    // control's position lies within MaxControlPosition, but a chain of
+    // nested controls adds them up beyond 32 bits (and may come back into
+    // range further down), so the sums are made in 64 bits. A point that
+    // still lies beyond the 32-bit range is held at its edge: it is off every
+    // screen and outside every control, as the true point is.
+    virtual TPoint64 ClientOrigin64() const;
+    TPoint ClientOrigin() const { return SaturatePoint(ClientOrigin64()); }
     TPoint ClientToScreen(TPoint p) const;
     TPoint ScreenToClient(TPoint p) const;
 
@@ -413,6 +424,8 @@ protected:
     void RequestAlign();
     void ControlStateInclude(TControlStateFlag flag) { controlState_.Include(flag); }
     void ControlStateExclude(TControlStateFlag flag) { controlState_.Exclude(flag); }
+    // What lies between the bounds and the client area, both sides together.
+    virtual TSize NonClientSize() const { return {}; }
     // Stores a text without the change notification (the control keeps it).
     void StoreText(const std::string& text) { text_ = text; }
 
@@ -421,6 +434,7 @@ private:
     friend class TCustomForm;
     friend class TControlFont;
     friend class TSizeConstraints;
+    void SetClientSize(bool horizontal, int value);
     void HandleMouseDown(TMessage& message, TMouseButton button, bool doubleClick);
     void HandleMouseUp(TMessage& message, TMouseButton button);
     void ParentFontChanged();
@@ -514,7 +528,8 @@ public:
     void SetImeName(const std::string& name) { imeName_ = name; }
 
     TRect ClientRect() const override;
-    TPoint ClientOrigin() const override;
+    TPoint64 ClientOrigin64() const override;
+    TSize NonClientSize() const override;
     void SetBounds(int left, int top, int width, int height) override;
     void Realign();
     void DisableAlign() { ++alignLevel_; }

@@ -55,8 +55,14 @@ public:
     virtual void DefineProperty(std::string_view name, ReadProc read, WriteProc write, bool hasData) = 0;
 };
 
-// Reads a layout into root (typically a form under construction).
+// Reads a layout into root (typically a form under construction). An error
+// gives the line it concerns: "... on line 3".
 WCL_API void ReadComponentFromText(std::string_view text, TComponent& root);
+// As above, for a layout that begins on line firstLine of the file fileName
+// (a language module): an error puts the file and the file's own line in
+// front, "/path/mainaddon.deu, line 12: Error reading dlgOptions.Width: ...".
+WCL_API void ReadComponentFromText(std::string_view text, TComponent& root, std::string_view fileName,
+                                   int firstLine);
 // Creates the root of a layout by its class name (held by the result) and reads it.
 WCL_API TComponentPtr<TComponent> CreateComponentFromText(std::string_view text);
 

@@ -12,6 +12,20 @@ struct TPoint {
     friend constexpr bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// A point that sums of 32-bit positions make: wide enough that no chain of
+// them overflows.
+struct TPoint64 {
+    std::int64_t X = 0;
+    std::int64_t Y = 0;
+    friend constexpr bool operator==(const TPoint64&, const TPoint64&) = default;
+};
+
+// A coordinate held to the 32-bit range.
+constexpr std::int32_t SaturateCoordinate(std::int64_t value) {
+    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(value);
+}
+constexpr TPoint SaturatePoint(TPoint64 p) { return {SaturateCoordinate(p.X), SaturateCoordinate(p.Y)}; }
+
 struct TSize {
     std::int32_t cx = 0;
     std::int32_t cy = 0;
@@ -43,6 +57,8 @@ constexpr TRect Bounds(std::int32_t left, std::int32_t top, std::int32_t width, 
     return {left, top, left + width, top + height};
 }
 
+// OffsetRect and InflateRect hold their results to the 32-bit range, so
+// that a far offset (a scroll by a whole range) cannot wrap around.
 // The common part of a and b; (0, 0, 0, 0) when they do not overlap.
 WCL_API TRect IntersectRect(const TRect& a, const TRect& b);
 // The smallest rectangle holding both; an empty rectangle adds nothing.

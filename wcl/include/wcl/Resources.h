@@ -20,6 +20,15 @@ struct ResourceFile {
     std::size_t size;
 };
 
+// A form layout and where it stands: a [Form] section of a language module
+// (the file and the file's line the layout begins on), or a layout file
+// compiled into the module (no file name).
+struct LayoutText {
+    std::string text;
+    std::string fileName;
+    int firstLine = 1;
+};
+
 // Resource strings and form layouts read from text: the module's own
 // strings.txt, or a language module. The format:
 //   [Strings]            id=text lines; "\n", "\r", "\t" and "\\" escape
@@ -30,10 +39,16 @@ public:
     static ResourceTexts Parse(std::string_view text, bool stringsWithoutHeader);
     std::optional<std::string> FindString(std::string_view id) const;
     std::optional<std::string> FindLayout(std::string_view className) const;
+    // The line of the text that a layout's first line is (the line after its header).
+    std::optional<int> FindLayoutLine(std::string_view className) const;
 
 private:
+    struct Layout {
+        std::string text;
+        int firstLine = 1;
+    };
     std::map<std::string, std::string, std::less<>> strings_;
-    std::map<std::string, std::string, std::less<>> layouts_;  // keyed by upper-case class name
+    std::map<std::string, Layout, std::less<>> layouts_;  // keyed by upper-case class name
 };
 
 // A language module: a text file read as data beside the library, never loaded as code.
@@ -70,6 +85,8 @@ public:
     std::string LoadString(std::string_view id) const;
     // A form layout by class name: the language module's, else <ClassName>.form.
     std::optional<std::string> FindLayout(std::string_view className) const;
+    // As FindLayout, with where the layout stands, for messages about it.
+    std::optional<LayoutText> FindLayoutText(std::string_view className) const;
     // A compiled-in file by its relative path; language modules never replace these.
     std::optional<std::span<const unsigned char>> FindFile(std::string_view name) const;
     // A named bitmap: a file anywhere in resources/ whose name without
