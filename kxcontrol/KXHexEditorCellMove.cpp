@@ -53,10 +53,12 @@ bool TCustomKXHexEditor::CheckCellMove(std::int32_t col, std::int64_t row) {
     // made stays, also when the release lands where the caret cannot go.
     const bool leftButton = IsPressed(wcl::VK_LBUTTON) || releasingDrag_;
     if (!IsPressed(wcl::VK_SHIFT) && !leftButton) ResetSelection(true);
-    // A cell the caret cannot take sends it elsewhere; where that is the
-    // cell it holds, nothing moves (and a selection is not stretched to it).
-    auto redirect = [this](const TCellCoord& cell) {
-        if (cell != Current()) MoveTo(cell);
+    // A cell the caret cannot take sends it elsewhere. For the mouse, where
+    // that is the cell it holds nothing moves, so that a click past the data
+    // selects nothing. A key moves there all the same: Shift+Ctrl+Right on
+    // the last byte selects it, as Shift+Right and Shift+Ctrl+End do.
+    auto redirect = [this, leftButton](const TCellCoord& cell) {
+        if (cell != Current() || !leftButton) MoveTo(cell);
     };
     const std::int64_t size = GetDataSize();
     const std::int64_t p = PositionAtCell(col, row);

@@ -688,7 +688,12 @@ void TkxCustomGrid::UpdateAxisRange(TGridAxis axis, std::int32_t width, std::int
 }
 
 void TkxCustomGrid::UpdateScrollRange() {
-    if (scrollBars_ == ssNone || !HandleAllocated() || !Showing()) return;
+    // A grid that is not showing catches up when it is shown (CM_SHOWINGCHANGED).
+    if (Showing()) LayOutScrollBarsAsShown();
+}
+
+void TkxCustomGrid::LayOutScrollBarsAsShown() {
+    if (scrollBars_ == ssNone || !HandleAllocated()) return;
     HWND window = Handle();
     const bool horizontal = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
     const bool vertical = scrollBars_ == ssVertical || scrollBars_ == ssBoth;

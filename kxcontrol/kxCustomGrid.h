@@ -146,6 +146,11 @@ public:
     // The parts of r1 and r2 that are not common to both, as up to four
     // rectangles (left, top, right, bottom bands); empty ones are (0, 0, 0, 0).
     static std::array<wcl::TRect, 4> DifferenceRects(const wcl::TRect& r1, const wcl::TRect& r2);
+    // Brings the scroll bars in line as UpdateScrollRange does once the grid
+    // is showing, also while it is not: shown only where cells do not fit,
+    // ranges and pages from the grid. For a picture of a grid that no screen
+    // shows; a hidden grid otherwise leaves its bars alone, at no cost.
+    void LayOutScrollBarsAsShown();
 
     void WndProc(wcl::TMessage& message) override;
 

@@ -66,8 +66,8 @@ inline bool ViewCellColors(kxcontrol::TKXHexEditor& view, std::int64_t position,
 // "{Right}", "{Shift+End}"); "{{}" types a brace. Raises wcl::Exception for
 // a key name it does not know, before anything is sent.
 void SendViewKeys(kxcontrol::TKXHexEditor& view, std::string_view keys);
-// The view as painted now, with its glyphs, as a PNG file. Raises for a
-// path that cannot be written.
+// The view as painted now, with its glyphs and the scroll bars it would
+// show on a screen, as a PNG file. Raises for a path that cannot be written.
 void SaveViewPicture(kxcontrol::TKXHexEditor& view, const std::string& path);
 
 }  // namespace zqhost

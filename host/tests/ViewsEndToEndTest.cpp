@@ -18,6 +18,7 @@
 #include <wcl/Forms.h>
 #include <wcl/Png.h>
 #include <wcl/RecordingCanvas.h>
+#include <wcl/ScrollBars.h>
 
 #include "ZqHostRun.h"
 
@@ -311,6 +312,9 @@ TEST(ViewPicture, SnapshotShowsSelectionChangeMarksAndBookmarksAsTheControlPaint
     view->ChangeBytes("XYZ", 35, 3);
     reference.Select(66, 10);
     view->HandleNeeded();  // as every view of the host has
+    // 100 bytes fit: the picture shows no scroll bar, as a screen would not.
+    view->LayOutScrollBarsAsShown();
+    EXPECT_EQ(wcl::ScrollBarSpace(view->Handle()).cx + wcl::ScrollBarSpace(view->Handle()).cy, 0);
     const wcl::TBitmap expected = wcl::RenderControl(*view);
     ASSERT_EQ(picture.Width(), 760);
     ASSERT_EQ(picture.Height(), 400);

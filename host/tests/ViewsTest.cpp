@@ -7,13 +7,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include <KXHexEditor.h>
 #include <wcl/Color.h>
 #include <wcl/FontMetrics.h>
 #include <wcl/Forms.h>
 #include <wcl/Painting.h>
+#include <wcl/Png.h>
+#include <wcl/ScrollBars.h>
+#include <wcl/SystemMetrics.h>
 
 #include "Documents.h"
 #include "Host.h"
@@ -122,6 +127,80 @@ TEST_F(Views, ADocumentCostsNoPixelsAndNoNoticeOfTheOthers) {
     host.SnapshotView(picture.string());
     EXPECT_GT(fs::file_size(picture), 0u);
     EXPECT_EQ(wcl::GetWindowSurface(documents.front()->View().Handle()), nullptr);
+    fs::remove(picture);
+}
+
+// A picture shows the view as it would stand on a screen, although no screen
+// shows the host's window: a scroll bar only where the cells do not fit, with
+// the grid's range and page, its thumb where the first shown row is.
+TEST_F(Views, APictureShowsTheScrollBarsAViewOnAScreenWouldShow) {
+    fs::path small = TempFile("bars-small.bin", std::string(300, 's'));
+    fs::path large = TempFile("bars-large.bin", std::string(100000, 'L'));
+    fs::path picture = TempFile("bars.png", "");
+    Host host(Options{});
+    // The picture's right-hand strip, one pixel a row from the top to the
+    // bottom of the client area, where a vertical bar would be drawn.
+    auto strip = [&](kxcontrol::TKXHexEditor& view) {
+        host.SnapshotView(picture.string());
+        std::ifstream in(picture, std::ios::binary);
+        const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+        const wcl::TBitmap bitmap = wcl::DecodePng(png);
+        EXPECT_EQ(bitmap.Width(), view.Width());
+        const std::int32_t inset =
+            (view.Width() - view.ClientWidth() - wcl::ScrollBarSpace(view.Handle()).cx) / 2;
+        const std::int32_t x = view.Width() - inset - wcl::GetSystemMetrics(wcl::SM_CXVSCROLL) / 2 - 1;
+        std::vector<wcl::TColor> colors;
+        for (std::int32_t y = inset; y < view.Height() - inset; ++y) colors.push_back(bitmap.Pixel(x, y));
+        return colors;
+    };
+    const wcl::TColor track = wcl::ColorToRGB(wcl::clScrollBar), face = wcl::ColorToRGB(wcl::clBtnFace);
+    auto thumbTop = [&](const std::vector<wcl::TColor>& colors) {
+        const std::int32_t bar = wcl::GetSystemMetrics(wcl::SM_CXVSCROLL);
+        for (std::size_t y = static_cast<std::size_t>(bar); y < colors.size(); ++y)
+            if (colors[y] != track) return static_cast<std::int64_t>(y) - bar;
+        return std::int64_t{-1};
+    };
+
+    // 300 bytes fit the view: no bar, and the data where one would be.
+    kxcontrol::TKXHexEditor& fits = host.OpenDocument(small.string()).View();
+    const std::vector<wcl::TColor> fitting = strip(fits);
+    EXPECT_FALSE(wcl::IsScrollBarVisible(fits.Handle(), wcl::SB_VERT));
+    EXPECT_FALSE(wcl::IsScrollBarVisible(fits.Handle(), wcl::SB_HORZ));
+    EXPECT_EQ(std::count(fitting.begin(), fitting.end(), track), 0) << "no track is drawn";
+    EXPECT_EQ(std::count(fitting.begin(), fitting.end(), face), 0) << "no button or thumb is drawn";
+    // Laying the bars out for the picture leaves the view as it was: no pixels,
+    // nothing waiting to be painted.
+    EXPECT_EQ(wcl::GetWindowSurface(fits.Handle()), nullptr);
+    EXPECT_TRUE(wcl::WindowsNeedingPaint().empty());
+
+    // 100,000 bytes do not: a vertical bar over the rows, one page a view.
+    kxcontrol::TKXHexEditor& tall = host.OpenDocument(large.string()).View();
+    const std::vector<wcl::TColor> top = strip(tall);
+    ASSERT_TRUE(wcl::IsScrollBarVisible(tall.Handle(), wcl::SB_VERT));
+    EXPECT_FALSE(wcl::IsScrollBarVisible(tall.Handle(), wcl::SB_HORZ)) << "every column fits";
+    wcl::TScrollInfo info;
+    info.Mask = wcl::SIF_ALL;
+    ASSERT_TRUE(wcl::GetScrollInfo(tall.Handle(), wcl::SB_VERT, info));
+    EXPECT_EQ(info.Min, 2);
+    EXPECT_EQ(info.Max, tall.RowCount() - 1);
+    EXPECT_EQ(tall.RowCount(), 2 + 100000 / 16);
+    EXPECT_EQ(static_cast<std::int64_t>(info.Page), tall.VisibleRowCount());
+    EXPECT_GT(info.Page, 10u);
+    EXPECT_EQ(info.Pos, 2);
+    const std::int64_t trackLength =
+        static_cast<std::int64_t>(top.size()) - 2 * wcl::GetSystemMetrics(wcl::SM_CXVSCROLL);
+    EXPECT_EQ(thumbTop(top), 0) << "the first page puts the thumb at the top";
+    // Half way down the data the thumb is half way down its track.
+    tall.SetTopRow(tall.RowCount() / 2);
+    const std::int64_t middle = thumbTop(strip(tall));
+    ASSERT_TRUE(wcl::GetScrollInfo(tall.Handle(), wcl::SB_VERT, info));
+    EXPECT_EQ(info.Pos, tall.RowCount() / 2);
+    EXPECT_GT(middle, trackLength * 2 / 5);
+    EXPECT_LT(middle, trackLength * 3 / 5);
+
+    fs::remove(small);
+    fs::remove(large);
     fs::remove(picture);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -467,5 +468,144 @@ TEST_F(Keyboard, KeysAfterReadOnlyViewFlipsStayInsideTheGrid) {
     EXPECT_LT(editor->Row(), editor->RowCount());
     EXPECT_EQ(CaretPosition(), 31);
 }
+
+}  // namespace
+
+// Shift chords with the caret on the first and on the last byte, in both
+// fields, in overwrite and insert mode and in ANSI and unicode character
+// mode. 40 bytes, 16 a row: data rows 2 to 4, the last one holding 32 .. 39;
+// every row is shown, so a page is three rows. A move that lands on the cell
+// the caret holds (or that CheckCellMove sends back there) still extends the
+// selection to it, as any other move does.
+namespace {
+
+using Selected = std::vector<std::int64_t>;  // anchor end, begin, end
+
+const Selected kNone{-1, -1, -1};
+
+struct Chord {
+    const char* name;
+    std::uint16_t key;
+    bool ctrl;
+};
+
+// clang-format off
+const Chord kChords[] = {
+    {"Left", wcl::VK_LEFT, false},     {"Right", wcl::VK_RIGHT, false},     {"Ctrl+Left", wcl::VK_LEFT, true},
+    {"Ctrl+Right", wcl::VK_RIGHT, true}, {"Home", wcl::VK_HOME, false},    {"End", wcl::VK_END, false},
+    {"Ctrl+Home", wcl::VK_HOME, true}, {"Ctrl+End", wcl::VK_END, true},     {"Up", wcl::VK_UP, false},
+    {"Down", wcl::VK_DOWN, false},     {"PageUp", wcl::VK_PRIOR, false},    {"PageDown", wcl::VK_NEXT, false},
+    {"Ctrl+PageUp", wcl::VK_PRIOR, true}, {"Ctrl+PageDown", wcl::VK_NEXT, true},
+};
+// clang-format on
+constexpr std::size_t kChordCount = std::size(kChords);
+
+struct EdgeCase {
+    const char* name;
+    bool insert;
+    bool unicode;
+    Caret at;
+    Selected after[kChordCount];  // in the order of kChords
+};
+
+// Overwrite mode selects every byte from the anchor's to the new cell's unit;
+// insert mode the bytes between two boundaries (none when they meet).
+// clang-format off
+const EdgeCase kEdgeCases[] = {
+    {"FirstHexOverwrite", false, false, {0},
+     {{0, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 15}, {0, 0, 0}, {0, 0, 15}, {0, 0, 0}, {0, 0, 39}, kNone,
+      {0, 0, 16}, {0, 0, 0}, {0, 0, 32}, {0, 0, 0}, {0, 0, 32}}},
+    {"FirstCharOverwrite", false, false, {0, true},
+     {{0, 0, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 15}, {0, 0, 0}, {0, 0, 15}, {0, 0, 0}, {0, 0, 39}, kNone,
+      {0, 0, 16}, {0, 0, 0}, {0, 0, 32}, {0, 0, 0}, {0, 0, 32}}},
+    {"LastHexOverwrite", false, false, {39},
+     {{39, 38, 39}, {39, 39, 39}, {39, 32, 39}, {39, 39, 39}, {39, 32, 39}, {39, 39, 39}, {39, 0, 39},
+      {39, 39, 39}, {39, 23, 39}, kNone, {39, 7, 39}, {39, 39, 39}, {39, 7, 39}, {39, 39, 39}}},
+    {"LastCharOverwrite", false, false, {39, true},
+     {{39, 38, 39}, {39, 39, 39}, {39, 32, 39}, {39, 39, 39}, {39, 32, 39}, {39, 39, 39}, {39, 0, 39},
+      {39, 39, 39}, {39, 23, 39}, kNone, {39, 7, 39}, {39, 39, 39}, {39, 7, 39}, {39, 39, 39}}},
+    {"FirstHexInsert", true, false, {0},
+     {kNone, {0, 0, 0}, kNone, {0, 0, 14}, kNone, {0, 0, 14}, kNone, {0, 0, 39}, kNone, {0, 0, 15}, kNone,
+      {0, 0, 31}, kNone, {0, 0, 31}}},
+    {"FirstCharInsert", true, false, {0, true},
+     {kNone, {0, 0, 0}, kNone, {0, 0, 14}, kNone, {0, 0, 14}, kNone, {0, 0, 39}, kNone, {0, 0, 15}, kNone,
+      {0, 0, 31}, kNone, {0, 0, 31}}},
+    {"LastHexInsert", true, false, {39},
+     {{38, 38, 38}, {39, 39, 39}, {38, 32, 38}, {39, 39, 39}, {38, 32, 38}, {39, 39, 39}, {38, 0, 38},
+      {39, 39, 39}, {38, 23, 38}, kNone, {38, 7, 38}, kNone, {38, 7, 38}, kNone}},
+    {"LastCharInsert", true, false, {39, true},
+     {{38, 38, 38}, {39, 39, 39}, {38, 32, 38}, {39, 39, 39}, {38, 32, 38}, {39, 39, 39}, {38, 0, 38},
+      {39, 39, 39}, {38, 23, 38}, kNone, {38, 7, 38}, kNone, {38, 7, 38}, kNone}},
+    // Unicode mode: units of two bytes; a character cell stands for its unit.
+    {"FirstHexUnicodeOverwrite", false, true, {0},
+     {{0, 0, 1}, {0, 0, 3}, {0, 0, 1}, {0, 0, 15}, {0, 0, 1}, {0, 0, 15}, {0, 0, 1}, {0, 0, 39}, kNone,
+      {0, 0, 17}, {0, 0, 1}, {0, 0, 33}, {0, 0, 1}, {0, 0, 33}}},
+    {"FirstCharUnicodeOverwrite", false, true, {0, true},
+     {{0, 0, 1}, {0, 0, 3}, {0, 0, 1}, {0, 0, 15}, {0, 0, 1}, {0, 0, 15}, {0, 0, 1}, {0, 0, 39}, kNone,
+      {0, 0, 17}, {0, 0, 1}, {0, 0, 33}, {0, 0, 1}, {0, 0, 33}}},
+    {"LastHexUnicodeOverwrite", false, true, {39},
+     {{39, 36, 39}, {38, 38, 39}, {39, 32, 39}, {38, 38, 39}, {39, 32, 39}, {38, 38, 39}, {39, 0, 39},
+      {38, 38, 39}, {39, 22, 39}, kNone, {39, 6, 39}, {38, 38, 39}, {39, 6, 39}, {38, 38, 39}}},
+    {"LastCharUnicodeOverwrite", false, true, {39, true},
+     {{39, 36, 39}, {38, 38, 39}, {39, 32, 39}, {38, 38, 39}, {39, 32, 39}, {38, 38, 39}, {39, 0, 39},
+      {38, 38, 39}, {39, 22, 39}, kNone, {39, 6, 39}, {38, 38, 39}, {39, 6, 39}, {38, 38, 39}}},
+    {"FirstHexUnicodeInsert", true, true, {0},
+     {kNone, {0, 0, 1}, kNone, {0, 0, 13}, kNone, {0, 0, 13}, kNone, {0, 0, 39}, kNone, {0, 0, 15}, kNone,
+      {0, 0, 31}, kNone, {0, 0, 31}}},
+    {"FirstCharUnicodeInsert", true, true, {0, true},
+     {kNone, {0, 0, 1}, kNone, {0, 0, 13}, kNone, {0, 0, 13}, kNone, {0, 0, 39}, kNone, {0, 0, 15}, kNone,
+      {0, 0, 31}, kNone, {0, 0, 31}}},
+    {"LastHexUnicodeInsert", true, true, {39},
+     {{36, 36, 37}, {38, 38, 39}, {37, 32, 37}, {38, 38, 39}, {37, 32, 37}, {38, 38, 39}, {37, 0, 37},
+      {38, 38, 39}, {37, 22, 37}, kNone, {37, 6, 37}, kNone, {37, 6, 37}, kNone}},
+    {"LastCharUnicodeInsert", true, true, {39, true},
+     {{36, 36, 37}, {38, 38, 39}, {37, 32, 37}, {38, 38, 39}, {37, 32, 37}, {38, 38, 39}, {37, 0, 37},
+      {38, 38, 39}, {37, 22, 37}, kNone, {37, 6, 37}, kNone, {37, 6, 37}, kNone}},
+};
+// clang-format on
+
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShiftChordsAtTheEdges : public Keyboard, public ::testing::WithParamInterface<EdgeCase> {
+  protected:
+    // Shift goes down first (which starts extending), then Ctrl, then the key,
+    // each with the modifiers held at that moment; all come up afterwards.
+    void PressChord(const Chord& chord) {
+        const TShiftState shift =
+            chord.ctrl ? TShiftState{wcl::ssShift, wcl::ssCtrl} : TShiftState{wcl::ssShift};
+        wcl::SetKeyState(wcl::VK_SHIFT, true);
+        Press(wcl::VK_SHIFT, {wcl::ssShift});
+        if (chord.ctrl) {
+            wcl::SetKeyState(wcl::VK_CONTROL, true);
+            Press(wcl::VK_CONTROL, shift);
+        }
+        wcl::SetKeyState(chord.key, true);
+        Press(chord.key, shift);
+        wcl::SetKeyState(chord.key, false);
+        wcl::SetKeyState(wcl::VK_CONTROL, false);
+        wcl::SetKeyState(wcl::VK_SHIFT, false);
+    }
+};
+
+TEST_P(ShiftChordsAtTheEdges, SelectAsTheKeyMapSays) {
+    const EdgeCase& c = GetParam();
+    for (std::size_t i = 0; i < kChordCount; ++i) {
+        SCOPED_TRACE(std::string("Shift+") + kChords[i].name);
+        editor->NewData("");
+        editor->SetUnicodeChars(c.unicode);
+        Fill(40);
+        editor->SetHeight(400);
+        editor->SetInsertMode(c.insert);
+        Place(c.at);
+        ASSERT_EQ(Selection(), kNone);
+        PressChord(kChords[i]);
+        EXPECT_EQ(Selection(), c.after[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ShiftChordsAtTheEdges, ::testing::ValuesIn(kEdgeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <wcl/ControlPainting.h>
 #include <wcl/FormSnapshot.h>
 #include <wcl/ImageList.h>
+#include <wcl/SystemMetrics.h>
 #include <wcl/TestDriver.h>
 
 #include "FakeHost.h"
@@ -512,6 +513,64 @@ TEST_F(StatsDialog, PictureOfTheDialogAtItsDefaultSize) {
         EXPECT_TRUE(driver.Finished());
         EXPECT_GT(fs::file_size(folder / c.picture), 1000u);
     }
+}
+
+// At its smallest (442 x 400) the dialog keeps the statistics whole: the byte
+// table gives up the width the statistics need, so every label beside it shows
+// its whole text and every value edit the widest number it can be given
+// (<build>/snapshots/dlgStats-min.png; dlgStats-default.png at the default size).
+TEST_F(StatsDialog, AtItsMinimumSizeEveryLabelAndValueOfTheStatisticsIsWhole) {
+    document.resize(4096);
+    for (std::size_t i = 0; i < document.size(); ++i)
+        document[i] = static_cast<std::uint8_t>((i * 7 + i / 5) & 0xFF);
+    const std::string widest = StatValueText({-8.88888888888888888e-4931L, true});
+    ASSERT_EQ(widest.size(), 23u) << widest;
+    fs::path folder = fs::path(ZQ_BIN_DIR) / ".." / "snapshots";
+    fs::create_directories(folder);
+    wcl::TTestDriver driver;
+    driver.Then([&](wcl::TCustomForm& form) {
+        TdlgStats& d = Dialog(form);
+        wcl::SaveFormSnapshot(form, (folder / "dlgStats-default.png").string());
+        const std::int32_t defaultTable = d.lvBytes->Width();
+        form.SetBounds(form.Left(), form.Top(), 1, 1);
+        ASSERT_EQ(form.Width(), 442);
+        ASSERT_EQ(form.Height(), 400);
+        EXPECT_LT(d.lvBytes->Width(), defaultTable) << "the table gives up the width";
+        for (const wcl::TCustomLabel* label : std::initializer_list<const wcl::TCustomLabel*>{
+                 d.lbStats, d.edAM->EditLabel(), d.edGM->EditLabel(), d.edSD->EditLabel(), d.Label1}) {
+            const std::string caption = label->Caption();
+            EXPECT_TRUE(InsideTheForm(*label)) << caption;
+            EXPECT_LE(wcl::LabelTextExtent(caption, label->Font()->Data(), 0).cx, label->Width()) << caption;
+        }
+        EXPECT_TRUE(InsideTheForm(*d.cbUsedRange));
+        EXPECT_LE(
+            13 + 4 + wcl::LabelTextExtent(d.cbUsedRange->Caption(), d.cbUsedRange->Font()->Data(), 0).cx,
+            d.cbUsedRange->Width());
+        EXPECT_TRUE(InsideTheForm(*d.cbDataType));
+        for (int i = 0; i < d.cbDataType->Items()->Count(); ++i) {
+            const std::string item = d.cbDataType->Items()->Strings(i);
+            EXPECT_LE(wcl::LabelTextExtent(item, d.cbDataType->Font()->Data(), 0, false).cx + 25,
+                      d.cbDataType->Width())
+                << item;
+        }
+        for (const wcl::TLabeledEdit* edit : {d.edAM, d.edGM, d.edSD}) {
+            EXPECT_TRUE(InsideTheForm(*edit)) << edit->Name();
+            // The text stands one pixel inside the edit's client area.
+            EXPECT_LE(wcl::LabelTextExtent(widest, edit->Font()->Data(), 0, false).cx,
+                      edit->ClientWidth() - 2)
+                << edit->Name();
+        }
+        // The table keeps its first column, the byte values, whole.
+        EXPECT_TRUE(InsideTheForm(*d.lvBytes));
+        EXPECT_LE(wcl::LabelTextExtent(Cell(d, 255, 0), d.lvBytes->Font()->Data(), 0, false).cx + 8,
+                  d.lvBytes->ClientWidth() - wcl::GetSystemMetrics(wcl::SM_CXVSCROLL));
+        EXPECT_TRUE(InsideTheForm(*d.btnHelp));
+        wcl::SaveFormSnapshot(form, (folder / "dlgStats-min.png").string());
+    });
+    driver.Click("btnClose");
+    Run();
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_GT(fs::file_size(folder / "dlgStats-min.png"), 1000u);
 }
 
 }  // namespace
