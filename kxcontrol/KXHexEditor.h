@@ -624,6 +624,10 @@ private:
     void ExtendSelectionTo(std::int32_t col, std::int64_t row);
     // Repaints the cells that show the caret's byte besides the cell itself.
     void InvalidateEchoes(std::int32_t col, std::int64_t row, bool rulerToo, bool offsetToo);
+    // After the data shrank or was replaced: the caret comes back within the
+    // data, the selection (as it was before the change) keeps what lies in it.
+    void KeepCaretAndSelectionWithin(std::int64_t newSize, std::int64_t selStart, std::int64_t selBegin,
+                                     std::int64_t selEnd, bool repaint);
 
 public:
     // Data position of the cell being painted; -1 for ruler and gutter cells.

@@ -384,21 +384,25 @@ void TCustomKXHexEditor::SetDataSize(std::int64_t newSize) {
     // What lay past the new end is gone: the selection keeps what is left
     // of it, the caret goes to the new end.
     if (newSize < size) {
-        const std::int64_t caret = PositionAtCell(Col(), Row());
-        if (caret > newSize || (caret == newSize && !InsertMode())) {
-            if (newSize == 0 && !InsertMode())
-                MoveTo(CellAtPosition(0, GetInCharField()));
-            else
-                CaretToDataEnd();
-        }
-        // Set after the caret's move, which drops a selection.
-        if (selStart < 0 || selBegin >= newSize) {
-            ResetSelection(true);
-        } else {
-            SetSelectionFields(std::min(selStart, newSize - 1), selBegin, std::min(selEnd, newSize - 1));
-            Invalidate();
-        }
+        KeepCaretAndSelectionWithin(newSize, selStart, selBegin, selEnd, true);
+        Invalidate();
     }
+}
+
+void TCustomKXHexEditor::KeepCaretAndSelectionWithin(std::int64_t newSize, std::int64_t selStart,
+                                                     std::int64_t selBegin, std::int64_t selEnd, bool repaint) {
+    const std::int64_t caret = PositionAtCell(Col(), Row());
+    if (caret > newSize || (caret == newSize && !InsertMode())) {
+        if (newSize == 0 && !InsertMode())
+            MoveTo(CellAtPosition(0, GetInCharField()));
+        else
+            CaretToDataEnd();
+    }
+    // Set after the caret's move, which drops a selection.
+    if (selStart < 0 || selBegin >= newSize)
+        ResetSelection(repaint);
+    else
+        SetSelectionFields(std::min(selStart, newSize - 1), selBegin, std::min(selEnd, newSize - 1));
 }
 
 void TCustomKXHexEditor::ReplaceData(TKXHMemoryStream& bytes) {
@@ -426,18 +430,7 @@ void TCustomKXHexEditor::ReplaceData(TKXHMemoryStream& bytes) {
     modified_ = true;
     UpdateRowCount();
 
-    const std::int64_t caret = PositionAtCell(Col(), Row());
-    if (caret > newSize || (caret == newSize && !InsertMode())) {
-        if (newSize == 0 && !InsertMode())
-            MoveTo(CellAtPosition(0, GetInCharField()));
-        else
-            CaretToDataEnd();
-    }
-    // Set after the caret's move, which drops a selection.
-    if (selStart < 0 || selBegin >= newSize)
-        ResetSelection(false);
-    else
-        SetSelectionFields(std::min(selStart, newSize - 1), selBegin, std::min(selEnd, newSize - 1));
+    KeepCaretAndSelectionWithin(newSize, selStart, selBegin, selEnd, false);
     Invalidate();
     if (bookmarksMoved) BookmarkChanged();
     Changed();
