@@ -93,6 +93,12 @@ std::string FirstPropertyName(const Target& target) {
     return "Name";
 }
 
+// No property of that name, or one VIEW names but does not take as a value
+// (a picture, an object).
+bool NoValueForView(const Target& target) {
+    return !target.prop || target.prop->Kind() == wcl::tkDynArray || target.prop->Kind() == wcl::tkClass;
+}
+
 // Why VIEW cannot read or set a property that the view publishes, or that
 // the view has no such property.
 std::string NotForView(const Target& target, std::string_view name) {
@@ -185,7 +191,7 @@ bool SetViewIntProperty(TKXHexEditor& view, std::string_view name, std::int64_t 
         return true;
     }
     const Target target = Resolve(view, name);
-    if (!target.prop || target.prop->Kind() == wcl::tkDynArray || target.prop->Kind() == wcl::tkClass)
+    if (NoValueForView(target))
         return Fail(error, NotForView(target, name));
     if (!IsIntegerKind(target.prop->Kind()) || !target.prop->IsWritable())
         return Fail(error, "The view's property " + std::string(name) + " takes no number");
@@ -205,7 +211,7 @@ bool SetViewNumberProperty(TKXHexEditor& view, std::string_view name, double val
     if (CellProperty(view, name))
         return Fail(error, NumberText(value) + " is no value of " + std::string(name) + ": it takes a whole number");
     const Target target = Resolve(view, name);
-    if (!target.prop || target.prop->Kind() == wcl::tkDynArray || target.prop->Kind() == wcl::tkClass)
+    if (NoValueForView(target))
         return Fail(error, NotForView(target, name));
     if (!IsIntegerKind(target.prop->Kind()) || !target.prop->IsWritable())
         return Fail(error, "The view's property " + std::string(name) + " takes no number");
@@ -237,7 +243,7 @@ bool SetViewTextProperty(TKXHexEditor& view, std::string_view name, const std::s
     if (auto n = wcl::TryStrToInt64(value)) return SetViewIntProperty(view, name, *n, error);
     if (CellProperty(view, name))
         return Fail(error, "\"" + value + "\" is no value of " + std::string(name) + ": it takes a whole number");
-    if (!target.prop || target.prop->Kind() == wcl::tkDynArray || target.prop->Kind() == wcl::tkClass)
+    if (NoValueForView(target))
         return Fail(error, NotForView(target, name));
     if (IsIntegerKind(target.prop->Kind()) && target.prop->Kind() != wcl::tkEnumeration)
         return Fail(error, "\"" + value + "\" is no value of " + std::string(name) + ": it takes " +
