@@ -1269,16 +1269,18 @@ TRect TWinControl::ClientRect() const {
     return {0, 0, std::max(0, Width() - frame.Left - frame.Right), std::max(0, Height() - frame.Top - frame.Bottom)};
 }
 
+TRect TWinControl::NonClientInsets() const { return handle_ ? GetNonClientInsets(handle_) : FrameInsets(); }
+
 TPoint64 TWinControl::ClientOrigin64() const {
     TPoint64 origin = TControl::ClientOrigin64();
-    TRect insets = handle_ ? GetNonClientInsets(handle_) : FrameInsets();
+    const TRect insets = NonClientInsets();
     origin.X += insets.Left;
     origin.Y += insets.Top;
     return origin;
 }
 
 TSize TWinControl::NonClientSize() const {
-    TRect insets = handle_ ? GetNonClientInsets(handle_) : FrameInsets();
+    const TRect insets = NonClientInsets();
     return {insets.Left + insets.Right, insets.Top + insets.Bottom};
 }
 

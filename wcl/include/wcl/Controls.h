@@ -577,6 +577,9 @@ protected:
     // properties ask for (a border, a form's caption): the non-client area
     // besides the scroll bars.
     virtual TRect FrameInsets() const { return {}; }
+    // The whole non-client area between the bounds and the client area: the
+    // window's own once it has one (the scroll bars too), else the frame.
+    TRect NonClientInsets() const;
     // The 2-pixel sunken edge (or with Ctl3D off the 1-pixel line) of a
     // control whose BorderStyle is bsSingle.
     TRect BorderFrame(TBorderStyle style) const;
