@@ -122,8 +122,11 @@ TEST_F(GuiLimits, ClientSizesAfterBadValuesAreTheValuesSet) {
 // passes them.
 TEST_F(GuiLimits, EveryWritablePropertyTakesOrRefusesExtremesAndTheDialogPaints) {
     MakeForm("Dlg");
-    for (const std::string& kind : kKinds)
-        if (kind != "FORM") ASSERT_EQ(Gui("GUICREATE", {kind, "Dlg." + kind}).status, sfOk) << kind;
+    for (const std::string& kind : kKinds) {
+        if (kind != "FORM") {
+            ASSERT_EQ(Gui("GUICREATE", {kind, "Dlg." + kind}).status, sfOk) << kind;
+        }
+    }
     MustGui("GUISETPROP", {"Dlg.LISTBOX", "ITEMS", "one\ntwo"});
     MustGui("GUISETPROP", {"Dlg.RADIOGROUP", "ITEMS", "one\ntwo"});
     MustGui("GUISETPROP", {"Dlg.COMBOBOX", "ITEMS", "one\ntwo"});
