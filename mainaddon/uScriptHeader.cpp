@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <wcl/Exception.h>
+#include <wcl/FileDescriptor.h>
 #include <wcl/LineBreaks.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
@@ -15,46 +16,16 @@ namespace mainaddon {
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-// The first byte of text that is no blank or control character, or 0.
-char FirstVisible(std::string_view text) {
-    for (char c : text)
-        if (!IsBlank(c)) return c;
-    return 0;
-}
-
-// Trimmed as wcl::Trim trims, without a copy.
-std::string_view TrimView(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::string CleanHeaderLine(std::string_view line) {
-    std::string_view trimmed = TrimView(line);
+    std::string_view trimmed = wcl::TrimView(line);
     if (trimmed.empty()) return {};
-    return std::string(TrimView(trimmed.substr(1)));
+    return std::string(wcl::TrimView(trimmed.substr(1)));
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
 void TScriptHeaderScanner::Append(std::string_view part) {
-    if (lineMark_ == 0) lineMark_ = FirstVisible(part);
+    if (lineMark_ == 0) lineMark_ = wcl::FirstVisible(part);
     line_.append(part);
 }
 
@@ -108,7 +79,7 @@ std::vector<std::string> ReadScriptHeaderLines(const std::string& path, std::siz
     bytesRead = 0;
     // A FIFO or device in the scripts folder is refused instead of waited for.
     std::string error;
-    FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
+    const wcl::FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
     if (fd.get() < 0) throw wcl::EFOpenError(error);
 
     TScriptHeaderScanner scanner(count);

@@ -11,35 +11,14 @@
 #include <optional>
 #include <vector>
 
+#include <wcl/FileDescriptor.h>
+
 #include "ProgramFile.h"
 
 namespace freshwell {
 namespace {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : FFd(fd) {}
-  ~FileDescriptor() {
-    if (FFd >= 0) close(FFd);
-  }
-  FileDescriptor(FileDescriptor&& other) noexcept : FFd(other.Release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      if (FFd >= 0) close(FFd);
-      FFd = other.Release();
-    }
-    return *this;
-  }
-  int Get() const { return FFd; }
-  int Release() {
-    const int fd = FFd;
-    FFd = -1;
-    return fd;
-  }
-
- private:
-  int FFd;
-};
+using wcl::FileDescriptor;
 
 struct DirClose {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -96,10 +75,10 @@ std::optional<TTempChild> FindTempChild(std::string_view dir) {
 
   TTempChild child{FileDescriptor(open(tempCanonical->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
                    names->back()};
-  if (child.Parent.Get() < 0) return std::nullopt;
+  if (child.Parent.get() < 0) return std::nullopt;
   struct stat info {};
   // Another user's folder is never ours to empty, whatever its name.
-  if (fstatat(child.Parent.Get(), child.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (fstatat(child.Parent.get(), child.Name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
     return std::nullopt;
   }
@@ -157,9 +136,9 @@ void RemoveTempDir(std::string_view dir) {
   auto child = FindTempChild(dir);
   if (!child) return;
   FileDescriptor folder(
-      openat(child->Parent.Get(), child->Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (folder.Get() < 0) return;
-  const int listFd = dup(folder.Get());
+      openat(child->Parent.get(), child->Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.get() < 0) return;
+  const int listFd = dup(folder.get());
   if (listFd < 0) return;
   std::unique_ptr<DIR, DirClose> listing(fdopendir(listFd));
   if (!listing) {
@@ -171,13 +150,13 @@ void RemoveTempDir(std::string_view dir) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat info {};
-    if (fstatat(folder.Get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+    if (fstatat(folder.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
       files.emplace_back(name);
     }
   }
   // A file that cannot be deleted stays, and the folder with it.
-  for (const std::string& name : files) unlinkat(folder.Get(), name.c_str(), 0);
-  unlinkat(child->Parent.Get(), child->Name.c_str(), AT_REMOVEDIR);
+  for (const std::string& name : files) unlinkat(folder.get(), name.c_str(), 0);
+  unlinkat(child->Parent.get(), child->Name.c_str(), AT_REMOVEDIR);
 }
 
 }  // namespace freshwell

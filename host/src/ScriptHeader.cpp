@@ -17,13 +17,6 @@ namespace zqhost {
 
 namespace {
 
-// The first byte of text that is no blank or control character, or 0.
-char FirstVisible(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) > ' ') return c;
-    return 0;
-}
-
 // Calls visit(start, line, trimmed) for each header line: its position in
 // text, its bytes without the line break, and those trimmed.
 template <class Visit>
@@ -32,7 +25,7 @@ void ForEachHeaderLine(std::string_view text, const Visit& visit) {
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t start = pos;
         const std::string_view line = lines.Next(text, pos).text;
-        std::string trimmed = wcl::Trim(line);
+        const std::string_view trimmed = wcl::TrimView(line);
         if (trimmed.empty() || trimmed.front() != ';') return;
         visit(start, line, trimmed);
     }
@@ -42,8 +35,8 @@ void ForEachHeaderLine(std::string_view text, const Visit& visit) {
 
 ScriptHeader ParseScriptHeader(std::string_view text) {
     ScriptHeader header;
-    ForEachHeaderLine(text, [&](std::size_t, std::string_view, const std::string& trimmed) {
-        header.lines.push_back(wcl::Trim(std::string_view(trimmed).substr(1)));
+    ForEachHeaderLine(text, [&](std::size_t, std::string_view, std::string_view trimmed) {
+        header.lines.push_back(wcl::Trim(trimmed.substr(1)));
     });
     return header;
 }
@@ -67,7 +60,7 @@ ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead)
         text.append(piece);
         for (std::size_t pos = 0; pos < piece.size() && !complete;) {
             const auto part = lines.Next(piece, pos);
-            if (mark == 0) mark = FirstVisible(part.text);
+            if (mark == 0) mark = wcl::FirstVisible(part.text);
             if (mark != 0 && mark != ';') {
                 complete = true;  // code: the rest of its line is not needed
             } else if (part.lineEnds) {
@@ -84,7 +77,7 @@ std::string BlankScriptHeader(std::string_view text) {
     // Only the lines' own bytes become blanks: every line break stays, so Lua
     // counts the lines as the file does.
     std::string out(text);
-    ForEachHeaderLine(text, [&](std::size_t start, std::string_view line, const std::string&) {
+    ForEachHeaderLine(text, [&](std::size_t start, std::string_view line, std::string_view) {
         out.replace(start, line.size(), line.size(), ' ');
     });
     return out;

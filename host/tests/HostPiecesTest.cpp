@@ -79,14 +79,19 @@ TEST(HostPieces, ScriptHeaderLinesEndAtCrLfLfOrCrAsInEveryReader) {
         EXPECT_TRUE(ParseScriptHeader(blanked).lines.empty()) << c.name;
         ASSERT_EQ(blanked.size(), c.text.size()) << c.name;
         for (std::size_t i = 0; i < blanked.size(); ++i) {
-            if (c.text[i] == '\r' || c.text[i] == '\n')
+            if (c.text[i] == '\r' || c.text[i] == '\n') {
                 EXPECT_EQ(blanked[i], c.text[i]) << c.name << " at " << i;
-            if (blanked[i] != c.text[i]) EXPECT_EQ(blanked[i], ' ') << c.name << " at " << i;
+            }
+            if (blanked[i] != c.text[i]) {
+                EXPECT_EQ(blanked[i], ' ') << c.name << " at " << i;
+            }
         }
         // What follows the header is compiled as written.
-        for (const char* code : {"print(1)", "local", "-- ; not"})
-            if (c.text.find(code) != std::string::npos)
+        for (const char* code : {"print(1)", "local", "-- ; not"}) {
+            if (c.text.find(code) != std::string::npos) {
                 EXPECT_NE(blanked.find(code), std::string::npos) << c.name;
+            }
+        }
     }
     fs::remove(file);
 }

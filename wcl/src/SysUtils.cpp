@@ -147,12 +147,25 @@ std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback) {
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
 
-std::string Trim(std::string_view text) {
-    // The class library trims every control character and the blank.
-    std::size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return std::string(text.substr(first, last - first));
+namespace {
+
+// The class library trims every control character and the blank.
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+}  // namespace
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsTrimmed(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsTrimmed(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char FirstVisible(std::string_view text) {
+    for (char c : text)
+        if (!IsTrimmed(c)) return c;
+    return 0;
 }
 
 std::string UpperCase(std::string_view text) {

@@ -61,6 +61,29 @@ TEST(SysUtils, FileNameParts) {
     EXPECT_LT(CompareText("abc", "ABD"), 0);
 }
 
+TEST(SysUtils, TrimDropsBlanksAndControlBytesOnlyAtTheEnds) {
+    struct Case {
+        std::string_view text;
+        std::string_view trimmed;
+        char first;
+    };
+    const Case cases[] = {
+        {"", "", 0},
+        {" \t\r\n", "", 0},
+        {std::string_view("\0;x\0", 4), ";x", ';'},
+        {"\x01 a b \x1f", "a b", 'a'},
+        {"\x7f", "\x7f", '\x7f'},          // DEL is no control byte the class library trims
+        {" \xC3\xA9 ", "\xC3\xA9", '\xC3'},  // nor is a byte of a UTF-8 sequence
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrimView(c.text), c.trimmed) << testing::PrintToString(std::string(c.text));
+        EXPECT_EQ(Trim(c.text), c.trimmed) << testing::PrintToString(std::string(c.text));
+        EXPECT_EQ(FirstVisible(c.text), c.first) << testing::PrintToString(std::string(c.text));
+    }
+    const std::string_view text = "  kept  ";
+    EXPECT_EQ(TrimView(text).data(), text.data() + 2) << "a view into the text, not a copy";
+}
+
 TEST(Resources, TextsParseStringsAndWholeLayouts) {
     auto texts = ResourceTexts::Parse(
         "; comment\r\n[Strings]\r\nsOne=One\\nTwo\r\nsEq=a=b\r\nnoequals\r\n"

@@ -47,7 +47,14 @@ WCL_API std::int64_t StrToInt64(std::string_view text);
 WCL_API std::int64_t StrToInt64Def(std::string_view text, std::int64_t fallback);
 WCL_API std::string IntToStr(std::int64_t value);
 
+// Without the blanks and control characters at either end, as the class
+// library trims.
 WCL_API std::string Trim(std::string_view text);
+// As Trim, without a copy: a view into text.
+WCL_API std::string_view TrimView(std::string_view text);
+// The first byte of text that Trim keeps, or 0 when it keeps none: enough to
+// tell what a line is from the first piece of it read.
+WCL_API char FirstVisible(std::string_view text);
 WCL_API std::string UpperCase(std::string_view text);
 WCL_API std::string LowerCase(std::string_view text);
 // ASCII letters compared without regard to case, as the class library's text compare.
