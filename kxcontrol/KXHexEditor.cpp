@@ -948,7 +948,8 @@ void TCustomKXHexEditor::RepaintIfNotFocusedWithSelection() {
 // ---- properties
 
 void TCustomKXHexEditor::SetBytesPerRow(std::int32_t value) {
-    if (value < 1 || value > 256 || (unicodeChars_ && value % 2 != 0)) throw EKXHexEditor(kInvalidBytesPerLine);
+    if (value < kMinBytesPerRow || value > kMaxBytesPerRow || (unicodeChars_ && value % 2 != 0))
+        throw EKXHexEditor(kInvalidBytesPerLine);
     if (value == bytesPerRow_) return;
     FollowOffsetUnit(ofUnitRow, value);
 
@@ -976,7 +977,8 @@ void TCustomKXHexEditor::SetBytesPerRow(std::int32_t value) {
 }
 
 void TCustomKXHexEditor::SetBytesPerColumn(std::int32_t value) {
-    if (value < 1 || value > 256 || (unicodeChars_ && value % 2 != 0)) throw EKXHexEditor(kInvalidBytesPerColumn);
+    if (value < kMinBytesPerRow || value > kMaxBytesPerRow || (unicodeChars_ && value % 2 != 0))
+        throw EKXHexEditor(kInvalidBytesPerColumn);
     if (value == bytesPerColumn_) return;
     FollowOffsetUnit(ofUnitColumn, value);
     bytesPerColumn_ = value;

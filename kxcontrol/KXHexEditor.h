@@ -89,6 +89,11 @@ inline constexpr std::int32_t kMaxOffsetDigits = 0xFF;
 // The widest gutter that GutterWidth takes: as wide as a window can be.
 inline constexpr std::int32_t kMaxGutterWidth = wcl::TBitmap::MaxSide;
 
+// The byte counts that BytesPerRow and BytesPerColumn take (their type holds
+// any 32-bit integer): a row's cells stay few enough to lay out and paint.
+inline constexpr std::int32_t kMinBytesPerRow = 1;
+inline constexpr std::int32_t kMaxBytesPerRow = 256;
+
 // Parses text into a new record; current gives what an empty text keeps.
 // Raises EKXHexEditor for a text it refuses.
 TKXHOffsetFormat ParseOffsetFormatText(std::string_view text, const TKXHOffsetFormat& current,

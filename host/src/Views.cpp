@@ -114,9 +114,21 @@ std::string NotForView(const Target& target, std::string_view name) {
     }
 }
 
+// The view's properties whose setter takes fewer numbers than their type
+// holds, with the control's own limits.
+struct ControlLimits {
+    const char* name;
+    std::int64_t min, max;
+};
+constexpr ControlLimits kControlLimits[] = {
+    {"BytesPerRow", kxcontrol::kMinBytesPerRow, kxcontrol::kMaxBytesPerRow},
+    {"BytesPerColumn", kxcontrol::kMinBytesPerRow, kxcontrol::kMaxBytesPerRow},
+};
+
 // What a property takes, for a message about a value it does not: its range
 // as whole numbers, or the elements of its set.
-std::string WhatItTakes(const wcl::TPropInfo& prop) {
+std::string WhatItTakes(const Target& target) {
+    const wcl::TPropInfo& prop = *target.prop;
     const wcl::TTypeInfo& type = prop.PropType();
     if (prop.Kind() == wcl::tkSet) {
         const wcl::TTypeInfo* element = type.CompType();
@@ -125,7 +137,14 @@ std::string WhatItTakes(const wcl::TPropInfo& prop) {
                            {element->EnumName(element->MinValue()), element->EnumName(element->MaxValue()),
                             element->MinValue(), element->MaxValue()});
     }
-    return wcl::Format("a whole number from %d to %d", {type.MinValue(), type.MaxValue()});
+    std::int64_t min = type.MinValue(), max = type.MaxValue();
+    if (dynamic_cast<const TKXHexEditor*>(target.object))
+        for (const ControlLimits& limits : kControlLimits)
+            if (wcl::SameText(prop.Name(), limits.name)) {
+                min = limits.min;
+                max = limits.max;
+            }
+    return wcl::Format("a whole number from %d to %d", {min, max});
 }
 
 bool SetBitsOutside(const wcl::TTypeInfo& setType, std::int64_t value) {
@@ -199,7 +218,7 @@ bool SetViewIntProperty(TKXHexEditor& view, std::string_view name, std::int64_t 
     if (target.prop->Kind() == wcl::tkSet ? SetBitsOutside(type, value)
                                           : value < type.MinValue() || value > type.MaxValue())
         return Fail(error, std::to_string(value) + " is no value of " + std::string(name) + ": it takes " +
-                               WhatItTakes(*target.prop));
+                               WhatItTakes(target));
     return Store(target, value, name, error);
 }
 
@@ -216,7 +235,7 @@ bool SetViewNumberProperty(TKXHexEditor& view, std::string_view name, double val
     if (!IsIntegerKind(target.prop->Kind()) || !target.prop->IsWritable())
         return Fail(error, "The view's property " + std::string(name) + " takes no number");
     return Fail(error, NumberText(value) + " is no value of " + std::string(name) + ": it takes " +
-                           WhatItTakes(*target.prop));
+                           WhatItTakes(target));
 }
 
 std::string ViewPropertyUnreadable(TKXHexEditor& view, std::string_view name) {
@@ -247,7 +266,7 @@ bool SetViewTextProperty(TKXHexEditor& view, std::string_view name, const std::s
         return Fail(error, NotForView(target, name));
     if (IsIntegerKind(target.prop->Kind()) && target.prop->Kind() != wcl::tkEnumeration)
         return Fail(error, "\"" + value + "\" is no value of " + std::string(name) + ": it takes " +
-                               WhatItTakes(*target.prop));
+                               WhatItTakes(target));
     return Fail(error, "\"" + value + "\" is no value of " + std::string(name));
 }
 

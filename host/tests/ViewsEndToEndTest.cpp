@@ -360,7 +360,7 @@ TEST(ViewScript, NumbersThatAreNoWholeNumbersAndPicturesAreRefusedWithWhatTheyTa
                                           "VIEW('BytesPerRow', 8.0) print(VIEW('BytesPerRow'))\n");
     auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string range = " is no value of BytesPerRow: it takes a whole number from -2147483648 to 2147483647";
+    const std::string range = " is no value of BytesPerRow: it takes a whole number from 1 to 256";
     const auto lines = ScriptLines(run.out);
     ASSERT_EQ(lines.size(), 7u) << run.out;
     EXPECT_NE(lines[0].find("1.5" + range), std::string::npos) << lines[0];

@@ -351,6 +351,12 @@ TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
         {"Font.Size", INT32_MIN, "The view refused Font.Size: Font size -2147483648 is out of range"},
         {"Font.Size", INT64_MAX,
          "9223372036854775807 is no value of Font.Size: it takes a whole number from -2147483648 to 2147483647"},
+        // Their type holds any 32-bit number, but the view takes only the
+        // byte counts it can lay out, and says so.
+        {"BytesPerRow", INT64_MAX,
+         "9223372036854775807 is no value of BytesPerRow: it takes a whole number from 1 to 256"},
+        {"BytesPerColumn", std::int64_t{1} << 32,
+         "4294967296 is no value of BytesPerColumn: it takes a whole number from 1 to 256"},
         {"Constraints.MinWidth", -1,
          "The view refused Constraints.MinWidth: Constraints.MinWidth -1 is out of range (allowed: 0..32768)"},
         {"Constraints.MaxHeight", INT32_MIN,
@@ -391,7 +397,7 @@ TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
         std::string error;
         EXPECT_FALSE(SetViewNumberProperty(view, "BytesPerRow", f.value, &error));
         EXPECT_EQ(error, std::string(f.shown) +
-                             " is no value of BytesPerRow: it takes a whole number from -2147483648 to 2147483647");
+                             " is no value of BytesPerRow: it takes a whole number from 1 to 256");
         EXPECT_FALSE(SetViewNumberProperty(view, "Row", f.value, &error));
         EXPECT_EQ(error, std::string(f.shown) + " is no value of Row: it takes a whole number");
     }
@@ -404,7 +410,7 @@ TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
     EXPECT_FALSE(SetViewTextProperty(view, "BookmarkBitmap", "x", &error));
     EXPECT_EQ(error, "BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property");
     EXPECT_FALSE(SetViewTextProperty(view, "BytesPerRow", "1.5", &error));
-    EXPECT_EQ(error, "\"1.5\" is no value of BytesPerRow: it takes a whole number from -2147483648 to 2147483647");
+    EXPECT_EQ(error, "\"1.5\" is no value of BytesPerRow: it takes a whole number from 1 to 256");
     EXPECT_EQ(ViewPropertyUnreadable(view, "BookmarkBitmap"),
               "BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property");
     EXPECT_EQ(ViewPropertyUnreadable(view, "NoSuch"), "The view has no property NoSuch");
