@@ -4,6 +4,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include <hostapi/HostCalls.h>
 #include <hostapi/HostForms.h>
@@ -17,6 +18,7 @@
 #include <wcl/Forms.h>
 #include <wcl/Messages.h>
 #include <wcl/SysUtils.h>
+#include <wcl/SystemMetrics.h>
 
 #include "CtrlToRTF.h"
 #include "HostVersion.h"
@@ -81,6 +83,9 @@ void TdlgStats::Loaded() {
     // The handlers that run while the layout is read (a resize) must do nothing yet.
     FLoading = true;
     pnTop = &LayoutComponent<wcl::TPanel>("pnTop");
+    pnBytes = &LayoutComponent<wcl::TPanel>("pnBytes");
+    pnButtons = &LayoutComponent<wcl::TPanel>("pnButtons");
+    pnStats = &LayoutComponent<wcl::TPanel>("pnStats");
     lbByteUsage = &LayoutComponent<wcl::TLabel>("lbByteUsage");
     lvBytes = &LayoutComponent<wcl::TListView>("lvBytes");
     btnClose = &LayoutComponent<wcl::TBitBtn>("btnClose");
@@ -96,6 +101,64 @@ void TdlgStats::Loaded() {
     lbErr = &LayoutComponent<wcl::TLabel>("lbErr");
     MathImage1 = &LayoutComponent<wcl::TMathImageControl>("MathImage1");
     TKZQForm::Loaded();
+    FWide = {{Label1->Left(), Label1->Top()},
+             {cbDataType->Left(), cbDataType->Top()},
+             {cbUsedRange->Left(), cbUsedRange->Top()},
+             edAM->Width(),
+             pnStats->Width(),
+             pnTop->Height()};
+    FArranged = true;
+    ArrangePanels();
+}
+
+void TdlgStats::Resize() {
+    TKZQForm::Resize();
+    ArrangePanels();
+}
+
+bool TdlgStats::TableFitsBeside() const {
+    int columns = 0;
+    for (int i = 0; i < lvBytes->Columns()->Count(); ++i) columns += lvBytes->Columns()->Items(i)->Width();
+    const int table = columns + wcl::GetSystemMetrics(wcl::SM_CXVSCROLL) + lvBytes->Width() -
+                      lvBytes->ClientWidth() + 2 * pnBytes->BorderWidth();
+    return ClientWidth() >= table + pnButtons->Width() + FWide.statsWidth;
+}
+
+void TdlgStats::ArrangePanels() {
+    if (!FArranged) return;  // the layout is still being read
+    const bool beside = TableFitsBeside();
+    if (beside == (pnStats->Align() == wcl::alRight)) return;
+    // Only moved: the label sizes itself to its caption.
+    auto place = [](wcl::TControl& control, wcl::TPoint at) {
+        control.SetBounds(at.X, at.Y, control.Width(), control.Height());
+    };
+    // The buttons stay right of the table, which is as tall as they need.
+    const int buttonsHeight = btnHelp->Top() + btnHelp->Height() + 4;
+    const int statsHeight = edSD->Top() + edSD->Height() + 4;
+    if (beside) {
+        pnStats->SetAlign(wcl::alRight);
+        pnStats->SetWidth(FWide.statsWidth);
+        pnTop->SetHeight(FWide.topHeight);
+        for (wcl::TLabeledEdit* edit : {edAM, edGM, edSD}) edit->SetWidth(FWide.meanWidth);
+        place(*Label1, FWide.dataTypeLabel);
+        place(*cbDataType, FWide.dataType);
+        place(*cbUsedRange, FWide.usedRange);
+    } else {
+        pnTop->SetHeight(buttonsHeight + statsHeight);
+        pnStats->SetAlign(wcl::alBottom);
+        pnStats->SetHeight(statsHeight);
+        // The data type, its label and the check box move up beside the
+        // means, the list level with the first mean.
+        const int margin = FWide.statsWidth - (FWide.dataType.X + cbDataType->Width());
+        const int shift = pnStats->ClientWidth() - margin - cbDataType->Width() - FWide.dataType.X;
+        const int up = FWide.dataType.Y - edAM->Top();
+        for (auto [control, at] : {std::pair<wcl::TControl*, wcl::TPoint>{Label1, FWide.dataTypeLabel},
+                                   {cbDataType, FWide.dataType},
+                                   {cbUsedRange, FWide.usedRange}})
+            place(*control, {at.X + shift, at.Y - up});
+        for (wcl::TLabeledEdit* edit : {edAM, edGM, edSD})
+            edit->SetWidth(cbDataType->Left() - margin - edit->Left());
+    }
 }
 
 void TdlgStats::FormCreate(wcl::TObject*) {

@@ -44,6 +44,9 @@ public:
 
     // The components of the layout.
     wcl::TPanel* pnTop = nullptr;
+    wcl::TPanel* pnBytes = nullptr;
+    wcl::TPanel* pnButtons = nullptr;
+    wcl::TPanel* pnStats = nullptr;
     wcl::TLabel* lbByteUsage = nullptr;
     wcl::TListView* lvBytes = nullptr;
     wcl::TBitBtn* btnClose = nullptr;
@@ -73,7 +76,21 @@ public:
 
     void Loaded() override;
 
+protected:
+    void Resize() override;
+
 private:
+    // The statistics stand beside the byte table while the dialog is wide
+    // enough for every column of the table; narrower (as at its smallest size)
+    // they go under the table, the data type beside the means, so that neither
+    // a column of the table nor a label of the statistics is cut.
+    void ArrangePanels();
+    bool TableFitsBeside() const;
+    struct TWideBounds {
+        wcl::TPoint dataTypeLabel, dataType, usedRange;
+        int meanWidth = 0, statsWidth = 0, topHeight = 0;
+    } FWide;
+    bool FArranged = false;
     std::span<const std::uint8_t> Data() const { return {FData, static_cast<std::size_t>(FCount)}; }
     void RestoreStatsState();
     void SaveStatsState();

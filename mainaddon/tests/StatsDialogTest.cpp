@@ -515,10 +515,12 @@ TEST_F(StatsDialog, PictureOfTheDialogAtItsDefaultSize) {
     }
 }
 
-// At its smallest (442 x 400) the dialog keeps the statistics whole: the byte
-// table gives up the width the statistics need, so every label beside it shows
-// its whole text and every value edit the widest number it can be given
-// (<build>/snapshots/dlgStats-min.png; dlgStats-default.png at the default size).
+// At its smallest (442 x 400) the dialog keeps the statistics and the byte
+// table whole: the statistics go under the table, so every column of the table
+// shows beside the buttons, every label of the statistics its whole text and
+// every value edit the widest number it can be given; back at the default size
+// everything stands where it stood (<build>/snapshots/dlgStats-min.png;
+// dlgStats-default.png at the default size).
 TEST_F(StatsDialog, AtItsMinimumSizeEveryLabelAndValueOfTheStatisticsIsWhole) {
     document.resize(4096);
     for (std::size_t i = 0; i < document.size(); ++i)
@@ -531,11 +533,14 @@ TEST_F(StatsDialog, AtItsMinimumSizeEveryLabelAndValueOfTheStatisticsIsWhole) {
     driver.Then([&](wcl::TCustomForm& form) {
         TdlgStats& d = Dialog(form);
         wcl::SaveFormSnapshot(form, (folder / "dlgStats-default.png").string());
-        const std::int32_t defaultTable = d.lvBytes->Width();
+        std::vector<wcl::TRect> defaults;
+        for (const wcl::TControl* control : std::initializer_list<const wcl::TControl*>{
+                 d.lvBytes, d.btnClose, d.edAM, d.edGM, d.edSD, d.Label1, d.cbDataType, d.cbUsedRange})
+            defaults.push_back(control->BoundsRect());
+        const wcl::TSize defaultSize{form.Width(), form.Height()};
         form.SetBounds(form.Left(), form.Top(), 1, 1);
         ASSERT_EQ(form.Width(), 442);
         ASSERT_EQ(form.Height(), 400);
-        EXPECT_LT(d.lvBytes->Width(), defaultTable) << "the table gives up the width";
         for (const wcl::TCustomLabel* label : std::initializer_list<const wcl::TCustomLabel*>{
                  d.lbStats, d.edAM->EditLabel(), d.edGM->EditLabel(), d.edSD->EditLabel(), d.Label1}) {
             const std::string caption = label->Caption();
@@ -560,12 +565,34 @@ TEST_F(StatsDialog, AtItsMinimumSizeEveryLabelAndValueOfTheStatisticsIsWhole) {
                       edit->ClientWidth() - 2)
                 << edit->Name();
         }
-        // The table keeps its first column, the byte values, whole.
+        // Every column of the table shows beside its scroll bar, each wide
+        // enough for its caption and the widest text it can hold: the byte
+        // value, a count of 2^31 - 1 bytes and a percentage with three decimals.
         EXPECT_TRUE(InsideTheForm(*d.lvBytes));
-        EXPECT_LE(wcl::LabelTextExtent(Cell(d, 255, 0), d.lvBytes->Font()->Data(), 0, false).cx + 8,
-                  d.lvBytes->ClientWidth() - wcl::GetSystemMetrics(wcl::SM_CXVSCROLL));
+        const wcl::TFontData& tableFont = d.lvBytes->Font()->Data();
+        const char* widestCells[] = {"0xFF (255)", "2147483647", "99.999%"};
+        int columnsRight = 0;
+        for (int i = 0; i < d.lvBytes->Columns()->Count(); ++i) {
+            const wcl::TListColumn& column = *d.lvBytes->Columns()->Items(i);
+            for (const std::string& text : {column.Caption(), std::string(widestCells[i])})
+                EXPECT_LE(wcl::LabelTextExtent(text, tableFont, 0, false).cx + 8, column.Width()) << text;
+            columnsRight += column.Width();
+        }
+        EXPECT_LE(columnsRight, d.lvBytes->ClientWidth() - wcl::GetSystemMetrics(wcl::SM_CXVSCROLL))
+            << "a column of the table lies out of sight";
+        EXPECT_GE(d.lvBytes->ClientHeight(), 4 * 15) << "the table shows a few rows";
+        EXPECT_GE(d.MathImage1->Height(), 40) << "the chart keeps some height";
         EXPECT_TRUE(InsideTheForm(*d.btnHelp));
+        EXPECT_GE(d.btnClose->Parent()->Left(), d.lvBytes->Parent()->Left() + d.lvBytes->Parent()->Width())
+            << "the buttons stay right of the table";
         wcl::SaveFormSnapshot(form, (folder / "dlgStats-min.png").string());
+
+        form.SetBounds(form.Left(), form.Top(), defaultSize.cx, defaultSize.cy);
+        std::size_t at = 0;
+        for (const wcl::TControl* control : std::initializer_list<const wcl::TControl*>{
+                 d.lvBytes, d.btnClose, d.edAM, d.edGM, d.edSD, d.Label1, d.cbDataType, d.cbUsedRange})
+            EXPECT_EQ(control->BoundsRect(), defaults[at++])
+                << control->Name() << " at the default size again";
     });
     driver.Click("btnClose");
     Run();
