@@ -347,7 +347,7 @@ int Host::Run() {
     // Changes still unsaved are lost when zqhost ends: that is a failed save
     // like any other, and the caller must hear of it. (The last plug-in call
     // tried and reported it; what no call tried is tried now.)
-    if (settings_->Pending() && (settingsUnsaved_ || !SaveSettings())) exitCode = 1;
+    if (settings_->Pending() && (settingsFailure_ || !SaveSettings())) exitCode = 1;
     streams_.CloseAll();
     if (long lost = HeapBlocksOutstanding(); lost > 0)
         LogWarning(std::to_string(lost) + " blocks of the shared heap were never released");
@@ -695,12 +695,13 @@ Host::PluginCall::~PluginCall() {
 bool Host::SaveSettings() {
     try {
         settings_->Commit();
-        settingsUnsaved_ = false;
+        settingsFailure_.reset();
         return true;
     } catch (const std::exception& e) {
-        // Kept pending: the next call's commit tries again.
-        LogError(std::string("the settings were not saved: ") + e.what());
-        settingsUnsaved_ = true;
+        // Kept pending: the next call's commit tries again, and would say the
+        // same for each call of the run; a new reason is news.
+        if (settingsFailure_ != e.what()) LogError(std::string("the settings were not saved: ") + e.what());
+        settingsFailure_ = e.what();
         return false;
     }
 }

@@ -640,6 +640,35 @@ TEST_F(Services, UnsavedSettingsFailTheRun) {
     EXPECT_NE(ReadFile(settings).find("[probe]\nText=\"a=b;"), std::string::npos);
 }
 
+// Every plug-in call tries a failed save of the settings again. A failure is
+// said once: again only when its reason changes, or when it comes back after a
+// save that went through; the run still ends with status 1.
+TEST_F(Services, ASettingsSaveThatKeepsFailingIsReportedOnce) {
+    const fs::path settings = dir / "zqhost.ini";
+    const fs::path loop = dir / "loop";
+    const std::string makeLoop =
+        "os.execute('ln -s loop " + settings.string() + " && ln -s zqhost.ini " + loop.string() + "')\n";
+    const std::string removeAll = "os.remove(" + LuaText(settings) + ") os.remove(" + LuaText(loop) + ")\n";
+    const std::string saveThrice = "for i = 1, 3 do PROBE_SETTINGS(v) end\n";
+    const std::string makeFifo = "os.execute('mkfifo " + settings.string() + "')\n";
+    const std::string saveAndShow =
+        "PROBE_SETTINGS(v) local f = io.open(" + LuaText(settings) + ") print(f and 'saved') f:close()\n";
+    auto run = Run("local v = Var('')\n" + makeLoop + saveThrice + removeAll + makeFifo + saveThrice +
+                   removeAll + saveAndShow + removeAll + makeLoop + saveThrice);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(Printed(run), "saved\n");
+    const std::string looped = "zqhost: error: the settings were not saved: Cannot create file \"" +
+                               settings.string() + "\". " + std::strerror(ELOOP) + "\n";
+    const std::string fifo = "zqhost: error: the settings were not saved: Cannot create file \"" +
+                             settings.string() + "\". Not a regular file\n";
+    std::string said;
+    for (std::size_t at = 0, end; (end = run.err.find('\n', at)) != std::string::npos; at = end + 1)
+        if (const std::string line = run.err.substr(at, end + 1 - at);
+            line.find("settings") != std::string::npos)
+            said += line;
+    EXPECT_EQ(said, looped + fifo + looped);
+}
+
 // Who may use a file stays as it was when zqhost writes it: its ACL (the
 // named user keeps access, the owning group gains none) and its user
 // attributes, for a file written by a "c" stream and for the settings.
