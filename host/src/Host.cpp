@@ -1,6 +1,5 @@
 #include "Host.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -510,10 +509,8 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         errno = 0;
         stream = MakeFileStream(path, create, error);
         if (!stream) {
-            int reason = errno;
             // Something there that is no regular file has no code of the system's.
-            struct stat info {};
-            if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) reason = ZqErrorNotRegularFile;
+            const int reason = errno == wcl::kNotRegularFileError ? ZqErrorNotRegularFile : errno;
             return refuse("The stream \"" + ShownName(name) + "\" could not be opened: " + error, reason ? reason : EIO);
         }
     }

@@ -281,13 +281,18 @@ std::unique_ptr<Stream> MakeFileStream(const std::string& path, bool create, std
     if (create) {
         try {
             return std::make_unique<FileStream>(std::make_unique<wcl::TReplacementFile>(path), AbsolutePath(path));
+        } catch (const wcl::EFCreateRefused& e) {
+            error = e.what();
+            errno = e.Code();
+            return nullptr;
         } catch (const std::exception& e) {
             error = e.what();
+            errno = EIO;
             return nullptr;
         }
     }
     FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
-    if (!fd) return nullptr;
+    if (!fd) return nullptr;  // errno is the reason
     return std::make_unique<FileStream>(std::move(fd), AbsolutePath(path));
 }
 
