@@ -110,9 +110,10 @@ public:
             // What the plug-in reads from errno once the close fails.
             const int reason = document_.ReadOnly() ? EACCES : replacement_->Size() > fixed ? EFBIG : EINVAL;
             error_ = document_.ReadOnly()
-                         ? "the document \"" + document_.Name() + "\" is shown read-only"
-                         : "the document \"" + document_.Name() + "\" keeps its size of " + std::to_string(fixed) +
-                               " bytes, the new content has " + std::to_string(replacement_->Size());
+                         ? "the document \"" + ShownName(document_.Name()) + "\" is shown read-only"
+                         : "the document \"" + ShownName(document_.Name()) + "\" keeps its size of " +
+                               std::to_string(fixed) + " bytes, the new content has " +
+                               std::to_string(replacement_->Size());
             error_ += "; the document was left as it was";
             errno = reason;
             return false;
