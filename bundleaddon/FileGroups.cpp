@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <hostapi/HostStreams.h>
 #include <hostapi/HostUi.h>
 #include <hostapi/Plugin.h>
+#include <hostapi/StreamErrors.h>
 #include <hostapi/StreamHandle.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
@@ -45,13 +47,21 @@ bool CommandEnabled(const TEditorState* state, std::int32_t id) {
     return false;
 }
 
-// A failed read or write of a group file, reported as the system reports the
-// last error of the call. errno is cleared before the call so that a code
-// left over from earlier work is never blamed on it.
-[[noreturn]] void RaiseLastSystemError(int code) {
-    if (code == 0) throw wcl::EInOutError("A call to an OS function failed");
-    throw wcl::EInOutError(
-        wcl::Format("System Error.  Code: %d.\n%s", {code, std::generic_category().message(code)}));
+// Why the host refused or failed a stream of a group file: the reason it left
+// in errno, the system's code or its own for a name that holds no regular
+// file. errno is cleared before each call, so that a code left over from
+// earlier work is never blamed on it. The host never hears of a name with a
+// NUL byte, which it would take only up to the NUL.
+std::string Reason(const std::string& name, int code) {
+    if (name.find('\0') != std::string::npos) return "The name holds a NUL byte";
+    if (code == ZqErrorNotRegularFile) return "Not a regular file";
+    if (code == 0) return "The host gave no reason";
+    return std::strerror(code);
+}
+
+// "Cannot open file "NAME". Reason", as every file message says it.
+std::string CannotFile(const char* what, const std::string& name, int code) {
+    return wcl::Format("Cannot %s file \"%s\". %s", {what, wcl::ShownName(name), Reason(name, code)});
 }
 
 // The host's screen updates are off while the documents are listed, and on
@@ -117,22 +127,15 @@ bool SkipSelection() {
     }
 }
 
-// The reason a stream of this name was refused, where the plug-in itself knows
-// it: the host never hears of a name with a NUL byte, which it would take only
-// up to the NUL.
-std::string Refused(const std::string& name) {
-    return name.find('\0') != std::string::npos ? ". The name holds a NUL byte" : "";
-}
-
 std::string ReadGroupFile(const std::string& name) {
+    errno = 0;
     hostapi::StreamHandle stream(name, "r");
     // Without this test a missing file would read as an empty group and
     // still reach the host's open command.
-    if (!stream.IsOpen())
-        throw wcl::EFOpenError(wcl::Format("Cannot open file \"%s\"", {wcl::ShownName(name)}) +
-                               Refused(name));
+    if (!stream.IsOpen()) throw wcl::EFOpenError(CannotFile("open", name, errno));
+    errno = 0;
     const std::int64_t size = hostapi::SeekStream(stream.Handle(), 0, SeekFromEnd);
-    if (size < 0) throw wcl::EInOutError(wcl::Format("Cannot read file \"%s\"", {wcl::ShownName(name)}));
+    if (size < 0) throw wcl::EInOutError(CannotFile("read", name, errno));
     if (size > kMaxBoundaryLength)
         throw wcl::EInOutError(
             wcl::Format("The file \"%s\" is too large to be a group file", {wcl::ShownName(name)}));
@@ -141,8 +144,7 @@ std::string ReadGroupFile(const std::string& name) {
     if (size > 0) {
         errno = 0;
         const std::int32_t read = hostapi::ReadStream(stream.Handle(), text.data(), static_cast<std::int32_t>(size));
-        const int code = errno;
-        if (read < size) RaiseLastSystemError(code);
+        if (read < size) throw wcl::EInOutError(CannotFile("read", name, errno));
     }
     stream.Close();
     return text;
@@ -152,18 +154,19 @@ void WriteGroupFile(const std::string& name, const std::string& list) {
     if (list.size() > static_cast<std::size_t>(kMaxBoundaryLength))
         throw wcl::EInOutError(
             wcl::Format("The group for \"%s\" is too large to be written", {wcl::ShownName(name)}));
+    errno = 0;
     hostapi::StreamHandle stream(name, "c");
     // Without this test the write into a refused stream would blame whatever
     // system error happened last.
-    if (!stream.IsOpen())
-        throw wcl::EFOpenError(wcl::Format("Cannot create file \"%s\"", {wcl::ShownName(name)}) +
-                               Refused(name));
+    if (!stream.IsOpen()) throw wcl::EFOpenError(CannotFile("create", name, errno));
     const auto length = static_cast<std::int32_t>(list.size());
     errno = 0;
     const std::int32_t written = hostapi::WriteStream(stream.Handle(), list.data(), length);
-    const int code = errno;
-    if (written < length) RaiseLastSystemError(code);
-    stream.Close();
+    if (written < length) throw wcl::EInOutError(CannotFile("write", name, errno));
+    // The file takes the new list only at the close: a close that fails left
+    // the old file, and the group is not saved.
+    errno = 0;
+    if (!stream.Close()) throw wcl::EInOutError(CannotFile("write", name, errno));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <wcl/CodePages.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 namespace exporter {
 
@@ -54,8 +55,9 @@ ExportFrame::ExportFrame(std::string_view source, std::string_view destination, 
         RefuseNul(source);
         RefuseNul(destination);
         if (destination.empty()) Refuse("sNoDestination", {});
+        errno = 0;
         source_ = hostapi::OpenStream(source, "r");
-        if (source_ == 0) Refuse("sSourceRefused", {source});
+        if (source_ == 0) Refuse("sSourceRefused", {wcl::ShownName(source), SystemReason(errno)});
         // What the host does not answer reads -1: a file, not a document
         // shown in a view.
         if (Int("BytesPerRow") == -1) Refuse("sNoView", {source});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <hostapi/Plugin.h>
+#include <hostapi/StreamErrors.h>
 #include <wcl/Exception.h>
 
 #include "FakeHost.h"
@@ -167,6 +168,11 @@ public:
     std::optional<int> shortWriteErrno;
     std::optional<int> shortReadErrno;
     bool seekFails = false;
+    // Why the host refuses a file (errno): one that is missing, one in uncreatable.
+    int missingErrno = ENOENT;
+    int uncreatableErrno = EACCES;
+    // A file stream whose close fails (the new content could not take the file's place).
+    std::optional<int> closeErrno;
     // What the host saw.
     std::vector<std::uint8_t> selectionKinds;
 
@@ -182,16 +188,26 @@ public:
         host.openStream = [this](std::string_view name, std::string_view mode) -> std::int32_t {
             for (std::size_t i = 0; i < documents.size(); ++i)
                 if (name == "::" + documents[i].name && mode == "r") return 100 + static_cast<std::int32_t>(i);
-            if (mode == "r" && !files.count(std::string(name))) return 0;
+            if (mode == "r" && !files.count(std::string(name))) {
+                errno = missingErrno;
+                return 0;
+            }
             if (mode == "c") {
                 for (const auto& refused : uncreatable)
-                    if (name == refused) return 0;
+                    if (name == refused) {
+                        errno = uncreatableErrno;
+                        return 0;
+                    }
                 files[std::string(name)].clear();
             }
             open.push_back({std::string(name), 0});
             return 199 + static_cast<std::int32_t>(open.size());
         };
-        host.closeStream = [](std::int32_t) { return ZQ_TRUE; };
+        host.closeStream = [this](std::int32_t stream) {
+            if (stream < 200 || !closeErrno) return ZQ_TRUE;
+            errno = *closeErrno;
+            return ZQ_FALSE;
+        };
         host.getStreamProperty = [this](std::int32_t stream, std::string_view name, void** buf) -> std::int32_t {
             auto i = static_cast<std::size_t>(stream - 100);
             if (name != "HasFile" || stream < 100 || i >= documents.size()) return 0;
@@ -465,13 +481,22 @@ TEST_F(FileGroupCommands, SaveReportsAFailedWriteOrCreateClearly) {
     struct Case {
         std::optional<int> shortWriteErrno;
         bool creatable;
+        int refusal;
+        std::optional<int> closeErrno;
         const char* message;
     };
     const Case cases[] = {
         // Messages of glibc's strerror.
-        {ENOSPC, true, "System Error.  Code: 28.\nNo space left on device"},
-        {0, true, "A call to an OS function failed"},
-        {std::nullopt, false, "Cannot create file \"/g/group.txt\""},
+        {ENOSPC, true, 0, std::nullopt, "Cannot write file \"/g/group.txt\". No space left on device"},
+        {0, true, 0, std::nullopt, "Cannot write file \"/g/group.txt\". The host gave no reason"},
+        {std::nullopt, false, EACCES, std::nullopt, "Cannot create file \"/g/group.txt\". Permission denied"},
+        {std::nullopt, false, ZqErrorNotRegularFile, std::nullopt,
+         "Cannot create file \"/g/group.txt\". Not a regular file"},
+        {std::nullopt, false, 0, std::nullopt,
+         "Cannot create file \"/g/group.txt\". The host gave no reason"},
+        // Written, but the new list could not take the file's place.
+        {std::nullopt, true, 0, EFBIG, "Cannot write file \"/g/group.txt\". File too large"},
+        {std::nullopt, true, 0, 0, "Cannot write file \"/g/group.txt\". The host gave no reason"},
     };
     host.SetParameters({"/g/group.txt", "1"});
     for (const Case& c : cases) {
@@ -479,6 +504,8 @@ TEST_F(FileGroupCommands, SaveReportsAFailedWriteOrCreateClearly) {
         host.calls.clear();
         desk.shortWriteErrno = c.shortWriteErrno;
         desk.uncreatable = c.creatable ? Args{} : Args{"/g/group.txt"};
+        desk.uncreatableErrno = c.refusal;
+        desk.closeErrno = c.closeErrno;
         try {
             Click(SaveGroupId);
             ADD_FAILURE() << "no error";
@@ -537,10 +564,11 @@ TEST_F(FileGroupCommands, AGroupFileThatCannotBeOpenedOrReadOpensNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {"/g/missing.txt", std::nullopt, false, "Cannot open file \"/g/missing.txt\""},
-        {"/g/group.txt", EIO, false, "System Error.  Code: 5.\nInput/output error"},
-        {"/g/group.txt", 0, false, "A call to an OS function failed"},
-        {"/g/group.txt", std::nullopt, true, "Cannot read file \"/g/group.txt\""},
+        {"/g/missing.txt", std::nullopt, false,
+         "Cannot open file \"/g/missing.txt\". No such file or directory"},
+        {"/g/group.txt", EIO, false, "Cannot read file \"/g/group.txt\". Input/output error"},
+        {"/g/group.txt", 0, false, "Cannot read file \"/g/group.txt\". The host gave no reason"},
+        {"/g/group.txt", std::nullopt, true, "Cannot read file \"/g/group.txt\". The host gave no reason"},
     };
     desk.files["/g/group.txt"] = "/x/a.bin\r\n";
     for (const Case& c : cases) {

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "ZqHostRun.h"
 
 using namespace zqhost::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -90,6 +93,50 @@ TEST_F(GroupFiles, AGroupFileThatCannotBeOpenedStopsWithAClearErrorAndOpensNothi
     EXPECT_NE(run.err.find("Cannot open file \"" + missing + "\""), std::string::npos) << run.err;
     FindTrace(run, "run FileOpenGroup");
     EXPECT_EQ(run.err.find("CMD.FILEOPEN"), std::string::npos) << run.err;
+}
+
+// Each way a group file can be refused says which file and why, in the
+// command's own error as well as in the host's warning.
+TEST_F(GroupFiles, ARefusedGroupFileIsNamedWithItsReason) {
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    const std::string lines = (dir / "two\nlines").string();
+    const struct {
+        const char* command;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"FileOpenGroup", (dir / "missing.txt").string(),
+         "Cannot open file \"%\". No such file or directory"},
+        {"FileOpenGroup", fifo, "Cannot open file \"%\". Not a regular file"},
+        {"FileOpenGroup", (dir / "folder").string(), "Cannot open file \"%\". Not a regular file"},
+        {"FileOpenGroup", (dir / "loop-a").string(),
+         "Cannot open file \"%\". Too many levels of symbolic links"},
+        {"FileOpenGroup", lines,
+         "Cannot open file \"" + (dir / "two\\nlines").string() + "\". No such file or directory"},
+        {"FileSaveGroup", fifo, "Cannot create file \"%\". Not a regular file"},
+        {"FileSaveGroup", (dir / "folder").string(), "Cannot create file \"%\". Not a regular file"},
+        {"FileSaveGroup", (dir / "loop-a").string(),
+         "Cannot create file \"%\". Too many levels of symbolic links"},
+        {"FileSaveGroup", (dir / "none" / "group.txt").string(),
+         "Cannot create file \"%\". No such file or directory"},
+    };
+    std::string script = "CMD.FILEOPEN(@A@)\n";
+    for (const auto& c : cases)
+        script += "print(pcall(MENU, '" + std::string(c.command) + "', [==[" + c.path + "]==], 1))\n";
+    auto run = RunZqHost(dir, {"--run", dir.Write("refused.kxs", Script(script, {{"@A@", a}})).string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> printed = ScriptLines(run.out);
+    ASSERT_EQ(printed.size(), std::size(cases)) << run.out;
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        std::string message = cases[i].message;
+        if (const auto at = message.find('%'); at != std::string::npos) message.replace(at, 1, cases[i].path);
+        EXPECT_EQ(printed[i], "false\t" + message);
+    }
+    EXPECT_FALSE(fs::exists(dir / "none"));
 }
 
 TEST_F(GroupFiles, TheItemsStandBelowReloadAndSaveNeedsADocumentWithAFile) {

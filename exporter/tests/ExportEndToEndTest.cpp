@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 
 #include <wcl/CodePages.h>
 #include <wcl/Color.h>
+#include <wcl/TextEscapes.h>
 
 #include "Readers.h"
 
@@ -425,6 +427,39 @@ TEST_F(ExportEdgesThroughZqHost, ADestinationRefusedAtItsOpenSaysWhy) {
     EXPECT_EQ(lines[4], "7");
     EXPECT_EQ(ReadFile(shown), "keep me");
     EXPECT_NE(run.err.find("the document \"" + shown.string() + "\" is shown read-only"), std::string::npos) << run.err;
+}
+
+// A source that zqhost refuses to open fails the command with the name and
+// the reason, as a refused destination does.
+TEST_F(ExportEdgesThroughZqHost, ASourceRefusedAtItsOpenSaysWhy) {
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir / "folder");
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    const struct {
+        std::string lua;  // the source as the script writes it
+        std::string name;
+        std::string reason;
+    } cases[] = {
+        {Lua(dir / "missing.bin"), (dir / "missing.bin").string(), "No such file or directory"},
+        {Lua(fifo), fifo.string(), "Not a regular file"},
+        {Lua(dir / "folder"), (dir / "folder").string(), "Not a regular file"},
+        {Lua(dir / "loop-a"), (dir / "loop-a").string(), "Too many levels of symbolic links"},
+        {"'::nothing open'", "::nothing open", "No such file or directory"},
+        {Lua(dir / "two") + " .. '\\nlines'", (dir / "two\nlines").string(), "No such file or directory"},
+    };
+    std::string script;
+    for (const auto& c : cases)
+        script += "print(pcall(PLAINTEXT, " + c.lua + ", " + Lua(dir / "out.txt") + ", 0, -1))\n";
+    auto run = Run(script);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), std::size(cases)) << run.out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "false\tThe document \"" + wcl::ShownName(cases[i].name) +
+                                "\" cannot be opened for export: " + cases[i].reason);
+    EXPECT_FALSE(fs::exists(dir / "out.txt"));
 }
 
 // A write that the system cuts short (a file size limit) fails the command

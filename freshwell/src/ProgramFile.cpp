@@ -54,8 +54,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
   std::string refused;
   const int fd = wcl::OpenRegularFile(path, O_RDONLY, refused);
   if (fd < 0) {
-    // EINVAL stands for a NUL in the name or for what is not a regular file.
-    error = errno == EINVAL && path.find('\0') == std::string::npos ? kErrorNotRegularFile : errno;
+    error = errno == wcl::kNotRegularFileError ? kErrorNotRegularFile : errno;
     return std::nullopt;
   }
   // The text grows with what comes, so that a generous limit costs nothing; one

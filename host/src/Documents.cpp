@@ -93,11 +93,12 @@ std::int64_t Document::Write(std::int64_t offset, const void* buffer, std::int64
 }
 
 void Document::Replace(kxcontrol::TKXHMemoryStream& bytes) {
-    if (ReadOnly()) throw wcl::Exception("The document \"" + name_ + "\" is shown read-only");
+    if (ReadOnly()) throw wcl::Exception("The document \"" + ShownName(name_) + "\" is shown read-only");
     try {
         view_->ReplaceData(bytes);
     } catch (const kxcontrol::EKXHexEditor& e) {
-        throw wcl::Exception("The document \"" + name_ + "\" cannot take the new content: " + e.Message());
+        throw wcl::Exception("The document \"" + ShownName(name_) +
+                             "\" cannot take the new content: " + e.Message());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <wcl/SysUtils.h>
 #include <wcl/TestDriver.h>
 
+#include "FileUtil.h"
 #include "Log.h"
 
 namespace zqhost {
@@ -97,7 +98,7 @@ HeadlessUi::HeadlessUi(std::function<std::optional<std::string>()> next,
                     answer = button.result;
                     known = true;
                 }
-            if (!known) LogWarning("\"" + text + "\" is no button; the box counts as cancelled");
+            if (!known) LogWarning("\"" + ShownName(text) + "\" is no button; the box counts as cancelled");
         }
         LogInfo("message box answered " + ButtonText(answer));
         return answer;
@@ -121,9 +122,10 @@ bool HeadlessUi::Idle(wcl::TCustomForm* modalForm) {
         LogInfo("form " + modalForm->Name() + ": no answer left, cancelled");
         return false;
     }
-    LogInfo("form " + modalForm->Name() + ": " + *line);
+    LogInfo("form " + modalForm->Name() + ": " + ShownName(*line));
     if (Act(*modalForm, *line)) return true;
-    LogWarning("\"" + *line + "\" is no action on form " + modalForm->Name() + "; the form is cancelled");
+    LogWarning("\"" + ShownName(*line) + "\" is no action on form " + modalForm->Name() +
+               "; the form is cancelled");
     return false;
 }
 
@@ -133,23 +135,25 @@ wcl::TMenuItem* HeadlessUi::AnswerMenu(wcl::TPopupMenu& menu) {
         LogInfo("pop-up menu " + menu.Name() + ": no answer left, closed");
         return nullptr;
     }
-    LogInfo("pop-up menu " + menu.Name() + ": " + *line);
+    LogInfo("pop-up menu " + menu.Name() + ": " + ShownName(*line));
     const std::string text = wcl::Trim(*line);
     const std::size_t blank = text.find(' ');
     const std::string verb = text.substr(0, blank);
     const std::string name = blank == std::string::npos ? std::string() : wcl::Trim(text.substr(blank));
     wcl::TMenuItem* item = nullptr;
     if (!wcl::SameText(verb, "menu") || name.empty() || !(item = FindMenuItem(*menu.Items(), name))) {
-        LogWarning("\"" + *line + "\" is no item of pop-up menu " + menu.Name() + "; the menu closes");
+        LogWarning("\"" + ShownName(*line) + "\" is no item of pop-up menu " + menu.Name() +
+                   "; the menu closes");
         return nullptr;
     }
     // What a person cannot pick is refused, as a click on a disabled control
     // is: a separator line is no choice, whatever its layout binds to it.
     if (item->IsLine())
-        throw wcl::EModalDriverFailure("Menu item " + name + " cannot be picked: it is a separator");
+        throw wcl::EModalDriverFailure("Menu item " + ShownName(name) +
+                                       " cannot be picked: it is a separator");
     for (wcl::TMenuItem* at = item; at && at != menu.Items(); at = at->Parent())
         if (!at->Enabled() || !at->Visible())
-            throw wcl::EModalDriverFailure("Menu item " + name +
+            throw wcl::EModalDriverFailure("Menu item " + ShownName(name) +
                                            " cannot be picked: it is disabled or not shown");
     return item;
 }

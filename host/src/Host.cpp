@@ -1,6 +1,5 @@
 #include "Host.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,7 +161,7 @@ bool Host::LoadPlugins() {
     for (const auto& entry : fs::directory_iterator(options_.pluginDir, ec))
         if (entry.is_regular_file() && IsPluginFile(entry.path())) files.push_back(entry.path());
     if (ec) {
-        LogError("cannot read the plug-in folder " + options_.pluginDir + ": " + ec.message());
+        LogError("cannot read the plug-in folder " + ShownName(options_.pluginDir) + ": " + ec.message());
         return false;
     }
     std::sort(files.begin(), files.end());
@@ -171,7 +170,7 @@ bool Host::LoadPlugins() {
         std::string error;
         auto plugin = PluginLibrary::Load(fs::absolute(file).string(), error);
         if (!plugin) {
-            LogWarning(file.filename().string() + " skipped: " + error);
+            LogWarning(ShownName(file.filename().string()) + " skipped: " + error);
             continue;
         }
         plugin->SetHandle(nextHandle++);
@@ -347,7 +346,7 @@ int Host::Run() {
     // Changes still unsaved are lost when zqhost ends: that is a failed save
     // like any other, and the caller must hear of it. (The last plug-in call
     // tried and reported it; what no call tried is tried now.)
-    if (settings_->Pending() && (settingsUnsaved_ || !SaveSettings())) exitCode = 1;
+    if (settings_->Pending() && (settingsFailure_ || !SaveSettings())) exitCode = 1;
     streams_.CloseAll();
     if (long lost = HeapBlocksOutstanding(); lost > 0)
         LogWarning(std::to_string(lost) + " blocks of the shared heap were never released");
@@ -366,7 +365,7 @@ Document& Host::OpenDocument(const std::string& path) {
     Document& document = *documents_.back();
     IndexDocument(document);
     MakeCurrent(document);
-    LogInfo("opened " + document.Name() + " (" + std::to_string(document.Size()) + " bytes)");
+    LogInfo("opened " + ShownName(document.Name()) + " (" + std::to_string(document.Size()) + " bytes)");
     SendEvent(evFileUsed, document.FilePath(), 0);
     return document;
 }
@@ -384,12 +383,12 @@ Document& Host::NewDocument(std::string name) {
     documents_.push_back(Document::New(std::move(name), *mainWindow_));
     IndexDocument(*documents_.back());
     MakeCurrent(*documents_.back());
-    LogInfo("new document " + current_->Name());
+    LogInfo("new document " + ShownName(current_->Name()));
     return *current_;
 }
 
 void Host::CloseDocument(Document& document) {
-    LogInfo("closed " + document.Name());
+    LogInfo("closed " + ShownName(document.Name()));
     streams_.DropDocument(document);
     const bool wasCurrent = current_ == &document;
     if (wasCurrent) current_ = nullptr;
@@ -442,7 +441,7 @@ void Host::MakeCurrent(Document& document) {
 void Host::SnapshotView(const std::string& path) {
     if (!current_) throw wcl::Exception("No document is open: there is no view to picture");
     SaveViewPicture(current_->View(), path);
-    LogInfo("picture of the view of " + current_->Name() + " in " + path);
+    LogInfo("picture of the view of " + ShownName(current_->Name()) + " in " + ShownName(path));
 }
 
 TEditorState Host::EditorState() const {
@@ -468,7 +467,7 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
     };
     bool create = wcl::SameText(mode, "c");
     if (!create && !wcl::SameText(mode, "r")) {
-        LogWarning("stream " + std::string(name) + " refused: unknown mode \"" + std::string(mode) + "\"");
+        LogWarning("stream " + ShownName(name) + " refused: unknown mode \"" + ShownName(mode) + "\"");
         errno = EINVAL;
         return 0;
     }
@@ -479,8 +478,8 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
     // A "c" stream would replace the document, which the user may only read.
     auto onDocument = [&](Document& document) {
         if (create && document.ReadOnly()) {
-            refuse("The stream \"" + ShownName(name) + "\" could not be opened: the document \"" + document.Name() +
-                       "\" is shown read-only",
+            refuse("The stream \"" + ShownName(name) + "\" could not be opened: the document \"" +
+                       ShownName(document.Name()) + "\" is shown read-only",
                    EACCES);
             return false;
         }
@@ -510,10 +509,8 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         errno = 0;
         stream = MakeFileStream(path, create, error);
         if (!stream) {
-            int reason = errno;
             // Something there that is no regular file has no code of the system's.
-            struct stat info {};
-            if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) reason = ZqErrorNotRegularFile;
+            const int reason = errno == wcl::kNotRegularFileError ? ZqErrorNotRegularFile : errno;
             return refuse("The stream \"" + ShownName(name) + "\" could not be opened: " + error, reason ? reason : EIO);
         }
     }
@@ -549,7 +546,7 @@ std::int32_t Host::ReadStream(std::int32_t handle, void* buffer, std::int32_t co
     if (scriptCalls_ > 0 && n < count && stream->position + count > stream->Size()) {
         // Reading up to the end is common: this is said only when a call
         // fails, and only of the first read that ran out.
-        std::string prefix = "The range read from \"" + stream->name + "\"";
+        std::string prefix = "The range read from \"" + ShownName(stream->name) + "\"";
         if (std::none_of(refusals_.begin(), refusals_.end(),
                          [&](const std::string& r) { return r.rfind(prefix, 0) == 0; }))
             // Named from where the caller put the stream: a plug-in reads a
@@ -657,9 +654,9 @@ MenuItem* Host::FindMenuItem(std::string_view name) {
 
 bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameters) {
     MenuItem* item = FindMenuItem(name);
-    if (!item) throw wcl::Exception("There is no menu item named \"" + std::string(name) + "\"");
+    if (!item) throw wcl::Exception("There is no menu item named \"" + ShownName(name) + "\"");
     if (item->IsSeparator() || !item->children.empty())
-        throw wcl::Exception("The menu item \"" + std::string(name) + "\" is no command");
+        throw wcl::Exception("The menu item \"" + ShownName(name) + "\" is no command");
     // A plug-in's callbacks may remove this very item (a submenu rebuilt from
     // its own click or update): what the run needs is taken now, and the item
     // is not touched again once a callback ran.
@@ -669,13 +666,14 @@ bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameter
     const std::function<bool()> hostAction = item->hostAction;
     const TMenuCallback onClick = item->onClick;
     const std::int32_t id = item->id;
-    if (!MenuItemEnabled(*item)) throw wcl::Exception("The menu item \"" + std::string(name) + "\" is disabled");
+    if (!MenuItemEnabled(*item))
+        throw wcl::Exception("The menu item \"" + ShownName(name) + "\" is disabled");
     item = nullptr;
-    LogInfo("run " + itemName + (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) +
-                                                                   " parameters"));
+    LogInfo("run " + ShownName(itemName) +
+            (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) + " parameters"));
     if (hostItem) {
         if (hostAction) return hostAction();
-        LogWarning("the host's item " + itemName + " does nothing here");
+        LogWarning("the host's item " + ShownName(itemName) + " does nothing here");
         return false;
     }
     if (!onClick) return false;
@@ -683,7 +681,7 @@ bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameter
     ParameterScope scope(*this, std::move(parameters));
     TEditorState state = EditorState();
     bool done = onClick(&state, id) != 0;
-    LogInfo(itemName + ": " + (done ? "done" : "not done"));
+    LogInfo(ShownName(itemName) + ": " + (done ? "done" : "not done"));
     return done;
 }
 
@@ -695,12 +693,13 @@ Host::PluginCall::~PluginCall() {
 bool Host::SaveSettings() {
     try {
         settings_->Commit();
-        settingsUnsaved_ = false;
+        settingsFailure_.reset();
         return true;
     } catch (const std::exception& e) {
-        // Kept pending: the next call's commit tries again.
-        LogError(std::string("the settings were not saved: ") + e.what());
-        settingsUnsaved_ = true;
+        // Kept pending: the next call's commit tries again, and would say the
+        // same for each call of the run; a new reason is news.
+        if (settingsFailure_ != e.what()) LogError(std::string("the settings were not saved: ") + e.what());
+        settingsFailure_ = e.what();
         return false;
     }
 }
@@ -799,14 +798,14 @@ void Host::SendEvent(std::uint8_t code, const std::string& data, std::int32_t pa
 std::int32_t Host::RunProgram(std::string_view file, std::string_view parameters, std::string_view directory,
                               bool wait) {
     std::vector<std::string> words = SplitWords(parameters);
-    std::string line(file);
-    for (const auto& w : words) line += " [" + w + "]";
+    std::string line = ShownName(file);
+    for (const auto& w : words) line += " [" + ShownName(w) + "]";
     LogInfo("run program " + line + (wait ? " and wait" : ""));
     // The program writes to the same standard error: what came before it goes first.
     FlushLog();
     std::string error;
     int rc = StartProgram(std::string(file), words, std::string(directory), wait, error);
-    if (rc != 0) LogWarning("program " + std::string(file) + ": " + error);
+    if (rc != 0) LogWarning("program " + ShownName(file) + ": " + error);
     return rc;
 }
 

@@ -224,7 +224,10 @@ private:
     int lastPercent_ = -1;
     int updatesDisabled_ = 0;
     int pluginCalls_ = 0;
-    bool settingsUnsaved_ = false;  // the last save of the settings failed
+    // Why the last save of the settings failed, as reported; none once a save
+    // went through. Every plug-in call tries a failed save again, and the same
+    // failure is said once, not at the end of each call.
+    std::optional<std::string> settingsFailure_;
     // What was refused to the script plug-in call that runs (scriptCalls_ deep).
     std::vector<std::string> refusals_;
     int scriptCalls_ = 0;

@@ -151,7 +151,7 @@ bool Host::ExecuteCommand(std::string_view name, const std::vector<ScriptValue>&
         std::string path = upper == "CMD.FILESAVE" ? current_->FilePath() : NextAnswer("save as");
         if (path.empty()) return false;
         SaveDocumentAs(path);
-        LogInfo("saved " + current_->FilePath());
+        LogInfo("saved " + ShownName(current_->FilePath()));
         return true;
     }
     if (upper == "CMD.FILENEW") {

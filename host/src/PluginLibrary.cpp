@@ -7,6 +7,7 @@
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
+#include "FileUtil.h"
 #include "Log.h"
 
 namespace zqhost {
@@ -66,9 +67,9 @@ bool PluginLibrary::Guarded(const char* what, const std::function<void()>& actio
     } catch (const wcl::EAbort&) {
         return false;  // the silent abort: the plug-in has told the user already
     } catch (const std::exception& e) {
-        LogError(FileName() + ": " + what + ": " + e.what());
+        LogError(ShownName(FileName()) + ": " + what + ": " + e.what());
     } catch (...) {
-        LogError(FileName() + ": " + what + ": unknown exception");
+        LogError(ShownName(FileName()) + ": " + what + ": unknown exception");
     }
     return false;
 }

@@ -636,7 +636,8 @@ void ScriptEngine::RunFile(const std::string& path, std::vector<std::string> par
 
 void ScriptEngine::CallProcedure(std::int64_t run, const std::string& procName) {
     auto it = std::find_if(runs_.begin(), runs_.end(), [&](const Run& r) { return r.id == run; });
-    if (it == runs_.end()) throw wcl::Exception("The script of procedure " + procName + " has ended");
+    if (it == runs_.end())
+        throw wcl::Exception("The script of procedure " + ShownName(procName) + " has ended");
     lua_State* L = it->state;
     // Only what the script defined: never a plug-in command made up for the name.
     lua_pushglobaltable(L);
@@ -645,7 +646,7 @@ void ScriptEngine::CallProcedure(std::int64_t run, const std::string& procName) 
     lua_remove(L, -2);
     if (lua_type(L, -1) != LUA_TFUNCTION) {
         lua_pop(L, 1);
-        throw wcl::Exception("The script has no procedure " + procName);
+        throw wcl::Exception("The script has no procedure " + ShownName(procName));
     }
     std::string error;
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) {

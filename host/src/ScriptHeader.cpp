@@ -54,7 +54,8 @@ ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead)
     while (!complete) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(errno));
+        if (n < 0)
+            throw wcl::EInOutError("Cannot read file \"" + ShownName(path) + "\". " + std::strerror(errno));
         if (n == 0) break;
         const std::string_view piece(buffer, static_cast<std::size_t>(n));
         text.append(piece);

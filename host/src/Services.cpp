@@ -8,6 +8,7 @@
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
+#include "FileUtil.h"
 #include "Host.h"
 #include "HostHeap.h"
 #include "Log.h"
@@ -212,14 +213,15 @@ ZqBool AddMenuItem(std::int32_t plugin, std::int32_t id, const char* anchor, std
     bool added = module && host.Menus().Add(std::move(item), Text(anchor), position);
     static const char* const kPositions[] = {"before", "after", "first in", "last in"};
     LogInfo("menu: " + label + " (id " + std::to_string(id) + ") " +
-            (position <= miLastChild ? kPositions[position] : "at ?") + " " + Text(anchor) +
+            (position <= miLastChild ? kPositions[position] : "at ?") + " " + ShownName(Text(anchor)) +
             (added ? "" : ": refused"));
     return added ? ZQ_TRUE : 0;
 }
 
 ZqBool RemoveMenuItem(std::int32_t, std::int32_t id, const char* anchor, std::uint8_t, TModuleHandle module) {
     bool removed = TheHost().Menus().Remove(module, id);
-    LogInfo("menu: id " + std::to_string(id) + " at " + Text(anchor) + (removed ? " removed" : " not found"));
+    LogInfo("menu: id " + std::to_string(id) + " at " + ShownName(Text(anchor)) +
+            (removed ? " removed" : " not found"));
     return removed ? ZQ_TRUE : 0;
 }
 
@@ -286,7 +288,8 @@ ZqBool SetVariableInt(std::int32_t, std::int32_t id, std::int64_t value) {
 }
 
 std::int32_t ShowHelp(std::int32_t, const char* helpFile, const char* keyword) {
-    LogInfo("help: keyword \"" + Text(keyword) + "\"" + (Text(helpFile).empty() ? "" : " in " + Text(helpFile)));
+    LogInfo("help: keyword \"" + ShownName(Text(keyword)) + "\"" +
+            (Text(helpFile).empty() ? "" : " in " + ShownName(Text(helpFile))));
     return 1;
 }
 
@@ -362,7 +365,7 @@ void* GetScriptRef(std::int32_t, void* context) {
 }
 
 std::int32_t CallScriptProc(std::int32_t, void* ref, const char* procName) {
-    if (!ref) throw wcl::Exception("No script to call " + Text(procName) + " in");
+    if (!ref) throw wcl::Exception("No script to call " + ShownName(Text(procName)) + " in");
     std::int64_t run = 0;
     std::memcpy(&run, ref, sizeof run);
     TheHost().Scripts().CallProcedure(run, Text(procName));

@@ -110,9 +110,10 @@ public:
             // What the plug-in reads from errno once the close fails.
             const int reason = document_.ReadOnly() ? EACCES : replacement_->Size() > fixed ? EFBIG : EINVAL;
             error_ = document_.ReadOnly()
-                         ? "the document \"" + document_.Name() + "\" is shown read-only"
-                         : "the document \"" + document_.Name() + "\" keeps its size of " + std::to_string(fixed) +
-                               " bytes, the new content has " + std::to_string(replacement_->Size());
+                         ? "the document \"" + ShownName(document_.Name()) + "\" is shown read-only"
+                         : "the document \"" + ShownName(document_.Name()) + "\" keeps its size of " +
+                               std::to_string(fixed) + " bytes, the new content has " +
+                               std::to_string(replacement_->Size());
             error_ += "; the document was left as it was";
             errno = reason;
             return false;
@@ -281,13 +282,18 @@ std::unique_ptr<Stream> MakeFileStream(const std::string& path, bool create, std
     if (create) {
         try {
             return std::make_unique<FileStream>(std::make_unique<wcl::TReplacementFile>(path), AbsolutePath(path));
+        } catch (const wcl::EFCreateRefused& e) {
+            error = e.what();
+            errno = e.Code();
+            return nullptr;
         } catch (const std::exception& e) {
             error = e.what();
+            errno = EIO;
             return nullptr;
         }
     }
     FileDescriptor fd(wcl::OpenRegularFile(path, O_RDONLY, error));
-    if (!fd) return nullptr;
+    if (!fd) return nullptr;  // errno is the reason
     return std::make_unique<FileStream>(std::move(fd), AbsolutePath(path));
 }
 

@@ -43,7 +43,9 @@ protected:
 
 // The streams of a document, a file or the clipboard.
 std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create);
-// Null when the file cannot be opened; error says why.
+// Null when the file cannot be opened; error says why, and errno is the
+// reason: the system's code, or wcl::kNotRegularFileError for a path that
+// holds no regular file.
 std::unique_ptr<Stream> MakeFileStream(const std::string& path, bool create, std::string& error);
 // onClose receives the bytes and the clipboard format last set through "ClipBoard".
 std::unique_ptr<Stream> MakeClipboardStream(std::string initial,

@@ -102,7 +102,7 @@ bool NoValueForView(const Target& target) {
 // Why VIEW cannot read or set a property that the view publishes, or that
 // the view has no such property.
 std::string NotForView(const Target& target, std::string_view name) {
-    if (!target.prop) return "The view has no property " + std::string(name);
+    if (!target.prop) return "The view has no property " + ShownName(name);
     switch (target.prop->Kind()) {
         case wcl::tkDynArray:
             return std::string(name) + " is a picture: VIEW neither reads nor sets a picture property";
@@ -261,13 +261,14 @@ bool SetViewTextProperty(TKXHexEditor& view, std::string_view name, const std::s
     }
     if (auto n = wcl::TryStrToInt64(value)) return SetViewIntProperty(view, name, *n, error);
     if (CellProperty(view, name))
-        return Fail(error, "\"" + value + "\" is no value of " + std::string(name) + ": it takes a whole number");
+        return Fail(error, "\"" + ShownName(value) + "\" is no value of " + ShownName(name) +
+                               ": it takes a whole number");
     if (NoValueForView(target))
         return Fail(error, NotForView(target, name));
     if (IsIntegerKind(target.prop->Kind()) && target.prop->Kind() != wcl::tkEnumeration)
-        return Fail(error, "\"" + value + "\" is no value of " + std::string(name) + ": it takes " +
+        return Fail(error, "\"" + ShownName(value) + "\" is no value of " + ShownName(name) + ": it takes " +
                                WhatItTakes(target));
-    return Fail(error, "\"" + value + "\" is no value of " + std::string(name));
+    return Fail(error, "\"" + ShownName(value) + "\" is no value of " + ShownName(name));
 }
 
 bool ViewRowTexts(TKXHexEditor& view, std::int64_t position, std::string& offset, std::string& hex,
@@ -333,7 +334,7 @@ KeyStep ParseKey(std::string_view spec) {
     const std::string whole(spec);
     auto press = [&](int key) {
         if (std::find(step.keys.begin(), step.keys.end(), key) != step.keys.end())
-            throw wcl::Exception("VIEW_KEYS: {" + whole + "} names a key twice");
+            throw wcl::Exception("VIEW_KEYS: {" + ShownName(whole) + "} names a key twice");
         step.keys.push_back(key);
     };
     for (;;) {
@@ -342,12 +343,12 @@ KeyStep ParseKey(std::string_view spec) {
         const std::string_view modifier = spec.substr(0, plus);
         const int key = KeyOf(modifier);
         if (key != wcl::VK_SHIFT && key != wcl::VK_CONTROL && key != wcl::VK_MENU)
-            throw wcl::Exception("VIEW_KEYS: unknown modifier \"" + std::string(modifier) + "\"");
+            throw wcl::Exception("VIEW_KEYS: unknown modifier \"" + ShownName(modifier) + "\"");
         press(key);
         spec = spec.substr(plus + 1);
     }
     const int key = KeyOf(spec);
-    if (key == 0) throw wcl::Exception("VIEW_KEYS: unknown key \"" + std::string(spec) + "\"");
+    if (key == 0) throw wcl::Exception("VIEW_KEYS: unknown key \"" + ShownName(spec) + "\"");
     press(key);
     return step;
 }

@@ -3,17 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <tuple>
 #include <utility>
 
+#include <hostapi/StreamErrors.h>
 #include <lua.hpp>
 
 #include "Documents.h"
 #include "FileUtil.h"
 #include "HeadlessUi.h"
+#include "Host.h"
 #include "Menus.h"
 #include "Processes.h"
 #include "ScriptHeader.h"
@@ -565,6 +573,66 @@ TEST(HostPieces, LargeReplacementsKeepEveryByteWrittenBehindAndRewritten) {
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".zq-", 0), std::string::npos) << entry.path();
     fs::remove(file);
+}
+
+// A file stream that is refused leaves its reason in errno for the plug-in,
+// the same reason that the warning gives: the kind as the refusal found it,
+// never looked up again. A chain of 40 links, which the replacement follows
+// no further but the system would, is refused as a loop of links: its end,
+// a FIFO, is not what was refused.
+TEST(HostPieces, ARefusedFileStreamLeavesTheReasonItWasRefusedFor) {
+    const fs::path dir = TempFile("refused");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (dir / "sock").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    std::string link = "fifo";
+    for (int i = 1; i <= 40; ++i) {
+        fs::create_symlink(link, dir / ("link" + std::to_string(i)));
+        link = "link" + std::to_string(i);
+    }
+    const struct {
+        fs::path path;
+        const char* mode;
+        int reason;
+    } cases[] = {
+        {dir / "fifo", "r", ZqErrorNotRegularFile},
+        {dir / "fifo", "c", ZqErrorNotRegularFile},
+        {dir / "folder", "r", ZqErrorNotRegularFile},
+        {dir / "folder", "c", ZqErrorNotRegularFile},
+        {dir / "sock", "r", ZqErrorNotRegularFile},
+        {dir / "sock", "c", ZqErrorNotRegularFile},
+        {"/dev/null", "r", ZqErrorNotRegularFile},
+        {"/dev/null", "c", ZqErrorNotRegularFile},
+        {dir / "loop-a", "r", ELOOP},
+        {dir / "loop-a", "c", ELOOP},
+        {dir / "missing", "r", ENOENT},
+        {dir / "no" / "such", "c", ENOENT},
+        {dir / "link40", "r", ZqErrorNotRegularFile},
+        {dir / "link40", "c", ELOOP},
+    };
+    Host host(Options{});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string() + " " + c.mode);
+        ::testing::internal::CaptureStderr();
+        errno = 0;
+        const std::int32_t handle = host.OpenStream(c.path.string(), c.mode);
+        const int reason = errno;
+        const std::string warning = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(handle, 0);
+        EXPECT_EQ(reason, c.reason);
+        const std::string said =
+            c.reason == ZqErrorNotRegularFile ? "Not a regular file" : std::strerror(c.reason);
+        EXPECT_NE(warning.find("\". " + said + "\n"), std::string::npos) << warning;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(HostPieces, ClipboardStreamIsSeekableAndHandsItsBytesOverOnClose) {

@@ -19,6 +19,9 @@
 #include <iostream>
 #include <thread>
 #include <utility>
+#include <vector>
+
+#include <wcl/TextEscapes.h>
 
 #include "AccessChecks.h"
 #include "ZqHostRun.h"
@@ -511,6 +514,92 @@ TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
     for (const char* name : {"out", "out.bin"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
 }
 
+// A name with a line break or another control byte, wherever a message shows
+// it, is shown in the settings file's escapes: every message stays one line.
+// Each way in is tried with the names it can carry (a document or a program
+// cannot be named with a NUL byte, and an answer line holds no LF).
+TEST(ControlNames, EveryMessageShowsTheNameOnOneLine) {
+    const std::string lf = "two\nlines", crlf = "cr\r\nlf", nul = std::string("nul\0byte", 8);
+    const std::string cr = "mid\rcr", esc = "esc\x1b[2J";
+    auto lua = [](const std::string& text) {
+        std::string out = "\"";
+        for (const unsigned char c : text) {
+            if (c < 0x20 || c == '"' || c == '\\') {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\%03d", static_cast<int>(c));
+                out += escape;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        return out + "\"";
+    };
+    struct Case {
+        bool probe;  // with the probe plug-in, else with the real ones
+        std::string name;
+        std::string script;     // NAME stands for the name as a Lua string
+        std::string expected;   // "%" stands for the name as shown
+        bool answered = false;  // the name is the answer line itself
+    };
+    std::vector<Case> cases;
+    for (const std::string& name : {lf, crlf}) {
+        cases.push_back({true, name, "NEWDOC(NAME) VIEW('ReadOnlyView', true) STREAM_OPEN('::' .. NAME, 'c')",
+                         "the document \"%\" is shown read-only"});
+        cases.push_back({false, name, "NEWDOC(NAME) FILE4MD5(Var('::' .. NAME), Var(5), Var(100), Var(''))",
+                         "The range read from \"::%\" from 5 on lies outside it"});
+        cases.push_back({true, name, "PROBE_RUN(Var(''), NAME, '', '')", "program %: "});
+    }
+    for (const std::string& name : {lf, crlf, nul}) {
+        cases.push_back({true, name, "STREAM_OPEN(NAME, NAME)", "stream % refused: unknown mode \"%\""});
+        cases.push_back({true, name, "MENU(NAME)", "There is no menu item named \"%\""});
+        cases.push_back(
+            {true, name, "VIEW('Col', NAME)", "\"%\" is no value of Col: it takes a whole number"});
+        cases.push_back({true, name, "VIEW(NAME, 1)", "The view has no property %\n"});
+        cases.push_back({true, name, "VIEW_KEYS('{Shift+' .. NAME .. '}')", "VIEW_KEYS: unknown key \"%\""});
+    }
+    for (const std::string& name : {cr, nul, esc}) {
+        cases.push_back({true, name, "PROBE_ASK(Var(''), 'Sure?')", "\"%\" is no button", true});
+        cases.push_back({true, name, "PROBE_FORM(Var(''))", "\"%\" is no action on form dlgProbe", true});
+    }
+    for (const bool probe : {true, false}) {
+        TempDir dir;
+        std::string script = "NEWDOC('view')\n", answers;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            if (c.probe != probe) continue;
+            std::string code = c.script;
+            for (std::size_t at; (at = code.find("NAME")) != std::string::npos;)
+                code.replace(at, 4, lua(c.name));
+            script += "print('case " + std::to_string(i) + "', pcall(function() " + code + " end))\n";
+            if (c.answered) answers += c.name + "\n";
+        }
+        std::vector<std::string> args{"--answers", dir.Write("answers.txt", answers).string(), "--run",
+                                      dir.Write("names.kxs", script).string()};
+        if (probe) args.insert(args.begin(), {"--plugins", ZQ_TEST_PLUGIN_DIR});
+        const auto run = RunZqHost(dir, args);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            if (c.probe != probe) continue;
+            std::string expected = c.expected;
+            for (std::size_t at = 0; (at = expected.find('%', at)) != std::string::npos;) {
+                expected.replace(at, 1, wcl::ShownName(c.name));
+                at += wcl::ShownName(c.name).size();
+            }
+            EXPECT_NE((run.out + run.err).find(expected), std::string::npos)
+                << "case " << i << ": " << expected << "\n"
+                << run.out << run.err;
+        }
+        for (const std::string& line : ScriptLines(run.out))
+            EXPECT_EQ(line.rfind("case ", 0), 0u) << "a line of its own: " << line;
+        std::size_t at = 0;
+        for (std::size_t end; (end = run.err.find('\n', at)) != std::string::npos; at = end + 1)
+            EXPECT_EQ(run.err.compare(at, 8, "zqhost: "), 0)
+                << "a line of its own: " << run.err.substr(at, end - at);
+        EXPECT_EQ(at, run.err.size()) << "the last message ends its line";
+    }
+}
+
 TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
     const std::string old = "a.bin\r\nb.bin\r\n";
     auto group = dir.Write("group.txt", old);
@@ -638,6 +727,35 @@ TEST_F(Services, UnsavedSettingsFailTheRun) {
     auto savedRun = run();
     EXPECT_EQ(savedRun.exitCode, 0) << savedRun.err;
     EXPECT_NE(ReadFile(settings).find("[probe]\nText=\"a=b;"), std::string::npos);
+}
+
+// Every plug-in call tries a failed save of the settings again. A failure is
+// said once: again only when its reason changes, or when it comes back after a
+// save that went through; the run still ends with status 1.
+TEST_F(Services, ASettingsSaveThatKeepsFailingIsReportedOnce) {
+    const fs::path settings = dir / "zqhost.ini";
+    const fs::path loop = dir / "loop";
+    const std::string makeLoop =
+        "os.execute('ln -s loop " + settings.string() + " && ln -s zqhost.ini " + loop.string() + "')\n";
+    const std::string removeAll = "os.remove(" + LuaText(settings) + ") os.remove(" + LuaText(loop) + ")\n";
+    const std::string saveThrice = "for i = 1, 3 do PROBE_SETTINGS(v) end\n";
+    const std::string makeFifo = "os.execute('mkfifo " + settings.string() + "')\n";
+    const std::string saveAndShow =
+        "PROBE_SETTINGS(v) local f = io.open(" + LuaText(settings) + ") print(f and 'saved') f:close()\n";
+    auto run = Run("local v = Var('')\n" + makeLoop + saveThrice + removeAll + makeFifo + saveThrice +
+                   removeAll + saveAndShow + removeAll + makeLoop + saveThrice);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(Printed(run), "saved\n");
+    const std::string looped = "zqhost: error: the settings were not saved: Cannot create file \"" +
+                               settings.string() + "\". " + std::strerror(ELOOP) + "\n";
+    const std::string fifo = "zqhost: error: the settings were not saved: Cannot create file \"" +
+                             settings.string() + "\". Not a regular file\n";
+    std::string said;
+    for (std::size_t at = 0, end; (end = run.err.find('\n', at)) != std::string::npos; at = end + 1)
+        if (const std::string line = run.err.substr(at, end + 1 - at);
+            line.find("settings") != std::string::npos)
+            said += line;
+    EXPECT_EQ(said, looped + fifo + looped);
 }
 
 // Who may use a file stays as it was when zqhost writes it: its ACL (the

@@ -40,7 +40,7 @@ int OpenRegularFile(const std::string& path, int flags, std::string& error) {
     }
     if (!S_ISREG(info.st_mode)) {
         error = OpenFailure(path, "Not a regular file");
-        errno = EINVAL;
+        errno = kNotRegularFileError;
         return -1;
     }
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -55,7 +55,7 @@ int OpenRegularFile(const std::string& path, int flags, std::string& error) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         error = OpenFailure(path, "Not a regular file");
-        errno = EINVAL;
+        errno = kNotRegularFileError;
         return -1;
     }
     int status = ::fcntl(fd, F_GETFL);
@@ -83,7 +83,7 @@ std::string ReadRegularFile(const std::string& path) {
         if (n < 0) {
             int code = errno;
             ::close(fd);
-            throw EInOutError("Cannot read file \"" + path + "\". " + std::strerror(code));
+            throw EInOutError("Cannot read file \"" + ShownName(path) + "\". " + std::strerror(code));
         }
         if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));

@@ -21,9 +21,11 @@ namespace wcl {
 
 namespace {
 
-[[noreturn]] void CannotCreate(const std::string& path, const std::string& reason) {
-    throw EFCreateError("Cannot create file \"" + ShownName(path) + "\". " + reason);
+[[noreturn]] void CannotCreate(const std::string& path, int code, const std::string& reason) {
+    throw EFCreateRefused("Cannot create file \"" + ShownName(path) + "\". " + reason, code);
 }
+
+[[noreturn]] void CannotCreate(const std::string& path, int code) { CannotCreate(path, code, std::strerror(code)); }
 
 // Links are at most this deep before the system itself says ELOOP.
 constexpr int kMaxLinks = 40;
@@ -192,34 +194,38 @@ void FailAttributeCopyForTest(const std::string& name, int error) {
     injectedAttributeError = error;
 }
 
+EFCreateRefused::EFCreateRefused(std::string message, int code) : EFCreateError(std::move(message)), code_(code) {}
+
+EFCreateRefused::~EFCreateRefused() = default;
+
 TReplacementFile::TReplacementFile(const std::string& path) : path_(path) {
     // The system would take the name only up to its first NUL and replace
     // another file than the one named.
-    if (path.find('\0') != std::string::npos) CannotCreate(path, "The name holds a NUL byte");
-    if (path.empty()) CannotCreate(path, std::strerror(ENOENT));
-    if (!FollowLinks(path, target_)) CannotCreate(path, std::strerror(errno));
+    if (path.find('\0') != std::string::npos) CannotCreate(path, EINVAL, "The name holds a NUL byte");
+    if (path.empty()) CannotCreate(path, ENOENT);
+    if (!FollowLinks(path, target_)) CannotCreate(path, errno);
 
     struct stat old {};
     if (::lstat(target_.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode)) CannotCreate(path, "Not a regular file");
+        if (!S_ISREG(old.st_mode)) CannotCreate(path, kNotRegularFileError, "Not a regular file");
         // Asked as the write itself would be: permissions, a read-only file
         // system, an immutable file. The open has no effect on a regular file.
         const int probe = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (probe < 0) CannotCreate(path, std::strerror(errno));
+        if (probe < 0) CannotCreate(path, errno);
         const bool regular = ::fstat(probe, &old) == 0 && S_ISREG(old.st_mode);
         std::string unreadable;
         const bool read = regular && ReadOldAttributes(probe, unreadable);
         const int error = errno;
         ::close(probe);
-        if (!regular) CannotCreate(path, "Not a regular file");
+        if (!regular) CannotCreate(path, kNotRegularFileError, "Not a regular file");
         if (!read)
-            CannotCreate(path, "Its attribute " + unreadable + " cannot be read: " + std::strerror(error));
+            CannotCreate(path, error, "Its attribute " + unreadable + " cannot be read: " + std::strerror(error));
         replaces_ = true;
         owner_ = old.st_uid;
         group_ = old.st_gid;
         mode_ = old.st_mode & 07777;
     } else if (errno != ENOENT) {
-        CannotCreate(path, std::strerror(errno));
+        CannotCreate(path, errno);
     }
 
     // Short, so that a name as long as the folder takes can still be replaced.
@@ -235,9 +241,9 @@ TReplacementFile::TReplacementFile(const std::string& path) : path_(path) {
         temp_.clear();
         // The file itself may well be writable: the refusal is the folder's,
         // and it must say so, or the user looks at the wrong permissions.
-        if (error == ENOENT || error == ENOTDIR) CannotCreate(path, std::strerror(error));
-        CannotCreate(path,
-                     "No new file can be made in its folder \"" + folder + "\": " + std::strerror(error));
+        if (error == ENOENT || error == ENOTDIR) CannotCreate(path, error);
+        CannotCreate(path, error,
+                     "No new file can be made in its folder \"" + ShownName(folder) + "\": " + std::strerror(error));
     }
 }
 
@@ -252,7 +258,7 @@ bool TReplacementFile::ReadOldAttributes(int fd, std::string& failed) {
         if (!ReadAttribute(fd, name, value)) {
             if (errno == ENODATA) continue;  // removed since it was listed
             if (NeedsPrivilege(name) && RefusedForLackOfPrivilege(errno)) continue;
-            failed = "\"" + name + "\"";
+            failed = "\"" + ShownName(name) + "\"";
             return false;
         }
         if (name == kAccessAcl) hasAccessAcl_ = true;
@@ -286,7 +292,7 @@ void TReplacementFile::KeepOldFile() {
             if (SetAttribute(fd_, name, kept) == 0) continue;
             const int error = errno;
             if (NeedsPrivilege(name) && RefusedForLackOfPrivilege(error)) continue;
-            Fail(error, "Its attribute \"" + name + "\" cannot be kept");
+            Fail(error, "Its attribute \"" + ShownName(name) + "\" cannot be kept");
         }
     };
     keep(false);
@@ -415,7 +421,7 @@ void TReplacementFile::WriteBehind(std::int64_t end) {
 
 void TReplacementFile::Fail(int error, const std::string& what) {
     Discard();
-    throw EInOutError("Cannot write file \"" + path_ + "\". " + (what.empty() ? "" : what + ": ") +
+    throw EInOutError("Cannot write file \"" + ShownName(path_) + "\". " + (what.empty() ? "" : what + ": ") +
                       std::strerror(error));
 }
 
@@ -438,7 +444,7 @@ void TReplacementFile::Commit() {
     struct stat now {};
     if (::lstat(target_.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
         Discard();
-        throw EInOutError("Cannot write file \"" + path_ + "\". Not a regular file");
+        throw EInOutError("Cannot write file \"" + ShownName(path_) + "\". Not a regular file");
     }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
     temp_.clear();

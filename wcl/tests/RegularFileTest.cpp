@@ -81,11 +81,11 @@ TEST_F(SpecialFiles, OnlyRegularFilesOpen) {
     const std::string device = MakeDevice();
     if (device.empty()) std::cout << "device nodes are not tried: mknod is not permitted here\n";
     const Case cases[] = {
-        {fifo, "Not a regular file", EINVAL},
-        {"/dev/zero", "Not a regular file", EINVAL},
-        {dir.string(), "Not a regular file", EINVAL},
-        {MakeSocket(), "Not a regular file", EINVAL},
-        {device, "Not a regular file", EINVAL},
+        {fifo, "Not a regular file", kNotRegularFileError},
+        {"/dev/zero", "Not a regular file", kNotRegularFileError},
+        {dir.string(), "Not a regular file", kNotRegularFileError},
+        {MakeSocket(), "Not a regular file", kNotRegularFileError},
+        {device, "Not a regular file", kNotRegularFileError},
         {(dir / "missing").string(), "No such file or directory", ENOENT},
         {file + std::string(1, '\0') + "x", "The name holds a NUL byte", EINVAL},
     };
@@ -130,23 +130,33 @@ TEST_F(SpecialFiles, AReplacedFileChangesWholeOrNotAtAll) {
     WriteFileReplacing(file, "new");
     EXPECT_EQ(ReadRegularFile(file), "new");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_read, fs::perms::owner_read);
+    // The refusal carries its reason as a code, so that a caller tells a
+    // FIFO from a loop of links without looking at the name again.
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
     struct Case {
         std::string path;
         std::string reason;
+        int code;
     };
     const Case cases[] = {
-        {(dir / "missing" / "x").string(), "No such file or directory"},
+        {(dir / "missing" / "x").string(), "No such file or directory", ENOENT},
         // Cut at the NUL the name would be another file, "x-XXXXXX", made and replaced.
-        {(dir / "x-XXXXXX").string() + std::string(1, '\0') + "y", "The name holds a NUL byte"},
+        {(dir / "x-XXXXXX").string() + std::string(1, '\0') + "y", "The name holds a NUL byte", EINVAL},
+        {fifo, "Not a regular file", kNotRegularFileError},
+        {(dir / "folder").string(), "Not a regular file", kNotRegularFileError},
+        {(dir / "loop-a").string(), std::strerror(ELOOP), ELOOP},
     };
     for (const auto& c : cases) {
         try {
             WriteFileReplacing(c.path, "lost");
             ADD_FAILURE() << c.path;
-        } catch (const EFCreateError& e) {
+        } catch (const EFCreateRefused& e) {
             EXPECT_EQ(e.Message(), "Cannot create file \"" + ShownName(c.path) + "\". " + c.reason);
+            EXPECT_EQ(e.Code(), c.code) << c.path;
         }
     }
     EXPECT_FALSE(fs::exists(dir / "x-XXXXXX"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5) << "no temporary file left";
 }

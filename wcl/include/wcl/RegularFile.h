@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <wcl/Exception.h>
 #include <wcl/Export.h>
 
 namespace wcl {
@@ -18,14 +19,22 @@ namespace wcl {
 // would be read until memory runs out, so anything that is not a regular file
 // is refused before a byte is read.
 
+// The reason, as an errno value, with which a path that holds no regular file
+// (a FIFO, a device, a socket, a folder) is refused here: the system has no
+// code of its own for it, and a caller must tell it from the system's reasons
+// without looking at the path a second time. Beyond every code of the
+// system's.
+inline constexpr int kNotRegularFileError = 0x5743;
+
 // Opens the existing file path with flags (O_RDONLY, O_RDWR ...; O_CLOEXEC is
 // added). Whatever is not a regular file (a FIFO, a device, a socket, a
 // folder) is refused before it is opened, and what was opened is asked again,
 // so the name cannot be swapped in between; the open does not block, and the
 // descriptor is made blocking once checked. Answers the descriptor, or -1
 // with error set to a sentence that names the path ("Cannot open file "x".
-// Not a regular file") and errno to the system's code, EINVAL for a name with
-// a NUL byte or a file that is not a regular file.
+// Not a regular file") and errno to the reason: the system's code,
+// kNotRegularFileError for a file that is not a regular file, EINVAL for a
+// name with a NUL byte.
 WCL_API int OpenRegularFile(const std::string& path, int flags, std::string& error);
 
 // The whole of a regular file; raises EFOpenError when it cannot be opened or
@@ -63,9 +72,22 @@ WCL_API std::string ReadRegularFile(const std::string& path);
 //   old file on a failure half-way).
 // - The temporary name is short, so any name the folder takes can be written.
 // Every error names the path as given and the system's reason.
+// What TReplacementFile raises when it refuses a path or cannot make its
+// temporary file: the message, and its reason as an errno value (the
+// system's code, kNotRegularFileError, EINVAL for a name with a NUL byte).
+class WCL_API EFCreateRefused : public EFCreateError {
+public:
+    EFCreateRefused(std::string message, int code);
+    ~EFCreateRefused() override;
+    int Code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
 class WCL_API TReplacementFile {
 public:
-    // Raises EFCreateError when the path is refused or the temporary file
+    // Raises EFCreateRefused when the path is refused or the temporary file
     // cannot be made.
     explicit TReplacementFile(const std::string& path);
     ~TReplacementFile();
