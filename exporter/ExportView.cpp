@@ -34,9 +34,7 @@ namespace {
 // name another file than the one given.
 void RefuseNul(std::string_view name) {
     if (name.find('\0') == std::string_view::npos) return;
-    std::string shown;
-    for (char c : name) shown += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
-    Refuse("sNulInName", {shown});
+    Refuse("sNulInName", {wcl::ShownName(name)});
 }
 
 // A name that the host opens as a document rather than a file; the
@@ -57,15 +55,18 @@ ExportFrame::ExportFrame(std::string_view source, std::string_view destination, 
         if (destination.empty()) Refuse("sNoDestination", {});
         errno = 0;
         source_ = hostapi::OpenStream(source, "r");
-        if (source_ == 0) Refuse("sSourceRefused", {wcl::ShownName(source), SystemReason(errno)});
+        if (source_ == 0) {
+            const int error = errno;  // before the name is shown, which may allocate
+            Refuse("sSourceRefused", {wcl::ShownName(source), SystemReason(error)});
+        }
         // What the host does not answer reads -1: a file, not a document
         // shown in a view.
-        if (Int("BytesPerRow") == -1) Refuse("sNoView", {source});
+        if (Int("BytesPerRow") == -1) Refuse("sNoView", {wcl::ShownName(source)});
         // The range is checked against the document before anything is
         // written: a range the view cannot show would otherwise make rows of
         // nothing or never end.
         const std::int64_t size = hostapi::GetStreamIntProperty(source_, "Size");
-        if (size < 0) Refuse("sSizeUnknown", {source});
+        if (size < 0) Refuse("sSizeUnknown", {wcl::ShownName(source)});
         if (count == -1) {
             start = 0;
             count = size;
@@ -111,7 +112,7 @@ void ExportFrame::RefuseExportOntoItself() {
     const std::int64_t mine = hostapi::GetStreamIntProperty(source_, "ReadOnlyDataPointer");
     const std::int64_t its = hostapi::GetStreamIntProperty(other, "ReadOnlyDataPointer");
     hostapi::CloseStream(other);
-    if (mine != -1 && mine != 0 && mine == its) Refuse("sOntoItself", {destinationName_});
+    if (mine != -1 && mine != 0 && mine == its) Refuse("sOntoItself", {wcl::ShownName(destinationName_)});
 }
 
 ExportFrame::~ExportFrame() {
@@ -143,7 +144,7 @@ ExportOutput& ExportFrame::OpenDestination() {
     destination_ = hostapi::OpenStream(destinationName_, "c");
     if (destination_ == 0) {
         const int error = errno;
-        Refuse("sDestinationRefused", {destinationName_, SystemReason(error)});
+        Refuse("sDestinationRefused", {wcl::ShownName(destinationName_), SystemReason(error)});
     }
     out_ = std::make_unique<ExportOutput>(destination_);
     return *out_;
@@ -178,7 +179,7 @@ void ExportFrame::Finish() {
     if (!hostapi::CloseStream(std::exchange(destination_, 0))) {
         const int error = errno;
         throw wcl::EInOutError(wcl::Format(hostapi::ResourceString("sNotSaved"),
-                                           {destinationName_, SystemReason(error)}));
+                                           {wcl::ShownName(destinationName_), SystemReason(error)}));
     }
 }
 

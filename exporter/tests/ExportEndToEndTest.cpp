@@ -368,6 +368,7 @@ TEST_F(ExportEdgesThroughZqHost, RtfInUnicodeModeHoldsTheCharactersOfTheUnicodeT
 // the document is never emptied.
 TEST_F(ExportEdgesThroughZqHost, NamesThatCannotBeRightAreRefusedAndNothingIsWritten) {
     const fs::path file = dir.Write("doc.bin", std::string(64, 'x'));
+    dir.Write("crlf\r\nname.bin", std::string(64, 'z'));
     auto run = Run("CMD.FILEOPEN(" + Lua(file) + ")\n"
                    "local function try(...) local ok, err = pcall(...) print(ok, err) end\n"
                    "try(PLAINTEXT, '::CURRENT', '', 0, 4)\n"
@@ -375,22 +376,39 @@ TEST_F(ExportEdgesThroughZqHost, NamesThatCannotBeRightAreRefusedAndNothingIsWri
                    "try(PLAINTEXT, '::CURRENT', '::CURRENT', 0, 64)\n"
                    "try(HTML, '::CURRENT', '::' .. " + Lua(file) + ", 0, 4)\n"
                    "try(RTF2K, " + Lua(file) + ", " + Lua(dir / "x.rtf") + ", 0, 4)\n"
-                   "print(PROPERTY('::CURRENT', 'Size'))\n");
+                   "print(PROPERTY('::CURRENT', 'Size'))\n"
+                   // Names with line breaks stay on the message's line.
+                   // (FILEOPEN takes a name a line: a new document has it whole.)
+                   "local lf = 'two\\nlines'\n"
+                   "local crlf = " + Lua(dir / "crlf") + " .. '\\r\\nname.bin'\n"
+                   "CMD.FILENEW(lf)\n"
+                   "local h = STREAM_OPEN('::CURRENT') STREAM_WRITE(h, string.rep('y', 64)) STREAM_CLOSE(h)\n"
+                   "try(PLAINTEXT, '::CURRENT', '::' .. lf, 0, 4)\n"
+                   "try(RTF2K, crlf, " + Lua(dir / "x.rtf") + ", 0, 4)\n"
+                   "try(PLAINTEXT, '::CURRENT', " + Lua(dir / "report.txt") + " .. '\\r\\n\\0.html', 0, 4)\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<std::string> lines = ScriptLines(run.out);
-    ASSERT_EQ(lines.size(), 6u) << run.out;
+    ASSERT_EQ(lines.size(), 9u) << run.out;
+    const std::string crlf = (dir / "crlf\r\nname.bin").string();
     const std::string expected[] = {
         "An export needs a destination: its name is empty",
-        "The name \"" + (dir / "report.txt").string() + "\\0.html\" holds a NUL byte",
+        "The name \"" + (dir / "report.txt").string() + "\\x00.html\" holds a NUL byte",
         "The document \"::CURRENT\" cannot be exported onto itself",
         "The document \"::" + file.string() + "\" cannot be exported onto itself",
         "The source \"" + file.string() + "\" is shown in no view",
+        "64",
+        "The document \"::two\\nlines\" cannot be exported onto itself",
+        "The source \"" + wcl::ShownName(crlf) + "\" is shown in no view",
+        "The name \"" + (dir / "report.txt").string() + "\\r\\n\\x00.html\" holds a NUL byte",
     };
-    for (std::size_t i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == 5) {
+            EXPECT_EQ(lines[i], expected[i]);
+            continue;
+        }
         EXPECT_EQ(lines[i].rfind("false\t", 0), 0u) << lines[i];
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
     }
-    EXPECT_EQ(lines[5], "64");
     EXPECT_EQ(ReadFile(file), std::string(64, 'x'));
     EXPECT_FALSE(fs::exists(dir / "report.txt"));
     EXPECT_FALSE(fs::exists(dir / "x.rtf"));
@@ -410,21 +428,24 @@ TEST_F(ExportEdgesThroughZqHost, ADestinationRefusedAtItsOpenSaysWhy) {
                    "VIEW('ReadOnlyView', true)\n"
                    "CMD.FILEOPEN(" + Lua(file) + ")\n"
                    "for _, out in ipairs({" + Lua(fifo) + ", " + Lua(dir / "folder") + ", " + Lua(dir / "loop-a") +
-                   ", '::' .. " + Lua(shown) + "}) do print(pcall(PLAINTEXT, '::CURRENT', out, 0, -1)) end\n"
+                   ", '::' .. " + Lua(shown) + ", " + Lua(dir / "no") + " .. '\\nsuch/x', " + Lua(dir / "no") +
+                   " .. '\\r\\nsuch/x'}) do print(pcall(PLAINTEXT, '::CURRENT', out, 0, -1)) end\n"
                    "print(PROPERTY('::' .. " + Lua(shown) + ", 'Size'))\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<std::string> lines = ScriptLines(run.out);
-    ASSERT_EQ(lines.size(), 5u) << run.out;
+    ASSERT_EQ(lines.size(), 7u) << run.out;
     const std::pair<fs::path, std::string> expected[] = {
         {fifo, "Not a regular file"},
         {dir / "folder", "Not a regular file"},
         {dir / "loop-a", "Too many levels of symbolic links"},
         {"::" + shown.string(), "Permission denied"},
+        {dir / "no\nsuch/x", "No such file or directory"},
+        {dir / "no\r\nsuch/x", "No such file or directory"},
     };
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(lines[i], "false\tThe export destination \"" + expected[i].first.string() +
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(lines[i], "false\tThe export destination \"" + wcl::ShownName(expected[i].first.string()) +
                                 "\" cannot be created: " + expected[i].second);
-    EXPECT_EQ(lines[4], "7");
+    EXPECT_EQ(lines[6], "7");
     EXPECT_EQ(ReadFile(shown), "keep me");
     EXPECT_NE(run.err.find("the document \"" + shown.string() + "\" is shown read-only"), std::string::npos) << run.err;
 }

@@ -348,13 +348,15 @@ TEST_F(ExporterCommand, AFailureAfterTheDestinationWasCreatedLeavesWhatItHeld) {
 TEST_F(ExporterCommand, ADestinationTheHostCouldNotSaveFailsTheCommand) {
     view.data = std::string(64, 'x');
     for (const char* keyword : kKeywords) {
-        for (int error : {ENOSPC, EISDIR, 0}) {
+        for (const int error : {ENOSPC, EISDIR, EBADF, static_cast<int>(ZqErrorNotRegularFile), 0}) {
             view.closeError = error;
             try {
                 const std::uint8_t result = Export(keyword, "/out/x");
                 ADD_FAILURE() << keyword << ": answered " << int(result);
             } catch (const wcl::EInOutError& e) {
-                const std::string reason = error == 0 ? "the host could not finish it" : std::strerror(error);
+                const std::string reason = error == 0                       ? "the host could not finish it"
+                                           : error == ZqErrorNotRegularFile ? "Not a regular file"
+                                                                            : std::strerror(error);
                 EXPECT_EQ(e.Message(), "The export destination \"/out/x\" could not be saved: " + reason);
             }
             EXPECT_EQ(percents.back(), 100) << keyword;
@@ -390,6 +392,52 @@ TEST_F(ExporterCommand, ADestinationTheHostRefusesFailsTheCommandWithItsReason) 
     }
 }
 
+// A name from the script stands in a message as zqhost shows it: a line
+// break, a CR LF or a NUL escaped, so that the message stays one line and
+// one C string, with nothing else of the name changed.
+TEST_F(ExporterCommand, NamesInItsMessagesStayOnOneLine) {
+    const struct {
+        const char* what;
+        std::string source, destination;
+        std::function<void(FakeView&)> setup;
+        std::string message;
+    } cases[] = {
+        {"no view", "::two\nlines", "/out/x", [](FakeView& v) { v.intProperties.clear(); },
+         "The source \"::two\\nlines\" is shown in no view: an export needs an open document"},
+        {"size unknown", "::crlf\r\nname", "/out/x", [](FakeView& v) { v.sizeKnown = false; },
+         "The size of the document \"::crlf\\r\\nname\" is unknown, so no range of it can be exported"},
+        {"destination refused", "::view.bin", "/out/a\nb",
+         [](FakeView& v) {
+             v.refuse = [](std::string_view name) { return name == "/out/a\nb"; };
+             v.refuseError = ENOENT;
+         },
+         "The export destination \"/out/a\\nb\" cannot be created: No such file or directory"},
+        {"not saved", "::view.bin", "/out/a\r\nb", [](FakeView& v) { v.closeError = ENOSPC; },
+         "The export destination \"/out/a\\r\\nb\" could not be saved: No space left on device"},
+        {"a NUL", "::view.bin", std::string("/out/a\n\0b", 9), nullptr,
+         "The name \"/out/a\\n\\x00b\" holds a NUL byte, which no file or document name can hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.data = std::string(64, 'x');
+        view.intProperties["BytesPerRow"] = 16;
+        view.intProperties["BytesPerColumn"] = 1;
+        view.sizeKnown = true;
+        view.refuse = nullptr;
+        view.closeError.reset();
+        view.sourceName = c.source;
+        if (c.setup) c.setup(view);
+        host.SetParameters({"PLAINTEXT", c.source, c.destination, "0", "-1"});
+        try {
+            script();
+            ADD_FAILURE() << "no error";
+        } catch (const wcl::Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    view.closeError.reset();
+}
+
 // Names are checked before anything is opened: an empty destination, and a
 // NUL byte, which would cut the name short where the host reads it.
 TEST_F(ExporterCommand, ADestinationOrSourceNameThatCannotBeRightIsRefusedBeforeAnythingIsOpened) {
@@ -399,9 +447,9 @@ TEST_F(ExporterCommand, ADestinationOrSourceNameThatCannotBeRightIsRefusedBefore
     } cases[] = {
         {view.sourceName, "", "An export needs a destination: its name is empty"},
         {view.sourceName, std::string("out/report.txt\0.html", 20),
-         "The name \"out/report.txt\\0.html\" holds a NUL byte, which no file or document name can hold"},
+         "The name \"out/report.txt\\x00.html\" holds a NUL byte, which no file or document name can hold"},
         {view.sourceName + std::string("\0x", 2), "/out/x",
-         "The name \"::view.bin\\0x\" holds a NUL byte, which no file or document name can hold"},
+         "The name \"::view.bin\\x00x\" holds a NUL byte, which no file or document name can hold"},
     };
     for (const auto& c : cases) {
         for (const char* keyword : kKeywords) {

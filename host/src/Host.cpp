@@ -520,12 +520,13 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
 
 bool Host::CloseStream(std::int32_t handle) {
     std::string error;
-    if (streams_.Close(handle, &error)) return true;
-    // The plug-in reads the system's reason from errno once the close fails:
-    // the warning's own writes must not replace it.
-    const int reason = errno;
+    int reason = 0;
+    if (streams_.Close(handle, &error, &reason)) return true;
     if (!error.empty()) LogWarning("stream " + std::to_string(handle) + " not saved: " + error);
-    errno = reason;
+    // The plug-in reads the reason from errno once the close fails: set here,
+    // after the warning, from what the close answered, never what happened to
+    // be left in errno by the writes, renames and clean-up on the way.
+    errno = reason == wcl::kNotRegularFileError ? ZqErrorNotRegularFile : reason != 0 ? reason : EIO;
     return false;
 }
 

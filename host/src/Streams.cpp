@@ -115,14 +115,14 @@ public:
                                std::to_string(fixed) + " bytes, the new content has " +
                                std::to_string(replacement_->Size());
             error_ += "; the document was left as it was";
-            errno = reason;
+            reason_ = reason;
             return false;
         }
         try {
             document_.Replace(*replacement_);
         } catch (const std::exception& e) {
             error_ = std::string(e.what()) + "; the document was left as it was";
-            errno = EIO;
+            reason_ = EIO;
             return false;
         }
         return true;
@@ -204,8 +204,13 @@ public:
             // Refuses a replacement that a write failed, with that write's reason.
             replacement_->Commit();
             return true;
+        } catch (const wcl::EWriteFailed& e) {
+            error_ = std::string(e.what()) + "; the file was left as it was";
+            reason_ = e.Code();
+            return false;
         } catch (const std::exception& e) {
             error_ = std::string(e.what()) + "; the file was left as it was";
+            reason_ = EIO;
             return false;
         }
     }
@@ -316,14 +321,18 @@ Stream* StreamTable::FindInTable(std::int32_t handle) const {
     return last_;
 }
 
-bool StreamTable::Close(std::int32_t handle, std::string* error) {
+bool StreamTable::Close(std::int32_t handle, std::string* error, int* reason) {
     auto it = streams_.find(handle);
-    if (it == streams_.end()) return false;
+    if (it == streams_.end()) {
+        if (reason) *reason = EBADF;
+        return false;
+    }
     last_ = nullptr;
     auto stream = std::move(it->second);
     streams_.erase(it);
     if (stream->Close()) return true;
     if (error) *error = stream->CloseError();
+    if (reason) *reason = stream->CloseReason();
     return false;
 }
 

@@ -24,12 +24,16 @@ public:
     virtual std::optional<std::int64_t> IntProperty(std::string_view name) const;
     virtual bool SetIntProperty(std::string_view name, std::int64_t value);
     // What a stream does when it is closed (the clipboard takes its bytes
-    // then, a new file takes its place); false when that failed, CloseError says why.
+    // then, a new file takes its place); false when that failed, CloseError
+    // says why and CloseReason gives the reason as an errno value (the
+    // system's code, or wcl::kNotRegularFileError for a name that something
+    // else than a regular file took).
     // A file or clipboard stream opened with "c" on which a plug-in set
     // "Discard" (its writing failed) hands nothing over: the file and the
     // clipboard keep what they held.
     virtual bool Close() { return true; }
     const std::string& CloseError() const { return error_; }
+    int CloseReason() const { return reason_; }
     // The document behind the stream, for its view; null for files and the clipboard.
     virtual Document* ViewDocument() const { return nullptr; }
 
@@ -39,6 +43,7 @@ public:
 
 protected:
     std::string error_;
+    int reason_ = 0;
 };
 
 // The streams of a document, a file or the clipboard.
@@ -59,8 +64,9 @@ public:
         if (handle == lastHandle_ && last_) return last_;
         return FindInTable(handle);
     }
-    // False when there is no such stream, or closing it failed (error says why).
-    bool Close(std::int32_t handle, std::string* error = nullptr);
+    // False when there is no such stream (reason EBADF), or closing it failed
+    // (error says why, reason is its CloseReason).
+    bool Close(std::int32_t handle, std::string* error = nullptr, int* reason = nullptr);
     void CloseAll();
     // Forgets the streams on a document that is closing: their handles then
     // fail in every service as the handle 0 does.

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <tuple>
 #include <utility>
@@ -632,6 +636,104 @@ TEST(HostPieces, ARefusedFileStreamLeavesTheReasonItWasRefusedFor) {
             c.reason == ZqErrorNotRegularFile ? "Not a regular file" : std::strerror(c.reason);
         EXPECT_NE(warning.find("\". " + said + "\n"), std::string::npos) << warning;
     }
+    fs::remove_all(dir);
+}
+
+// A close that fails leaves its own reason in errno for the plug-in, whatever
+// errno held before and whatever ran between the failure and the answer (the
+// clean-up of the temporary file, the warning). Something other than a file
+// that took the name is no regular file, as at the open.
+TEST(HostPieces, AFailedCloseLeavesItsOwnReasonForThePlugin) {
+    const fs::path dir = TempFile("closing");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "file.bin";
+    const std::string big(16u << 20, 'b');
+    const struct {
+        const char* name;
+        // Between the writes and the close.
+        std::function<void()> meanwhile;
+        std::string bytes;
+        int reason;  // 0: the close goes through
+        bool fileKept;
+    } cases[] = {
+        {"a FIFO took the name",
+         [&] {
+             fs::remove(file);
+             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+         },
+         "new", ZqErrorNotRegularFile, false},
+        {"a folder took the name",
+         [&] {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         "new", ZqErrorNotRegularFile, false},
+        {"a file size limit", nullptr, std::string(100000, 'x'), EFBIG, true},
+        {"the disk failed a write", [] { wcl::FailWriteBehindSyncsForTest(EIO); }, big, EIO, true},
+        {"the stream was discarded", nullptr, "new", 0, true},
+    };
+    Host host(Options{});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file);
+        std::ofstream(file, std::ios::binary) << "old";
+        const std::int32_t handle = host.OpenStream(file.string(), "c");
+        ASSERT_NE(handle, 0);
+        const bool limited = c.reason == EFBIG;
+        struct rlimit saved {};
+        auto previous = SIG_DFL;
+        if (limited) {
+            // Held over the write alone, so that nothing else of the test meets it.
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            struct rlimit small = saved;
+            small.rlim_cur = 4096;
+            previous = ::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        std::size_t written = 0;
+        for (std::size_t at = 0; at < c.bytes.size(); at += 1u << 20) {
+            const auto piece =
+                static_cast<std::int32_t>(std::min<std::size_t>(c.bytes.size() - at, 1u << 20));
+            written += static_cast<std::size_t>(host.WriteStream(handle, c.bytes.data() + at, piece));
+        }
+        if (limited) {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            ::signal(SIGXFSZ, previous);
+            EXPECT_EQ(written, 4096u);
+        }
+        if (c.meanwhile) c.meanwhile();
+        if (c.reason == 0) {
+            ASSERT_TRUE(host.FindStream(handle)->SetIntProperty("Discard", 1));
+        }
+        ::testing::internal::CaptureStderr();
+        errno = ENOTTY;  // left over from anything before
+        const bool closed = host.CloseStream(handle);
+        const int reason = errno;
+        const std::string warning = ::testing::internal::GetCapturedStderr();
+        wcl::FailWriteBehindSyncsForTest(0);
+        EXPECT_EQ(closed, c.reason == 0);
+        if (c.reason != 0) {
+            EXPECT_EQ(reason, c.reason);
+            const std::string said =
+                c.reason == ZqErrorNotRegularFile ? "Not a regular file" : std::strerror(c.reason);
+            EXPECT_NE(warning.find("\". " + said + "; the file was left as it was\n"), std::string::npos)
+                << warning;
+        }
+        if (c.fileKept) {
+            EXPECT_EQ(ReadWholeFile(file.string()), "old");
+        }
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename(), "file.bin") << "a temporary file is left: " << entry.path();
+    }
+
+    // A stream that is no longer there (closed, or gone with its document).
+    const std::int32_t handle = host.OpenStream(file.string() + ".other", "c");
+    ASSERT_NE(handle, 0);
+    ASSERT_TRUE(host.CloseStream(handle));
+    errno = ENOTTY;
+    EXPECT_FALSE(host.CloseStream(handle));
+    EXPECT_EQ(errno, EBADF);
     fs::remove_all(dir);
 }
 

@@ -605,7 +605,10 @@ TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
     auto group = dir.Write("group.txt", old);
     auto script = dir.Write("write.kxs", "local h = STREAM_OPEN('" + group.string() + "', 'c')\n"
                                          "print(STREAM_WRITE(h, string.rep('x', 100000)))\n"
-                                         "print(STREAM_CLOSE(h))\n");
+                                         "print(STREAM_CLOSE(h))\n"
+                                         // A plug-in reads the reason from errno.
+                                         "local v = Var('') PROBE_SAVE(v, '" + group.string() +
+                                         "', '100000') print(v.value)\n");
     // A file size limit makes the write fail half-way. The limit reaches
     // zqhost through the spawn, with SIGXFSZ as the system leaves it: zqhost
     // must turn it into an error of the write rather than die of it. (This
@@ -620,7 +623,7 @@ TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Printed(run), "4096\nfalse\n");
+    EXPECT_EQ(Printed(run), "4096\nfalse\nerrno " + std::to_string(EFBIG) + "\n");
     // The warning names the file and the system's reason.
     EXPECT_NE(run.err.find("not saved: Cannot write file \"" + group.string() +
                            "\". File too large; the file was left as it was"),
@@ -633,7 +636,7 @@ TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
     // Without a limit the same stream replaces the file once it is closed.
     run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Printed(run), "100000\ntrue\n");
+    EXPECT_EQ(Printed(run), "100000\ntrue\nsaved\n");
     EXPECT_EQ(ReadFile(group), std::string(100000, 'x'));
 }
 

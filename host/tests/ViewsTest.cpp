@@ -594,9 +594,8 @@ TEST_F(DocumentReplacement, AViewThatRefusesTheNewContentKeepsTheDocument) {
     errno = 0;
     EXPECT_EQ(stream->Write(3, "def", 3), 0);
     EXPECT_EQ(errno, EACCES);
-    errno = 0;
     EXPECT_FALSE(stream->Close());
-    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(stream->CloseReason(), EACCES);
     EXPECT_NE(stream->CloseError().find("is shown read-only"), std::string::npos) << stream->CloseError();
     view.SetReadOnlyView(false);
     EXPECT_EQ(State(*document), before);
@@ -613,6 +612,7 @@ TEST_F(DocumentReplacement, AViewThatRefusesTheNewContentKeepsTheDocument) {
     auto shorter = MakeDocumentStream(*document, true);
     EXPECT_EQ(shorter->Write(0, "abc", 3), 3);
     EXPECT_FALSE(shorter->Close());
+    EXPECT_EQ(shorter->CloseReason(), EINVAL);
     EXPECT_NE(shorter->CloseError().find("keeps its size of 16 bytes"), std::string::npos) << shorter->CloseError();
     EXPECT_EQ(State(*document), before);
     auto same = MakeDocumentStream(*document, true);

@@ -198,6 +198,10 @@ EFCreateRefused::EFCreateRefused(std::string message, int code) : EFCreateError(
 
 EFCreateRefused::~EFCreateRefused() = default;
 
+EWriteFailed::EWriteFailed(std::string message, int code) : EInOutError(std::move(message)), code_(code) {}
+
+EWriteFailed::~EWriteFailed() = default;
+
 TReplacementFile::TReplacementFile(const std::string& path) : path_(path) {
     // The system would take the name only up to its first NUL and replace
     // another file than the one named.
@@ -421,8 +425,9 @@ void TReplacementFile::WriteBehind(std::int64_t end) {
 
 void TReplacementFile::Fail(int error, const std::string& what) {
     Discard();
-    throw EInOutError("Cannot write file \"" + ShownName(path_) + "\". " + (what.empty() ? "" : what + ": ") +
-                      std::strerror(error));
+    throw EWriteFailed("Cannot write file \"" + ShownName(path_) + "\". " +
+                           (what.empty() ? "" : what + ": ") + std::strerror(error),
+                       error);
 }
 
 void TReplacementFile::Commit() {
@@ -444,7 +449,8 @@ void TReplacementFile::Commit() {
     struct stat now {};
     if (::lstat(target_.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
         Discard();
-        throw EInOutError("Cannot write file \"" + ShownName(path_) + "\". Not a regular file");
+        throw EWriteFailed("Cannot write file \"" + ShownName(path_) + "\". Not a regular file",
+                           kNotRegularFileError);
     }
     if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
     temp_.clear();

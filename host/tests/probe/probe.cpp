@@ -3,6 +3,7 @@
 // stores what it saw in a text variable of the calling script (parameter 2),
 // so that a test script can print it.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -222,6 +223,7 @@ std::string ShowForm() {
 }
 
 std::string ClosedDocument();
+std::string Save(const std::string& path, const std::string& count);
 
 std::uint8_t ProbeScript() {
     if (GetParameterCount() < 2) return srNotHandled;
@@ -245,6 +247,7 @@ std::uint8_t ProbeScript() {
     else if (name == "PROBE_FORM") result = ShowForm();
     else if (name == "PROBE_EVENTS") result = events;
     else if (name == "PROBE_CLOSED") result = ClosedDocument();
+    else if (name == "PROBE_SAVE") result = Save(Param(3), Param(4));
     else return srNotHandled;
     SetVariableText(variable, result);
     return srDone;
@@ -293,8 +296,22 @@ std::string ClosedDocument() {
     if (SeekStream(stream, 0, SeekFromEnd) >= 0) failed += "seek ";
     if (GetStreamIntProperty(stream, "Size") != -1) failed += "intproperty ";
     if (!GetStreamProperty(stream, "FileName").empty()) failed += "property ";
+    errno = 0;
     if (CloseStream(stream)) failed += "close ";
+    else if (errno != EBADF) failed += "close's errno " + std::to_string(errno) + " ";
     return failed.empty() ? "ok" : failed;
+}
+
+// A new file of count bytes through a "c" stream: "saved", or the errno that
+// the failed close left, as the plug-in reads it.
+std::string Save(const std::string& path, const std::string& count) {
+    const std::int32_t stream = OpenStream(path, "c");
+    if (stream == 0) return "not opened";
+    const std::string bytes(std::stoul(count), 'x');
+    WriteStream(stream, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    errno = ENOTTY;  // what the plug-in happened to leave there
+    if (CloseStream(stream)) return "saved";
+    return "errno " + std::to_string(errno);
 }
 
 ZqBool ProbeClick(const TEditorState* state, std::int32_t id) {

@@ -85,6 +85,21 @@ private:
     int code_;
 };
 
+// What TReplacementFile raises when the new content cannot be written or put
+// in place: the message, and its reason as an errno value (the system's
+// code, kNotRegularFileError when something else took the name). A caller
+// hands the reason on from here, not from errno, which whatever ran after
+// the failure may have changed.
+class WCL_API EWriteFailed : public EInOutError {
+public:
+    EWriteFailed(std::string message, int code);
+    ~EWriteFailed() override;
+    int Code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
 class WCL_API TReplacementFile {
 public:
     // Raises EFCreateRefused when the path is refused or the temporary file
@@ -102,7 +117,7 @@ public:
     std::int64_t WriteAt(std::int64_t position, const void* bytes, std::int64_t count);
     bool Failed() const { return error_ != 0; }
     // Flushes the new content to disk and renames it over the file. Raises
-    // EInOutError ("Cannot write file "PATH". reason"); the temporary file is
+    // EWriteFailed ("Cannot write file "PATH". reason"); the temporary file is
     // then gone and the old file as it was.
     void Commit();
     // Drops the new content.
