@@ -23,7 +23,6 @@
 #include "InternetSession.h"
 #include "LastError.h"
 #include "MessageText.h"
-#include "ParameterWords.h"
 #include "ProcessExit.h"
 #include "ProductMutex.h"
 #include "ProgramFile.h"
@@ -338,7 +337,7 @@ void TForm1::UpdateRun() {
   SetStatus("Installing " + FAppName);
   wcl::Screen->SetCursor(wcl::crHourGlass);
   const bool environmentSet = setenv("kxfw_xt", WithTrailingSlash(FAppDir).c_str(), 1) == 0;
-  if (environmentSet && StartProcess(setup, SplitParameterWords(cmdLine), "", true) == 0) {
+  if (environmentSet && StartProcess(setup, wcl::SplitParameterWords(cmdLine), "", true) == 0) {
     ShowText(FTextInstalled, {}, wcl::mtInformation, {wcl::mbOK});
     Close();
   } else {

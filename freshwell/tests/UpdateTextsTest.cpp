@@ -15,7 +15,6 @@
 #include "LastError.h"
 #include "MemIniFile.h"
 #include "MessageText.h"
-#include "ParameterWords.h"
 #include "ProgramFile.h"
 #include "TestSupport.h"
 
@@ -51,25 +50,6 @@ TEST(MessageTextTest, BarsBecomeLineBreaks) {
   EXPECT_EQ(BarsToLineBreaks("Updated.|Have fun!"), "Updated.\r\nHave fun!");
   EXPECT_EQ(BarsToLineBreaks("|a||b|"), "\r\na\r\n\r\nb\r\n");
   EXPECT_EQ(BarsToLineBreaks("none"), "none");
-}
-
-TEST(ParameterWordsTest, QuotesGroupAndNothingElseIsInterpreted) {
-  struct Case {
-    std::string text;
-    Words words;
-  };
-  const std::vector<Case> cases = {
-      {"", {}},
-      {"  /SILENT   /NORESTART ", {"/SILENT", "/NORESTART"}},
-      {"\"/DIR=C:\\Program Files\\Zamt\" /q", {"/DIR=C:\\Program Files\\Zamt", "/q"}},
-      {"a\"b c\"d", {"ab cd"}},
-      {"\"\" x \"\"", {"", "x", ""}},
-      {"\"unterminated x", {"unterminated x"}},
-      {"a\tb\r\nc", {"a", "b", "c"}},
-      {"'single quotes' stay", {"'single", "quotes'", "stay"}},
-      {"; rm -rf / && $(id) `id` | y > z", {";", "rm", "-rf", "/", "&&", "$(id)", "`id`", "|", "y", ">", "z"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SplitParameterWords(c.text), c.words) << c.text;
 }
 
 TEST(MemIniFileTest, ReadingRules) {

@@ -798,7 +798,7 @@ void Host::SendEvent(std::uint8_t code, const std::string& data, std::int32_t pa
 
 std::int32_t Host::RunProgram(std::string_view file, std::string_view parameters, std::string_view directory,
                               bool wait) {
-    std::vector<std::string> words = SplitWords(parameters);
+    std::vector<std::string> words = wcl::SplitParameterWords(parameters);
     std::string line = ShownName(file);
     for (const auto& w : words) line += " [" + ShownName(w) + "]";
     LogInfo("run program " + line + (wait ? " and wait" : ""));

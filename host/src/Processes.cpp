@@ -11,27 +11,6 @@ extern char** environ;
 
 namespace zqhost {
 
-std::vector<std::string> SplitWords(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false, quoted = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if ((c == ' ' || c == '\t' || c == '\r' || c == '\n') && !quoted) {
-            if (inWord) words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord) words.push_back(std::move(word));
-    return words;
-}
-
 int StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& directory,
                  bool wait, std::string& error) {
     std::vector<char*> argv;

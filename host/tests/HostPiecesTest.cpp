@@ -27,7 +27,6 @@
 #include "HeadlessUi.h"
 #include "Host.h"
 #include "Menus.h"
-#include "Processes.h"
 #include "ScriptHeader.h"
 #include "ScriptHeaderCases.h"
 #include "Settings.h"
@@ -46,23 +45,6 @@ fs::path TempFile(const std::string& name) {
     return fs::temp_directory_path() / ("zqhost-pieces-" + std::to_string(::getpid()) + "-" + name);
 }
 }  // namespace
-
-TEST(HostPieces, ParametersSplitIntoWordsWithoutAShell) {
-    struct Case {
-        const char* text;
-        std::vector<std::string> words;
-    };
-    const Case cases[] = {
-        {"", {}},
-        {"  a  b ", {"a", "b"}},
-        {"\"two words\" x", {"two words", "x"}},
-        {"a\"b c\"d", {"ab cd"}},
-        {"\"\"", {""}},
-        {"$(HOME) `id` ;rm -rf / | cat > f", {"$(HOME)", "`id`", ";rm", "-rf", "/", "|", "cat", ">", "f"}},
-        {"\"unclosed quote", {"unclosed quote"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(SplitWords(c.text), c.words) << c.text;
-}
 
 TEST(HostPieces, ScriptHeaderIsReadAndBlankedKeepingLineNumbers) {
     std::string script = "; Export as HTML \r\n;HTML files (*.html)|*.html\n  ;  html\nprint(1) -- ; not header\n; late\n";

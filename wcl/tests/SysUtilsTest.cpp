@@ -84,6 +84,37 @@ TEST(SysUtils, TrimDropsBlanksAndControlBytesOnlyAtTheEnds) {
     EXPECT_EQ(TrimView(text).data(), text.data() + 2) << "a view into the text, not a copy";
 }
 
+// The host's programs and the updater's installer both receive their words so.
+TEST(SysUtils, ParameterWordsQuotesGroupAndNothingElseIsInterpreted) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  a  b ", {"a", "b"}},
+        {"  /SILENT   /NORESTART ", {"/SILENT", "/NORESTART"}},
+        {"a\tb\r\nc", {"a", "b", "c"}},
+        {"\"two words\" x", {"two words", "x"}},
+        {"\"/DIR=C:\\Program Files\\Zamt\" /q", {"/DIR=C:\\Program Files\\Zamt", "/q"}},
+        {"\"a\tb\r\nc\"", {"a\tb\r\nc"}},
+        // A quote inside a word groups without ending it.
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"\"", {""}},
+        {"\"\" x \"\"", {"", "x", ""}},
+        {"a\"\" \"\"b", {"a", "b"}},
+        // An unclosed quote runs to the end, blanks included.
+        {"\"unclosed quote", {"unclosed quote"}},
+        {"\"unterminated x  ", {"unterminated x  "}},
+        {"'single quotes' stay", {"'single", "quotes'", "stay"}},
+        {"$(HOME) `id` ;rm -rf / | cat > f", {"$(HOME)", "`id`", ";rm", "-rf", "/", "|", "cat", ">", "f"}},
+        {"; rm -rf / && $(id) `id` | y > z",
+         {";", "rm", "-rf", "/", "&&", "$(id)", "`id`", "|", "y", ">", "z"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitParameterWords(c.text), c.words) << testing::PrintToString(c.text);
+}
+
 TEST(Resources, TextsParseStringsAndWholeLayouts) {
     auto texts = ResourceTexts::Parse(
         "; comment\r\n[Strings]\r\nsOne=One\\nTwo\r\nsEq=a=b\r\nnoequals\r\n"

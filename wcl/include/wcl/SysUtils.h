@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <wcl/Export.h>
 
@@ -67,5 +68,11 @@ WCL_API std::string ChangeFileExt(std::string_view path, std::string_view ext);
 WCL_API std::string ExtractFileName(std::string_view path);
 WCL_API std::string ExtractFilePath(std::string_view path);
 WCL_API std::string ExtractFileExt(std::string_view path);
+
+// A parameter text as the words a started program receives: blanks, tabs and
+// line breaks separate, double quotes group (and are dropped; "" is an empty
+// word, an unclosed quote runs to the end), nothing else is interpreted, so
+// no shell ever sees the text.
+WCL_API std::vector<std::string> SplitParameterWords(std::string_view text);
 
 }  // namespace wcl
