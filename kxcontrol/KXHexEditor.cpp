@@ -45,7 +45,7 @@ constexpr const char* kMissingChar = "Missing char in offset format: %s";
 constexpr const char* kInvalidRadix = "Invalid radix in offset format (%xh), allowed: 02h..10h";
 constexpr const char* kInvalidDigitCount = "Invalid digit count in offset format (%xh), allowed: 00h..FFh";
 constexpr const char* kInvalidCharacter = "Invalid character %s, cannot convert using radix %xh";
-constexpr const char* kInvalidGutterWidth = "Invalid gutter width %d, allowed: -1..%d";
+constexpr const char* kInvalidGutterWidth = "Invalid gutter width %d, allowed: %d..%d";
 
 constexpr const char* kDigits = "0123456789ABCDEF";
 constexpr const char* kDefaultOffsetFormat = "-!10:0x|";
@@ -1071,8 +1071,8 @@ void TCustomKXHexEditor::SetGraySelectionIfNotFocused(bool value) {
 void TCustomKXHexEditor::SetGutterWidth(std::int32_t value) {
     // Below -1 (automatic) no width is meant; beyond the widest window the
     // gutter is never seen whole, and the painting's sums stay computable.
-    if (value < -1 || value > kMaxGutterWidth)
-        throw EKXHexEditor(Format(kInvalidGutterWidth, {value, kMaxGutterWidth}));
+    if (value < kMinGutterWidth || value > kMaxGutterWidth)
+        throw EKXHexEditor(Format(kInvalidGutterWidth, {value, kMinGutterWidth, kMaxGutterWidth}));
     gutterWidth_ = value;
     CalcGutterWidth();
     Invalidate();

@@ -86,7 +86,10 @@ struct TKXHUnitSizes {
 // would only make every offset text huge.
 inline constexpr std::int32_t kMaxOffsetDigits = 0xFF;
 
-// The widest gutter that GutterWidth takes: as wide as a window can be.
+// The gutter widths that GutterWidth takes (its type holds any 32-bit
+// integer): -1 for a width of the view's own choosing, up to as wide as a
+// window can be.
+inline constexpr std::int32_t kMinGutterWidth = -1;
 inline constexpr std::int32_t kMaxGutterWidth = wcl::TBitmap::MaxSide;
 
 // The byte counts that BytesPerRow and BytesPerColumn take (their type holds

@@ -123,6 +123,7 @@ struct ControlLimits {
 constexpr ControlLimits kControlLimits[] = {
     {"BytesPerRow", kxcontrol::kMinBytesPerRow, kxcontrol::kMaxBytesPerRow},
     {"BytesPerColumn", kxcontrol::kMinBytesPerRow, kxcontrol::kMaxBytesPerRow},
+    {"GutterWidth", kxcontrol::kMinGutterWidth, kxcontrol::kMaxGutterWidth},
 };
 
 // What a property takes, for a message about a value it does not: its range
