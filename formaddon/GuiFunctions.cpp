@@ -9,6 +9,7 @@
 #include <wcl/Forms.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 #include "GuiArgs.h"
 #include "GuiPropNames.h"
@@ -76,9 +77,9 @@ std::int32_t GuiCreate(void* context, const GuiArgs& args, TScriptValue** result
         GuiPath resolved = ResolveGuiPath(path);
         // A root without a name could never be reached again.
         if (resolved.empty) return Fail(Text("sGuiNeedsName"));
-        if (resolved.element) return Fail(Text("sGuiExists", {path}));
+        if (resolved.element) return Fail(Text("sGuiExists", {wcl::ShownName(path)}));
         const wcl::TClassInfo* elementClass = FindElementClass(kind);
-        if (!elementClass) return Fail(Text("sUnknownGuiClass", {kind}));
+        if (!elementClass) return Fail(Text("sUnknownGuiClass", {wcl::ShownName(kind)}));
 
         wcl::TComponentPtr<wcl::TComponent> made = elementClass->NewInstance(resolved.root);
         wcl::TComponent* element = made.get();
@@ -116,7 +117,7 @@ std::int32_t GuiDestroy(void*, const GuiArgs& args, TScriptValue** result) {
     if (!args.IsText(0)) return sfArgKind;
     std::string path = args.Text(0);
     GuiPath resolved = ResolveGuiPath(path);
-    if (!resolved.element) return Fail(Text("sNoGuiElement", {path}));
+    if (!resolved.element) return Fail(Text("sNoGuiElement", {wcl::ShownName(path)}));
     DestroyGuiElement(resolved.element);
     return AnswerInteger(result, 1);
 }
@@ -132,7 +133,7 @@ std::int32_t GuiGetProp(void*, const GuiArgs& args, TScriptValue** result) {
     return Guarded([&] {
         std::string path = args.Text(0);
         wcl::TComponent* element = ResolveGuiPath(path).element;
-        if (!element) return Fail(Text("sNoGuiElement", {path}));
+        if (!element) return Fail(Text("sNoGuiElement", {wcl::ShownName(path)}));
         std::string name = args.Text(1);
         if (!NormalizeGuiPropName(name)) return Fail(NoPropertyText(name, *element));
         std::optional<GuiValue> value = GetGuiProperty(*element, name);
@@ -152,7 +153,7 @@ std::int32_t GuiSetProp(void* context, const GuiArgs& args, TScriptValue** resul
     } catch (const std::exception&) {
         return sfFailed;  // the host has the path's error already
     }
-    if (!element) return Fail(Text("sNoGuiElement", {path}));
+    if (!element) return Fail(Text("sNoGuiElement", {wcl::ShownName(path)}));
     std::string errorText;
     std::int32_t status = SetGuiProperty(context, *element, args.Text(1), args.Value(2), errorText);
     if (status != sfOk) {
@@ -179,7 +180,7 @@ std::int32_t GuiShowModal(void*, const GuiArgs& args, TScriptValue** result) {
     if (!args.IsText(0)) return sfArgKind;
     std::string path = args.Text(0);
     wcl::TComponent* element = ResolveGuiPath(path).element;
-    if (!element) return Fail(Text("sNoGuiElement", {path}));
+    if (!element) return Fail(Text("sNoGuiElement", {wcl::ShownName(path)}));
     auto* form = dynamic_cast<TScriptForm*>(element);
     if (!form) return sfArgKind;
     // Nested loops each put back the form of the loop around them, also when theirs fails.
@@ -202,10 +203,11 @@ std::int32_t WithItems(const GuiArgs& args, ItemsOf wanted, Work work) {
     return Guarded([&] {
         std::string path = args.Text(0);
         wcl::TComponent* element = ResolveGuiPath(path).element;
-        if (!element) return Fail(Text("sNoGuiElement", {path}));
+        if (!element) return Fail(Text("sNoGuiElement", {wcl::ShownName(path)}));
         auto* listBox = dynamic_cast<wcl::TListBox*>(element);
         wcl::TStrings* items = GuiItemsOf(element);
-        if (wanted == ItemsOf::ListBox ? !listBox : !items) return Fail(Text("sGuiNoItems", {path}));
+        if (wanted == ItemsOf::ListBox ? !listBox : !items)
+            return Fail(Text("sGuiNoItems", {wcl::ShownName(path)}));
         return work(*items, listBox);
     });
 }

@@ -7,6 +7,7 @@
 #include <wcl/Forms.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 #include "GuiHandlers.h"
 #include "GuiPropNames.h"
@@ -215,7 +216,8 @@ private:
         TScriptForm* form = OwningScriptForm(dynamic_cast<wcl::TComponent*>(&object));
         if (!form) {
             status = sfFailed;
-            throw wcl::Exception(wcl::Format(hostapi::ResourceString("sCannotSetHandler"), {name_}));
+            throw wcl::Exception(
+                wcl::Format(hostapi::ResourceString("sCannotSetHandler"), {wcl::ShownName(name_)}));
         }
         property.Set(object, RegisterHandler(*form, context_, procName));
     }
@@ -315,7 +317,8 @@ private:
 }  // namespace
 
 std::string NoPropertyText(const std::string& normalisedName, const wcl::TComponent& element) {
-    return wcl::Format(hostapi::ResourceString("sNoGuiProperty"), {normalisedName, element.Name()});
+    return wcl::Format(hostapi::ResourceString("sNoGuiProperty"),
+                       {wcl::ShownName(normalisedName), wcl::ShownName(element.Name())});
 }
 
 std::int32_t SetGuiProperty(void* context, wcl::TComponent& element, std::string_view name,

@@ -7,6 +7,7 @@
 #include <wcl/Forms.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 #include "GuiPath.h"
 #include "ScriptForm.h"
@@ -109,12 +110,14 @@ GuiPath ResolveGuiPath(std::string_view path) {
     if (!resolved.rootName.empty()) {
         resolved.root = FindGuiElement(resolved.rootName, "");
         if (!resolved.root)
-            PathError(wcl::Format(hostapi::ResourceString("sNoGuiRoot"), {resolved.rootName}));
+            PathError(
+                wcl::Format(hostapi::ResourceString("sNoGuiRoot"), {wcl::ShownName(resolved.rootName)}));
     }
     if (!resolved.parentName.empty()) {
         resolved.parent = FindGuiElement(resolved.rootName, resolved.parentName);
         if (!resolved.parent)
-            PathError(wcl::Format(hostapi::ResourceString("sNoGuiParent"), {resolved.parentName}));
+            PathError(
+                wcl::Format(hostapi::ResourceString("sNoGuiParent"), {wcl::ShownName(resolved.parentName)}));
     } else {
         resolved.parentName = resolved.rootName;
         resolved.parent = resolved.root;

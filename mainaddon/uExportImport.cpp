@@ -9,6 +9,7 @@
 #include <hostapi/Plugin.h>
 #include <wcl/Clipboard.h>
 #include <wcl/Exception.h>
+#include <wcl/TextEscapes.h>
 
 #include "fdlgExportImportSelectScript.h"
 #include "uHostCommands.h"
@@ -64,7 +65,7 @@ bool ClipboardHasText() { return wcl::IsClipboardFormatAvailable(wcl::CF_TEXT); 
 // rest would become parameters of their own: such a text is refused.
 std::string Quoted(std::string_view text, std::string_view what) {
     if (text.find('"') != std::string_view::npos)
-        throw wcl::Exception("The " + std::string(what) + " \"" + std::string(text) +
+        throw wcl::Exception("The " + std::string(what) + " \"" + wcl::ShownName(text) +
                              "\" contains a double quote, which cannot be passed to the script");
     return "\"" + std::string(text) + "\"";
 }

@@ -11,6 +11,7 @@
 #include <wcl/LineBreaks.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 namespace mainaddon {
 
@@ -87,7 +88,9 @@ std::vector<std::string> ReadScriptHeaderLines(const std::string& path, std::siz
     for (bool more = count > 0; more;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw wcl::EInOutError("Cannot read file \"" + path + "\". " + std::strerror(errno));
+        if (n < 0)
+            throw wcl::EInOutError("Cannot read file \"" + wcl::ShownName(path) + "\". " +
+                                   std::strerror(errno));
         if (n == 0) break;
         bytesRead += static_cast<std::uint64_t>(n);
         more = scanner.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));

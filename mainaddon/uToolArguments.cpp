@@ -6,6 +6,7 @@
 
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 namespace mainaddon {
 
@@ -44,7 +45,7 @@ std::vector<std::string> SplitItems(const TExpandedArguments& expanded, bool com
             if (part.Text.find('"') != std::string::npos)
                 throw wcl::Exception(wcl::Format(
                     "The value \"%s\" of $(%s) contains a double quote, which cannot be passed to the %s",
-                    {part.Text, part.Macro, receiver}));
+                    {wcl::ShownName(part.Text), part.Macro, receiver}));
             if (!part.Text.empty()) {
                 item += part.Text;
                 inItem = true;
@@ -89,7 +90,7 @@ std::string JoinQuoted(const std::vector<std::string>& items, std::string_view s
 }  // namespace
 
 std::string TMacroSource::UnknownMacroMessage(std::string_view name) {
-    return wcl::Format("Unknown parameter macro \"%s\"", {name});
+    return wcl::Format("Unknown parameter macro \"%s\"", {wcl::ShownName(name)});
 }
 
 std::string TExpandedArguments::Text() const {

@@ -12,6 +12,7 @@
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 #include "Features.h"
 #include "fdlgEditTools.h"
@@ -165,7 +166,7 @@ bool SaveCurrentFile() {
 }
 
 std::string THostMacroSource::UnknownMacroMessage(std::string_view name) {
-    return wcl::Format(hostapi::ResourceString("sUnknownMacro"), {name});
+    return wcl::Format(hostapi::ResourceString("sUnknownMacro"), {wcl::ShownName(name)});
 }
 
 std::string THostMacroSource::Value(ToolMacro macro) {

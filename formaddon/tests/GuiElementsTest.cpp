@@ -214,6 +214,32 @@ TEST_F(GuiElements, NamesAreExactForRootsAndIgnoreCaseWithinARoot) {
     EXPECT_EQ(GuiRoots[1]->ComponentCount(), 1);
 }
 
+// A name that a script passes stays on the line of the message that quotes it.
+TEST_F(GuiElements, NamesWithLineBreaksAreShownEscapedInMessages) {
+    MakeForm("Dlg", {{"BUTTON", "ok"}});
+    struct Case {
+        const char* function;
+        std::vector<ScriptArg> args;
+        const char* error;
+    };
+    // Blanks and line breaks separate the parts of a path: in double quotes a part holds them.
+    const Case cases[] = {
+        {"GUICREATE", {"FORM", "\"a\nb\""}, "''a\\nb'' is not a valid component name"},
+        {"GUICREATE", {"BUTTON", "Dlg.\"a\r\nb\""}, "''a\\r\\nb'' is not a valid component name"},
+        {"GUICREATE", {"BUT\r\nTON", "W"}, "Unknown GUI element class \"SCRIPTBUT\\r\\nTON\""},
+        {"GUICREATE", {"BUTTON", "\"a\nb\".x"}, "No GUI root element named \"a\\nb\" found"},
+        {"GUICREATE", {"BUTTON", "Dlg.\"a\r\nb\".x"}, "No GUI parent element named \"a\\r\\nb\" found"},
+        {"GUISETPROP", {"Dlg.\"a\nb\"", "TAG", 1}, "No GUI element named \"Dlg.\\\"a\\nb\\\"\" found"},
+        {"GUIGETPROP", {"Dlg", "TA\r\nG"}, "No property \"TA\\r\\nG\" for GUI element \"Dlg\" available"},
+    };
+    for (const Case& c : cases) {
+        GuiCallResult answer = Gui(c.function, c.args);
+        EXPECT_EQ(answer.status, sfFailed) << c.error;
+        EXPECT_EQ(answer.error, c.error);
+    }
+    EXPECT_EQ(GuiRoots.size(), 1u);
+}
+
 TEST_F(GuiElements, ElementsFurtherDownThePathBelongToTheRootAndLieOnTheirParent) {
     MakeForm("Dlg", {{"GROUPBOX", "grp"}, {"STATIC", "lbl"}});
     ASSERT_EQ(Gui("GUICREATE", {"RADIOBUTTON", "Dlg.grp.r1"}).status, sfOk);

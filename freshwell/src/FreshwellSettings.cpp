@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include <wcl/TextEscapes.h>
+
 #include "Exception.h"
 #include "LastError.h"
 #include "LbRSAKey.h"
@@ -101,7 +103,8 @@ void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view or
   int32_t updateInfoTimeout = FUpdateInfoTimeout;
   if (auto value = ReadValue(text, "UpdateServer")) {
     if (!IsWebAddress(*value)) {
-      throw Exception(where + "UpdateServer: not an http or https address: \"" + *value + "\".");
+      throw Exception(where + "UpdateServer: not an http or https address: \"" + wcl::ShownName(*value) +
+                      "\".");
     }
     updateServer = std::move(*value);
   }
@@ -123,7 +126,8 @@ void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view or
   }
   if (auto value = ReadValue(text, "DownloadPage")) {
     if (!IsWebAddress(*value)) {
-      throw Exception(where + "DownloadPage: not an http or https address: \"" + *value + "\".");
+      throw Exception(where + "DownloadPage: not an http or https address: \"" + wcl::ShownName(*value) +
+                      "\".");
     }
     downloadPage = std::move(*value);
   }
@@ -131,7 +135,7 @@ void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view or
     const auto seconds = WholeNumber(*value, 1, kMaxUpdateInfoTimeout);
     if (!seconds) {
       throw Exception(where + "UpdateInfoTimeout: not a whole number of seconds from 1 to " +
-                      std::to_string(kMaxUpdateInfoTimeout) + ": \"" + *value + "\".");
+                      std::to_string(kMaxUpdateInfoTimeout) + ": \"" + wcl::ShownName(*value) + "\".");
     }
     updateInfoTimeout = *seconds;
   }

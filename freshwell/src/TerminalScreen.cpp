@@ -9,6 +9,8 @@
 #include <exception>
 #include <utility>
 
+#include <wcl/TextEscapes.h>
+
 #include "RelayStartSwitch.h"
 #include "upd1.h"
 
@@ -212,8 +214,8 @@ wcl::TModalResult TTerminalScreen::MessageDlg(const wcl::TMessageDlgRequest& req
       return wcl::ModalResultOf(button.Button);
     }
   }
-  Write("[" + choices + "] " + std::string(ResultName(fallback)) + " (\"" + *answer + "\" from the " + source +
-        " is none of the buttons)\n");
+  Write("[" + choices + "] " + std::string(ResultName(fallback)) + " (\"" + wcl::ShownName(*answer) +
+        "\" from the " + source + " is none of the buttons)\n");
   return fallback;
 }
 

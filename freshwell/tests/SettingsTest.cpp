@@ -89,6 +89,12 @@ TEST(SettingsTest, UnusableValuesAreRefusedAndChangeNothing) {
       {"[Freshwell]\nUpdateInfoTimeout=3601\n", "UpdateInfoTimeout: not a whole number"},
       {"[Freshwell]\nUpdateInfoTimeout=5s\n", "UpdateInfoTimeout: not a whole number"},
       {"[Freshwell]\nWebAddress=zq.example\nUpdateInfoTimeout=-1\n", "UpdateInfoTimeout: not a whole number"},
+      // A control byte in a value is shown escaped, not sent to the terminal.
+      {"[Freshwell]\nUpdateServer=ftp://a\x1b[2Jb\n",
+       "UpdateServer: not an http or https address: \"ftp://a\\x1B[2Jb\"."},
+      {"[Freshwell]\nDownloadPage=\x01\x7f\n", "DownloadPage: not an http or https address: \"\\x7F\"."},
+      {"[Freshwell]\nUpdateInfoTimeout=1\t2\n",
+       "UpdateInfoTimeout: not a whole number of seconds from 1 to 3600: \"1\\t2\"."},
   };
   for (const Case& c : cases) {
     TFreshwellSettings settings;

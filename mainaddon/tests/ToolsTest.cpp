@@ -3,6 +3,7 @@
 // dialogs.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -14,12 +15,15 @@
 #include <wcl/Exception.h>
 #include <wcl/FormSnapshot.h>
 #include <wcl/TestDriver.h>
+#include <wcl/TextEscapes.h>
 
 #include "Features.h"
 #include "MenuSettingsHost.h"
 #include "PictureChecks.h"
 #include "fdlgEditTool.h"
 #include "fdlgEditTools.h"
+#include "uExportImport.h"
+#include "uScriptHeader.h"
 #include "uTools.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +153,44 @@ TEST(ToolMacros, AValueWithADoubleQuoteIsRefusedClearly) {
                 << e.what();
         }
     }
+}
+
+// A name from outside that a message quotes stays on the message's line:
+// the tool macros, the export and import parameter texts and the script
+// header reader show it as the host does.
+TEST(ToolMacros, NamesInMessagesAreShownOnOneLine) {
+    const fs::path dir = fs::temp_directory_path() / ("mainaddon-names-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* given : {"a\nb", "a\r\nb"}) {
+        const std::string name = given;
+        const std::string shown = wcl::EscapedText(name);
+        const auto message = [](const auto& call) -> std::string {
+            try {
+                call();
+            } catch (const wcl::Exception& e) {
+                return e.what();
+            }
+            return "no exception";
+        };
+        FixedMacros source;
+        EXPECT_EQ(message([&] { ExpandToolArguments("$(" + name + ")", source); }),
+                  "Unknown parameter macro \"" + shown + "\"");
+        source.file = name + "\"";
+        const auto expanded = ExpandToolArguments("$(FILE)", source);
+        const std::string value = message([&] { ProgramParameterText(expanded); });
+        EXPECT_EQ(value.rfind("The value \"" + shown + "\\\"\" of $(FILE)", 0), 0u) << value;
+        const std::string exported = message([&] { ExportParameterText(name + "\"", 0, 1, {}); });
+        EXPECT_EQ(exported.rfind("The target file name \"" + shown + "\\\"\" contains", 0), 0u) << exported;
+        const std::string imported = message([&] { ImportParameterText(name + "\"", "::current", {}); });
+        EXPECT_EQ(imported.rfind("The source file name \"" + shown + "\\\"\" contains", 0), 0u) << imported;
+        // A regular file whose reading fails: the memory of this process at address 0.
+        const fs::path script = dir / ("header" + name + ".kxs");
+        fs::remove(script);
+        fs::create_symlink("/proc/self/mem", script);
+        EXPECT_EQ(message([&] { ReadScriptHeaderLines(script.string(), 3); }),
+                  "Cannot read file \"" + wcl::EscapedText(script.string()) + "\". Input/output error");
+    }
+    fs::remove_all(dir);
 }
 
 // ---- settings, menu, running ----------------------------------------------------------
@@ -403,6 +445,7 @@ TEST_F(Tools, MacroFailuresRunNothing) {
     const Case cases[] = {
         {"$(INPUT)", ""},                              // cancelled
         {"$(FILE) $(BOGUS)", "Unknown parameter macro \"BOGUS\""},
+        {"$(BO\r\nGUS)", "Unknown parameter macro \"BO\\r\\nGUS\""},
         {"$(SAVE)", "Cannot save current file"},
     };
     for (const auto& c : cases) {

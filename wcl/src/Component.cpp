@@ -5,6 +5,7 @@
 #include <wcl/ClassBuilder.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 namespace wcl {
 
@@ -74,7 +75,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
 void TComponent::SetName(std::string_view name) {
     if (name_ == name) return;
     if (!name.empty() && !IsValidIdent(name))
-        throw EComponentError(Format("''%s'' is not a valid component name", {name}));
+        throw EComponentError(Format("''%s'' is not a valid component name", {ShownName(name)}));
     if (owner_)
         owner_->ValidateRename(this, name_, name);
     else
