@@ -235,7 +235,7 @@ TEST_F(GuiElements, NamesWithLineBreaksAreShownEscapedInMessages) {
     for (const Case& c : cases) {
         GuiCallResult answer = Gui(c.function, c.args);
         EXPECT_EQ(answer.status, sfFailed) << c.error;
-        EXPECT_EQ(answer.error, c.error);
+        EXPECT_EQ(answer.error, std::string(c.error));
     }
     EXPECT_EQ(GuiRoots.size(), 1u);
 }

@@ -333,6 +333,14 @@ TEST_F(UpdateRunTest, NoNewerVersionAndTextsFromTheUpdateInformation) {
         << run->Output();
   }
   {
+    // An answer that is none of the buttons is shown with its control bytes escaped.
+    auto run = StartWindow({"--answers", Answers("Y\x1b[2Jes\n")}, "1.6.x");
+    EXPECT_EQ(run->Finish(), 0);
+    EXPECT_NE(run->Output().find("[Yes/No] No (\"Y\\x1B[2Jes\" from the answers file is none of the buttons)\n"),
+              std::string::npos)
+        << run->Output();
+  }
+  {
     // Without "current" the product counts as up to date.
     info.ProductCurrent.clear();
     server.SetInfo(testing::SignedInfo(info.Text()));
