@@ -131,13 +131,7 @@ constexpr ControlLimits kControlLimits[] = {
 std::string WhatItTakes(const Target& target) {
     const wcl::TPropInfo& prop = *target.prop;
     const wcl::TTypeInfo& type = prop.PropType();
-    if (prop.Kind() == wcl::tkSet) {
-        const wcl::TTypeInfo* element = type.CompType();
-        if (!element) return "a set";
-        return wcl::Format("a set of %s..%s (bits %d..%d)",
-                           {element->EnumName(element->MinValue()), element->EnumName(element->MaxValue()),
-                            element->MinValue(), element->MaxValue()});
-    }
+    if (prop.Kind() == wcl::tkSet) return type.SetElementsText();
     std::int64_t min = type.MinValue(), max = type.MaxValue();
     if (dynamic_cast<const TKXHexEditor*>(target.object))
         for (const ControlLimits& limits : kControlLimits)
@@ -146,16 +140,6 @@ std::string WhatItTakes(const Target& target) {
                 max = limits.max;
             }
     return wcl::Format("a whole number from %d to %d", {min, max});
-}
-
-bool SetBitsOutside(const wcl::TTypeInfo& setType, std::int64_t value) {
-    const wcl::TTypeInfo* element = setType.CompType();
-    if (!element || element->MinValue() < 0 || element->MaxValue() > 63) return false;
-    for (int bit = 0; bit < 64; ++bit)
-        if ((static_cast<std::uint64_t>(value) >> bit & 1) != 0 &&
-            (bit < element->MinValue() || bit > element->MaxValue()))
-            return true;
-    return false;
 }
 
 bool Store(const Target& target, const wcl::TValue& value, std::string_view name, std::string* error) {
@@ -216,7 +200,7 @@ bool SetViewIntProperty(TKXHexEditor& view, std::string_view name, std::int64_t 
     if (!IsIntegerKind(target.prop->Kind()) || !target.prop->IsWritable())
         return Fail(error, "The view's property " + std::string(name) + " takes no number");
     const wcl::TTypeInfo& type = target.prop->PropType();
-    if (target.prop->Kind() == wcl::tkSet ? SetBitsOutside(type, value)
+    if (target.prop->Kind() == wcl::tkSet ? !type.SetHoldsBits(value)
                                           : value < type.MinValue() || value > type.MaxValue())
         return Fail(error, std::to_string(value) + " is no value of " + std::string(name) + ": it takes " +
                                WhatItTakes(target));

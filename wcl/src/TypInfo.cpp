@@ -90,6 +90,23 @@ std::string TTypeInfo::EnumName(std::int64_t value) const {
     return names[static_cast<std::size_t>(value)];
 }
 
+bool TTypeInfo::SetHoldsBits(std::int64_t bits) const {
+    const TTypeInfo* element = comp_;
+    if (!element || element->MinValue() < 0 || element->MaxValue() > 63) return true;
+    const auto width = static_cast<unsigned>(element->MaxValue() - element->MinValue() + 1);
+    const std::uint64_t elements = (width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1)
+                                   << element->MinValue();
+    return (static_cast<std::uint64_t>(bits) & ~elements) == 0;
+}
+
+std::string TTypeInfo::SetElementsText() const {
+    const TTypeInfo* element = comp_;
+    if (!element) return "a set";
+    return Format("a set of %s..%s (bits %d..%d)", {element->EnumName(element->MinValue()),
+                                                     element->EnumName(element->MaxValue()), element->MinValue(),
+                                                     element->MaxValue()});
+}
+
 std::optional<std::int64_t> TTypeInfo::EnumValue(std::string_view name) const {
     auto names = EnumNames();
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -144,15 +161,8 @@ TBitmap BitmapFromBytes(const TBytes& bytes) {
 void InvalidPropertyValue() { throw EPropertyError("Invalid property value"); }
 void RangeError() { throw ERangeError("Range check error"); }
 void CheckSetBits(const TTypeInfo& setType, std::int64_t bits) {
-    const TTypeInfo* element = setType.CompType();
-    if (!element || element->MinValue() < 0 || element->MaxValue() > 63) return;
-    const auto width = static_cast<unsigned>(element->MaxValue() - element->MinValue() + 1);
-    const std::uint64_t elements = (width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1)
-                                   << element->MinValue();
-    if ((static_cast<std::uint64_t>(bits) & ~elements) == 0) return;
-    throw ERangeError(Format("%d is no value of %s, a set of %s..%s (bits %d..%d)",
-                             {bits, setType.Name(), element->EnumName(element->MinValue()),
-                              element->EnumName(element->MaxValue()), element->MinValue(), element->MaxValue()}));
+    if (setType.SetHoldsBits(bits)) return;
+    throw ERangeError(Format("%d is no value of %s, %s", {bits, setType.Name(), setType.SetElementsText()}));
 }
 }  // namespace detail
 

@@ -78,6 +78,11 @@ public:
     const TTypeInfo* BaseType() const { return base_; }
     // Sets: the element type.
     const TTypeInfo* CompType() const { return comp_; }
+    // Sets: whether bits stand only for elements of the set, so that the set
+    // can keep them (true for a set whose elements lie beyond bits 0..63).
+    bool SetHoldsBits(std::int64_t bits) const;
+    // Sets: what the set holds, for a message: "a set of A..B (bits m..n)".
+    std::string SetElementsText() const;
     // Class kind: the class.
     const TClassInfo* ClassType() const { return class_; }
 
