@@ -8,6 +8,8 @@
 #include <wcl/Menus.h>
 #include <wcl/SysUtils.h>
 
+#include "RangeCheck.h"
+
 namespace wcl {
 
 template <>
@@ -566,8 +568,7 @@ void TToolBar::SetButtonWidth(int value) { SetButtonSize("ButtonWidth", buttonWi
 void TToolBar::SetButtonHeight(int value) { SetButtonSize("ButtonHeight", buttonHeight_, value); }
 
 void TToolBar::SetButtonSize(const char* name, int& field, int value) {
-    if (value < 0 || value > MaxControlSide)
-        throw EInvalidOperation(Format("%s %d is out of range (allowed: 0..%d)", {name, value, MaxControlSide}));
+    CheckRange(name, value, 0, MaxControlSide);
     const int old = field;
     field = value;
     try {

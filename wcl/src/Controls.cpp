@@ -14,6 +14,7 @@
 #include <wcl/SysUtils.h>
 
 #include "ControlLooks.h"
+#include "RangeCheck.h"
 
 namespace wcl {
 
@@ -332,18 +333,14 @@ constexpr std::int32_t kMostFontPoints = kMostFontHeight * 72 / ScreenPixelsPerI
 
 void TControlFont::SetHeight(std::int32_t height) {
     if (data_.Height == height) return;
-    if (height < -kMostFontHeight || height > kMostFontHeight)
-        throw EInvalidOperation(Format("Font height %d is out of range (allowed: %d..%d)",
-                                       {height, -kMostFontHeight, kMostFontHeight}));
+    CheckRange("Font height", height, -kMostFontHeight, kMostFontHeight);
     data_.Height = height;
     Changed();
 }
 
 void TControlFont::SetSize(std::int32_t points) {
     // The size is kept as a height in pixels.
-    if (points < -kMostFontPoints || points > kMostFontPoints)
-        throw EInvalidOperation(
-            Format("Font size %d is out of range (allowed: %d..%d)", {points, -kMostFontPoints, kMostFontPoints}));
+    CheckRange("Font size", points, -kMostFontPoints, kMostFontPoints);
     TFontData data = data_;
     data.SetSize(points);
     SetData(data);
@@ -405,9 +402,7 @@ namespace {
 
 // A bound is a size a control can have; 0 stands for none.
 void CheckConstraint(const char* name, int value) {
-    if (value < 0 || value > MaxControlSide)
-        throw EInvalidOperation(
-            Format("Constraints.%s %d is out of range (allowed: 0..%d)", {name, value, MaxControlSide}));
+    CheckRange(std::string("Constraints.") + name, value, 0, MaxControlSide);
 }
 
 }  // namespace
@@ -608,9 +603,7 @@ void TControl::SetClientSize(bool horizontal, int value) {
     std::int64_t most = MaxControlSide;
     if (across > 0) most = std::min<std::int64_t>(most, MaxControlPixels / across);
     most = std::max<std::int64_t>(most - around, 0);
-    if (value < 0 || value > most)
-        throw EInvalidOperation(Format("%s %d is out of range (allowed: 0..%d)",
-                                       {horizontal ? "ClientWidth" : "ClientHeight", value, most}));
+    CheckRange(horizontal ? "ClientWidth" : "ClientHeight", value, 0, most);
     if (horizontal)
         SetWidth(value + around);
     else
@@ -1149,8 +1142,7 @@ void TWinControl::SetTabOrder(int order) {
     }
     // A place in the parent's tab order.
     int count = static_cast<int>(list.size());
-    if (order < 0 || order >= count)
-        throw EInvalidOperation(Format("TabOrder %d is out of range (allowed: 0..%d)", {order, count - 1}));
+    CheckRange("TabOrder", order, 0, count - 1);
     tabOrder_ = order;
     list.erase(it);
     list.insert(list.begin() + order, this);
@@ -1255,8 +1247,7 @@ void TWinControl::SetParentCtl3D(bool value) {
 void TWinControl::SetBorderWidth(int value) {
     if (borderWidth_ == value) return;
     // The border lies inside the client area, so no wider than a control can be.
-    if (value < 0 || value > MaxControlSide)
-        throw EInvalidOperation(Format("BorderWidth %d is out of range (allowed: 0..%d)", {value, MaxControlSide}));
+    CheckRange("BorderWidth", value, 0, MaxControlSide);
     borderWidth_ = value;
     Realign();
     Invalidate();

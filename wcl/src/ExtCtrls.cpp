@@ -6,6 +6,8 @@
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
+#include "ItemList.h"
+
 namespace wcl {
 
 template <>
@@ -145,8 +147,7 @@ void TCustomRadioGroup::SetItemIndex(int index) {
         itemIndex_ = index;
         return;
     }
-    if (index < -1 || index >= ButtonCount())
-        throw EListError(Format("ItemIndex %d is out of range (allowed: -1..%d)", {index, ButtonCount() - 1}));
+    items::CheckItemIndex(index, ButtonCount());
     if (itemIndex_ == index) return;
     if (itemIndex_ >= 0) buttons_[static_cast<std::size_t>(itemIndex_)]->SetChecked(false);
     itemIndex_ = index;
@@ -155,8 +156,7 @@ void TCustomRadioGroup::SetItemIndex(int index) {
 }
 
 void TCustomRadioGroup::SetColumns(int value) {
-    if (value < 1 || value > 16)
-        throw EInvalidOperation(Format("Columns %d is out of range (allowed: 1..16)", {value}));
+    CheckRange("Columns", value, 1, 16);
     if (columns_ == value) return;
     columns_ = value;
     ArrangeButtons();

@@ -9,13 +9,14 @@
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
+#include "RangeCheck.h"
+
 namespace wcl::items {
 
 // The index of a selected item: one of the items, or -1 for none. Any other
 // cannot be held, and is refused rather than read back as something else.
 inline void CheckItemIndex(int index, int count) {
-    if (index < -1 || index >= count)
-        throw EListError(Format("ItemIndex %d is out of range (allowed: -1..%d)", {index, count - 1}));
+    CheckRange<EListError>("ItemIndex", index, -1, count - 1);
 }
 
 // After the items that sort before or equal to text, letters compared

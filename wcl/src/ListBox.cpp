@@ -195,8 +195,7 @@ void TCustomListBox::SetSorted(bool value) {
 }
 
 void TCustomListBox::SetItemHeight(int value) {
-    if (value < 1 || value > MaxControlSide)
-        throw EInvalidOperation(Format("ItemHeight %d is out of range (allowed: 1..%d)", {value, MaxControlSide}));
+    CheckRange("ItemHeight", value, 1, MaxControlSide);
     itemHeight_ = value;
     ItemsChanged();
 }
