@@ -66,10 +66,9 @@ public:
             return 0;
         }
         std::int64_t n = count;
-        // A view of fixed size takes new content of its own size only (empty
-        // data it lets be filled): what goes past it is refused now rather
-        // than after the whole of it was written.
-        const std::int64_t fixed = document_.View().NoSizeChange() ? document_.Size() : 0;
+        // What goes past a fixed size is refused now rather than after the
+        // whole of it was written.
+        const std::int64_t fixed = FixedSize();
         if (fixed > 0 && pos + count > fixed) {
             n = std::max<std::int64_t>(fixed - pos, 0);
             errno = EFBIG;
@@ -105,31 +104,32 @@ public:
     }
     bool Close() override {
         if (!replacement_ || discard_) return true;
-        const std::int64_t fixed = document_.View().NoSizeChange() ? document_.Size() : 0;
-        if (document_.ReadOnly() || (fixed > 0 && replacement_->Size() > 0 && replacement_->Size() != fixed)) {
-            // What the plug-in reads from errno once the close fails.
-            const int reason = document_.ReadOnly() ? EACCES : replacement_->Size() > fixed ? EFBIG : EINVAL;
-            error_ = document_.ReadOnly()
-                         ? "the document \"" + ShownName(document_.Name()) + "\" is shown read-only"
-                         : "the document \"" + ShownName(document_.Name()) + "\" keeps its size of " +
-                               std::to_string(fixed) + " bytes, the new content has " +
-                               std::to_string(replacement_->Size());
-            error_ += "; the document was left as it was";
-            reason_ = reason;
-            return false;
-        }
+        // The reasons are what the plug-in reads from errno once the close fails.
+        if (document_.ReadOnly())
+            return Refuse(EACCES, "the document \"" + ShownName(document_.Name()) + "\" is shown read-only");
+        const std::int64_t fixed = FixedSize(), size = replacement_->Size();
+        if (fixed > 0 && size > 0 && size != fixed)
+            return Refuse(size > fixed ? EFBIG : EINVAL, "the document \"" + ShownName(document_.Name()) +
+                                                             "\" keeps its size of " + std::to_string(fixed) +
+                                                             " bytes, the new content has " + std::to_string(size));
         try {
             document_.Replace(*replacement_);
         } catch (const std::exception& e) {
-            error_ = std::string(e.what()) + "; the document was left as it was";
-            reason_ = EIO;
-            return false;
+            return Refuse(EIO, e.what());
         }
         return true;
     }
     Document* ViewDocument() const override { return &document_; }
 
 private:
+    // The size a view set to NoSizeChange keeps, which new content must have
+    // (empty data it lets be filled); 0 when the size may change.
+    std::int64_t FixedSize() const { return document_.View().NoSizeChange() ? document_.Size() : 0; }
+    bool Refuse(int reason, const std::string& why) {
+        error_ = why + "; the document was left as it was";
+        reason_ = reason;
+        return false;
+    }
     std::optional<std::int64_t> DocumentProperty(std::string_view name) const {
         if (wcl::SameText(name, "Size")) return Size();
         if (wcl::SameText(name, "SelStart")) return document_.SelStart();
