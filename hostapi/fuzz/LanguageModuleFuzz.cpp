@@ -62,11 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             }
             if (header.size() > 5 && wcl::SameText(header.substr(0, 5), "Form ")) {
                 inStrings = false;
-                auto layout = texts.FindLayout(wcl::Trim(header.substr(5)));
+                auto layout = texts.FindLayoutText(wcl::Trim(header.substr(5)));
                 Require(layout.has_value());
-                Require(layout->empty() || layout->back() == '\n');
-                const auto firstLine = texts.FindLayoutLine(wcl::Trim(header.substr(5)));
-                Require(firstLine.has_value() && *firstLine > lineNumber);
+                Require(layout->text.empty() || layout->text.back() == '\n');
+                Require(layout->firstLine > lineNumber);
                 continue;
             }
         }

@@ -73,7 +73,7 @@ ResourceTexts ResourceTexts::Parse(std::string_view text, bool stringsWithoutHea
             }
             if (header.size() > 5 && SameText(header.substr(0, 5), "Form ")) {
                 section = Section::Form;
-                Layout& form = result.layouts_[UpperCase(Trim(header.substr(5)))];
+                LayoutText& form = result.layouts_[UpperCase(Trim(header.substr(5)))];
                 form.text.clear();
                 form.firstLine = lineNumber + 1;
                 layout = &form.text;
@@ -100,15 +100,14 @@ std::optional<std::string> ResourceTexts::FindString(std::string_view id) const 
 }
 
 std::optional<std::string> ResourceTexts::FindLayout(std::string_view className) const {
-    auto it = layouts_.find(UpperCase(className));
-    if (it == layouts_.end()) return std::nullopt;
-    return it->second.text;
+    if (auto layout = FindLayoutText(className)) return std::move(layout->text);
+    return std::nullopt;
 }
 
-std::optional<int> ResourceTexts::FindLayoutLine(std::string_view className) const {
+std::optional<LayoutText> ResourceTexts::FindLayoutText(std::string_view className) const {
     auto it = layouts_.find(UpperCase(className));
     if (it == layouts_.end()) return std::nullopt;
-    return it->second.firstLine;
+    return it->second;
 }
 
 std::unique_ptr<LanguageModule> LanguageModule::Load(const std::string& path, std::string* error) {
@@ -154,9 +153,10 @@ std::optional<std::string> Module::FindLayout(std::string_view className) const 
 
 std::optional<LayoutText> Module::FindLayoutText(std::string_view className) const {
     if (language_)
-        if (auto layout = language_->Texts().FindLayout(className))
-            return LayoutText{std::move(*layout), language_->FileName(),
-                              language_->Texts().FindLayoutLine(className).value_or(1)};
+        if (auto layout = language_->Texts().FindLayoutText(className)) {
+            layout->fileName = language_->FileName();
+            return layout;
+        }
     for (const auto& file : files_) {
         std::string_view path(file.name);
         std::string base = ExtractFileName(path);

@@ -39,16 +39,13 @@ public:
     static ResourceTexts Parse(std::string_view text, bool stringsWithoutHeader);
     std::optional<std::string> FindString(std::string_view id) const;
     std::optional<std::string> FindLayout(std::string_view className) const;
-    // The line of the text that a layout's first line is (the line after its header).
-    std::optional<int> FindLayoutLine(std::string_view className) const;
+    // As FindLayout, with the line of the text that the layout's first line
+    // is (the line after its header); no file name.
+    std::optional<LayoutText> FindLayoutText(std::string_view className) const;
 
 private:
-    struct Layout {
-        std::string text;
-        int firstLine = 1;
-    };
     std::map<std::string, std::string, std::less<>> strings_;
-    std::map<std::string, Layout, std::less<>> layouts_;  // keyed by upper-case class name
+    std::map<std::string, LayoutText, std::less<>> layouts_;  // keyed by upper-case class name
 };
 
 // A language module: a text file read as data beside the library, never loaded as code.
