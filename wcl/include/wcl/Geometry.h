@@ -57,12 +57,12 @@ constexpr TRect Bounds(std::int32_t left, std::int32_t top, std::int32_t width, 
     return {left, top, left + width, top + height};
 }
 
-// OffsetRect and InflateRect hold their results to the 32-bit range, so
-// that a far offset (a scroll by a whole range) cannot wrap around.
 // The common part of a and b; (0, 0, 0, 0) when they do not overlap.
 WCL_API TRect IntersectRect(const TRect& a, const TRect& b);
 // The smallest rectangle holding both; an empty rectangle adds nothing.
 WCL_API TRect UnionRect(const TRect& a, const TRect& b);
+// These two hold their results to the 32-bit range, so that a far offset (a
+// scroll by a whole range) cannot wrap around.
 WCL_API TRect OffsetRect(const TRect& r, std::int32_t dx, std::int32_t dy);
 WCL_API TRect InflateRect(const TRect& r, std::int32_t dx, std::int32_t dy);
 
