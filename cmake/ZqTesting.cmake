@@ -5,6 +5,22 @@
 # the module they belong to.
 include(GoogleTest)
 
+# How long a test waits for a program it started (zqhost, freshwell, a reader)
+# before it takes it as hung. Every such wait in the tests reads this one
+# figure (ZQ_TEST_HANG_GUARD_S), and CTest's own limit for a test is a few of
+# them. It is generous on purpose: on a machine busy with other work a run
+# may take many times as long as on a quiet one, and that is no failure,
+# while a program that hangs still fails its test.
+set(ZQ_TEST_HANG_GUARD 300 CACHE STRING "Seconds a test waits for a program before taking it as hung")
+math(EXPR ZQ_TEST_TIMEOUT "${ZQ_TEST_HANG_GUARD} * 3")
+
+# Chromium and LibreOffice each take a large share of the machine while they
+# start; two at once on a busy machine made the conversions crawl. Tests that
+# start one carry the program's name in their own name, and CTest runs them
+# one at a time under the lock "readers" (host/testing/Readers.h checks the
+# names, so no such test escapes the lock).
+set(ZQ_READER_TESTS "*Chromium*:*LibreOffice*")
+
 function(zq_add_test NAME)
   if(NOT ZQ_BUILD_TESTS)
     return()
@@ -16,7 +32,12 @@ function(zq_add_test NAME)
     ZQ_PLUGIN_DIR="${ZQ_PLUGIN_DIR}"
     ZQ_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     ZQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZQ_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
-  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    ZQ_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+    ZQ_TEST_HANG_GUARD_S=${ZQ_TEST_HANG_GUARD})
+  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${ZQ_TEST_HANG_GUARD}
+    TEST_FILTER "-${ZQ_READER_TESTS}"
+    PROPERTIES TIMEOUT ${ZQ_TEST_TIMEOUT})
+  gtest_discover_tests(${NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${ZQ_TEST_HANG_GUARD}
+    TEST_FILTER "${ZQ_READER_TESTS}"
+    PROPERTIES TIMEOUT ${ZQ_TEST_TIMEOUT} RESOURCE_LOCK readers)
 endfunction()

@@ -274,7 +274,7 @@ protected:
 // characters; in Unicode mode it shows lone surrogates and noncharacters;
 // the file name holds control bytes. HTML gets U+FFFD for each of them, RTF
 // gets each byte escaped.
-TEST_F(ExportEdgesThroughZqHost, ControlCharactersReachNeitherPageNorDocumentRaw) {
+TEST_F(ExportEdgesThroughZqHost, ControlCharactersReachNeitherPageNorDocumentRawInChromium) {
     std::string bytes("\x00\xD8\xFE\xFF\x7F\x00\x81\x00\x1B\x00" "A\x00", 12);
     for (int b = 0; b < 0x20; ++b) bytes += static_cast<char>(b);
     for (int b = 0x7F; b < 0xA0; ++b) bytes += static_cast<char>(b);
@@ -314,7 +314,7 @@ TEST_F(ExportEdgesThroughZqHost, ControlCharactersReachNeitherPageNorDocumentRaw
 // that code page 1252 has at those bytes (80h the euro sign): LibreOffice
 // reads from both RTF flavours the very characters of the Unicode text
 // export, row by row.
-TEST_F(ExportEdgesThroughZqHost, RtfInUnicodeModeHoldsTheCharactersOfTheUnicodeText) {
+TEST_F(ExportEdgesThroughZqHost, RtfInUnicodeModeHoldsTheCharactersOfTheUnicodeTextForLibreOffice) {
     std::u16string units = u"A";
     for (char16_t c = 0x80; c <= 0x9F; ++c) units += c;
     units += u"\u00E9\u20AC\u00A0\u2019Z~";

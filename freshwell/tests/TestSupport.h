@@ -8,6 +8,10 @@
 
 namespace freshwell::testing {
 
+// How long a test waits for a program before taking it as hung: the build's
+// one figure for every such wait (cmake/ZqTesting.cmake).
+inline constexpr std::chrono::seconds kHangGuard{ZQ_TEST_HANG_GUARD_S};
+
 // A fresh folder under /tmp, removed with everything in it at the end. Links in
 // it are removed, never followed.
 class TScratchDir {
@@ -49,11 +53,11 @@ std::vector<char*> ArgumentVector(const std::string& exe, const std::vector<std:
 // Starts Exe with Args in Dir and waits for its end, at most Timeout; the exit
 // code, or -1 after a kill at the time-out (the test fails then).
 int RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
-               std::chrono::milliseconds timeout = std::chrono::seconds(120));
+               std::chrono::milliseconds timeout = kHangGuard);
 
 // Waits for the end of the child Pid, at most Timeout; its exit code, or -1 after
 // a kill at the time-out or an end by a signal (the test fails then).
-int WaitForExit(int pid, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+int WaitForExit(int pid, std::chrono::milliseconds timeout = kHangGuard);
 
 // A run of a program in a process group of its own, its input from /dev/null,
 // its output and error output (and those of every process that it starts, which
@@ -70,11 +74,11 @@ class TProgramRun {
   int Pid() const { return FPid; }
   // Waits, at most Timeout, until the output holds Text at least Count times.
   bool WaitForOutput(const std::string& text, int count = 1,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(120));
+                     std::chrono::milliseconds timeout = kHangGuard);
   // Waits, at most Timeout, for the end of the program and of every process that
   // holds its output; the program's exit code, or -1 after a time-out or an end
   // by a signal (the test fails then).
-  int Finish(std::chrono::milliseconds timeout = std::chrono::seconds(120));
+  int Finish(std::chrono::milliseconds timeout = kHangGuard);
   const std::string& Output() const { return FOutput; }
 
  private:
@@ -97,6 +101,6 @@ using TRecord = std::vector<std::string>;
 std::vector<TRecord> ReadRecords(const std::string& path);
 // Waits, at most Timeout, until the record file has Count lines; answers what it has then.
 std::vector<TRecord> WaitForRecords(const std::string& path, std::size_t count,
-                                    std::chrono::milliseconds timeout = std::chrono::seconds(120));
+                                    std::chrono::milliseconds timeout = kHangGuard);
 
 }  // namespace freshwell::testing

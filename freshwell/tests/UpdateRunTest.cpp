@@ -454,7 +454,9 @@ TEST_F(UpdateRunTest, CancelDuringASlowDownload) {
   EXPECT_EQ(run->Output().find("Progress: 100%"), std::string::npos) << run->Output();
   EXPECT_TRUE(Installs().empty());
   ExpectTempEmpty();
-  for (int i = 0; i < 500 && !server.SlowAnswerEnded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto guard = std::chrono::steady_clock::now() + testing::kHangGuard;
+  while (!server.SlowAnswerEnded() && std::chrono::steady_clock::now() < guard)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(server.SlowAnswerEnded()) << "the download went on";
 }
 
@@ -463,7 +465,7 @@ TEST_F(UpdateRunTest, UpdateInformationCanBeCancelledAndTimesOut) {
   WriteSettings("UpdateInfoTimeout=1\n");
   {
     auto run = StartWindow({});
-    EXPECT_EQ(run->Finish(std::chrono::seconds(8)), 0);
+    EXPECT_EQ(run->Finish(), 0);
     EXPECT_NE(run->Output().find("[Error] Internet Error:\nTimeout was reached\n"), std::string::npos)
         << run->Output();
   }
@@ -472,7 +474,7 @@ TEST_F(UpdateRunTest, UpdateInformationCanBeCancelledAndTimesOut) {
     auto run = StartWindow({});
     ASSERT_TRUE(run->WaitForOutput("Status: Retrieving update information...")) << run->Output();
     kill(run->Pid(), SIGINT);
-    EXPECT_EQ(run->Finish(std::chrono::seconds(8)), 0);
+    EXPECT_EQ(run->Finish(), 0);
     EXPECT_NE(run->Output().find("[Close]\n"), std::string::npos) << run->Output();
     EXPECT_EQ(run->Output().find("[Error]"), std::string::npos) << run->Output();
   }

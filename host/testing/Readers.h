@@ -26,6 +26,19 @@ namespace zqhost::testing {
 
 namespace fs = std::filesystem;
 
+// CTest runs the tests that start a reader one at a time (cmake/ZqTesting.cmake
+// picks them by these words in their names); a test that starts one under
+// another name would run beside the others and is stopped here.
+inline bool InReaderTest(const char* program) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr) return true;
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    if (name.find("Chromium") != std::string::npos || name.find("LibreOffice") != std::string::npos) return true;
+    ADD_FAILURE() << name << " starts " << program
+                  << ": its name must hold \"Chromium\" or \"LibreOffice\", so that CTest runs it under the readers lock";
+    return false;
+}
+
 inline std::string FindProgram(const std::string& name) {
     std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     for (std::string dir; std::getline(path, dir, ':');) {
@@ -37,6 +50,7 @@ inline std::string FindProgram(const std::string& name) {
 
 // Chromium's command line, headless and offline, with args after the switches.
 inline std::vector<std::string> ChromiumArgs(const fs::path& profile, const std::vector<std::string>& args) {
+    InReaderTest("Chromium");
     const std::string chromium = FindProgram("chromium");
     if (chromium.empty()) ADD_FAILURE() << "chromium is missing: run scripts/setup";
     std::vector<std::string> argv = {chromium,
@@ -56,7 +70,7 @@ inline std::vector<std::string> ChromiumArgs(const fs::path& profile, const std:
 // The document as Chromium parsed it (UTF-8); fails the test when Chromium does.
 inline std::string ChromiumDom(const fs::path& profile, const fs::path& page) {
     const ProcessResult dom = RunProcess(
-        ChromiumArgs(profile, {"--dump-dom", "file://" + page.string()}), {}, std::chrono::seconds(90));
+        ChromiumArgs(profile, {"--dump-dom", "file://" + page.string()}), {}, kHangGuard);
     EXPECT_FALSE(dom.timedOut);
     EXPECT_EQ(dom.exitCode, 0) << dom.err;
     return dom.out;
@@ -68,7 +82,7 @@ inline std::map<wcl::TColor, int> ChromiumScreenshotColours(const fs::path& prof
     const ProcessResult render = RunProcess(
         ChromiumArgs(profile, {"--screenshot=" + shot.string(), "--window-size=" + size, "--hide-scrollbars",
                                "file://" + page.string()}),
-        {}, std::chrono::seconds(90));
+        {}, kHangGuard);
     EXPECT_FALSE(render.timedOut);
     EXPECT_EQ(render.exitCode, 0) << render.err;
     std::map<wcl::TColor, int> counts;
@@ -84,6 +98,7 @@ inline std::map<wcl::TColor, int> ChromiumScreenshotColours(const fs::path& prof
 // Converts the documents to text with LibreOffice into outDir (one NAME.txt
 // each); fails the test when LibreOffice does.
 inline void LibreOfficeToText(const fs::path& profile, const fs::path& outDir, const std::vector<fs::path>& documents) {
+    InReaderTest("LibreOffice");
     const std::string soffice = FindProgram("soffice");
     if (soffice.empty()) {
         ADD_FAILURE() << "LibreOffice is missing: run scripts/setup";
@@ -93,7 +108,7 @@ inline void LibreOfficeToText(const fs::path& profile, const fs::path& outDir, c
                                      "--convert-to", "txt:Text", "--outdir", outDir.string()};
     for (const fs::path& document : documents) argv.push_back(document.string());
     const ProcessResult converted =
-        RunProcess(argv, {}, std::chrono::seconds(180));
+        RunProcess(argv, {}, kHangGuard);
     EXPECT_FALSE(converted.timedOut);
     EXPECT_EQ(converted.exitCode, 0) << converted.err;
 }

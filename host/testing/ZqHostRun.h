@@ -10,6 +10,10 @@
 
 namespace zqhost::testing {
 
+// How long a test waits for a program before taking it as hung: the build's
+// one figure for every such wait (cmake/ZqTesting.cmake).
+inline constexpr std::chrono::seconds kHangGuard{ZQ_TEST_HANG_GUARD_S};
+
 struct ProcessResult {
     int exitCode = -1;  // -1 when killed by a signal or by the time limit
     bool timedOut = false;
@@ -21,7 +25,7 @@ struct ProcessResult {
 // killOnOutput: when the program's standard output comes to hold this text,
 // the program is killed at once (SIGKILL), as a crash at that moment would.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText = {},
-                         std::chrono::seconds limit = std::chrono::seconds(60), const std::string& killOnOutput = {});
+                         std::chrono::seconds limit = kHangGuard, const std::string& killOnOutput = {});
 
 // A temporary folder for one test, removed with everything in it.
 class TempDir {

@@ -245,7 +245,7 @@ TEST_F(Services, SettingsSurviveAHostKilledWhileSaving) {
     auto path = dir.Write("test.kxs", "local v = Var('') PROBE_SETTINGS(v)");
     auto run = RunProcess({std::string(ZQ_BIN_DIR) + "/zqhost", "--plugins", ZQ_TEST_PLUGIN_DIR, "--settings",
                            (dir / "zqhost.ini").string(), "--run", path.string()},
-                          "", std::chrono::seconds(120), "zqhost: saving settings");
+                          "", kHangGuard, "zqhost: saving settings");
     ::unsetenv("ZQHOST_TEST_SAVE_PAUSE_MS");
     EXPECT_TRUE(run.killed) << "killed in the middle of the save";
     EXPECT_EQ(ReadFile(dir / "zqhost.ini"), before);

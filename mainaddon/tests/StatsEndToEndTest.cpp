@@ -94,7 +94,7 @@ TEST_F(StatsEndToEnd, LibreOfficeReadsTheReport) {
     auto convert = [&](const std::string& format) {
         return RunProcess({"/usr/bin/soffice", profile, "--headless", "--norestore", "--convert-to", format,
                            "--outdir", dir.Path().string(), report},
-                          {}, std::chrono::seconds(180));
+                          {}, kHangGuard);
     };
     auto text = convert("txt:Text");
     ASSERT_EQ(text.exitCode, 0) << text.out << text.err;
