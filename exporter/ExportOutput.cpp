@@ -8,6 +8,7 @@
 #include <hostapi/Plugin.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 #include "ExportView.h"
 
@@ -43,7 +44,8 @@ void ExportOutput::WriteThrough(std::string_view bytes) {
         if (written != piece) {
             const int error = errno;  // the system's reason, before anything else can set it
             throw wcl::EInOutError(
-                wcl::Format(hostapi::ResourceString("sShortWrite"), {SystemReason(error), written, piece}));
+                wcl::Format(hostapi::ResourceString("sShortWrite"),
+                            {wcl::ShownName(name_), SystemReason(error), written, piece}));
         }
         bytes.remove_prefix(static_cast<std::size_t>(piece));
     }

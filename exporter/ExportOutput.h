@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <hostapi/PluginApi.h>
 
@@ -22,7 +23,9 @@ public:
     // there), and the host is called once for each.
     static constexpr std::size_t BufferSize = 1024 * 1024;
 
-    explicit ExportOutput(std::int32_t stream) : stream_(stream), buffer_(new char[BufferSize]) {}
+    // name: the destination as the script gave it, for messages.
+    ExportOutput(std::int32_t stream, std::string name)
+        : stream_(stream), name_(std::move(name)), buffer_(new char[BufferSize]) {}
     ExportOutput(const ExportOutput&) = delete;
     ExportOutput& operator=(const ExportOutput&) = delete;
 
@@ -56,6 +59,7 @@ private:
     void WriteThrough(std::string_view bytes);
 
     std::int32_t stream_;
+    std::string name_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <wcl/Clipboard.h>
 #include <wcl/CodePages.h>
 #include <wcl/Exception.h>
+#include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 #include <wcl/TextEscapes.h>
 
@@ -44,6 +45,17 @@ bool IsDocumentName(std::string_view name) {
            !wcl::SameText(name, "::new");
 }
 
+// Why the host refused to open name, from the code it left: a name of a
+// document that is not open is no missing file, and a file that could be
+// written but not replaced was refused by its folder.
+std::string OpenReason(std::string_view name, int error, bool creating) {
+    if (error == ENOENT && wcl::SameText(name, "::current")) return hostapi::ResourceString("sNoDocument");
+    if (error == ENOENT && IsDocumentName(name)) return hostapi::ResourceString("sNoSuchDocument");
+    if (creating && error > 0 && error != ZqErrorNotRegularFile && name.substr(0, 2) != "::")
+        return wcl::ReplacementRefusalReason(std::string(name), error);
+    return SystemReason(error);
+}
+
 }  // namespace
 
 ExportFrame::ExportFrame(std::string_view source, std::string_view destination, std::int64_t start,
@@ -57,7 +69,7 @@ ExportFrame::ExportFrame(std::string_view source, std::string_view destination, 
         source_ = hostapi::OpenStream(source, "r");
         if (source_ == 0) {
             const int error = errno;  // before the name is shown, which may allocate
-            Refuse("sSourceRefused", {wcl::ShownName(source), SystemReason(error)});
+            Refuse("sSourceRefused", {wcl::ShownName(source), OpenReason(source, error, false)});
         }
         // What the host does not answer reads -1: a file, not a document
         // shown in a view.
@@ -144,9 +156,9 @@ ExportOutput& ExportFrame::OpenDestination() {
     destination_ = hostapi::OpenStream(destinationName_, "c");
     if (destination_ == 0) {
         const int error = errno;
-        Refuse("sDestinationRefused", {wcl::ShownName(destinationName_), SystemReason(error)});
+        Refuse("sDestinationRefused", {wcl::ShownName(destinationName_), OpenReason(destinationName_, error, true)});
     }
-    out_ = std::make_unique<ExportOutput>(destination_);
+    out_ = std::make_unique<ExportOutput>(destination_, destinationName_);
     return *out_;
 }
 

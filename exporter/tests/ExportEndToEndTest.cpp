@@ -424,16 +424,18 @@ TEST_F(ExportEdgesThroughZqHost, ADestinationRefusedAtItsOpenSaysWhy) {
     fs::create_directories(dir / "folder");
     fs::create_symlink("loop-b", dir / "loop-a");
     fs::create_symlink("loop-a", dir / "loop-b");
+    const std::string respelt = "::" + (dir / ".." / dir.Path().filename() / "shown.bin").string();
     auto run = Run("CMD.FILEOPEN(" + Lua(shown) + ")\n"
                    "VIEW('ReadOnlyView', true)\n"
                    "CMD.FILEOPEN(" + Lua(file) + ")\n"
                    "for _, out in ipairs({" + Lua(fifo) + ", " + Lua(dir / "folder") + ", " + Lua(dir / "loop-a") +
                    ", '::' .. " + Lua(shown) + ", " + Lua(dir / "no") + " .. '\\nsuch/x', " + Lua(dir / "no") +
-                   " .. '\\r\\nsuch/x'}) do print(pcall(PLAINTEXT, '::CURRENT', out, 0, -1)) end\n"
+                   " .. '\\r\\nsuch/x', " + Lua(respelt) +
+                   ", '/proc/version'}) do print(pcall(PLAINTEXT, '::CURRENT', out, 0, -1)) end\n"
                    "print(PROPERTY('::' .. " + Lua(shown) + ", 'Size'))\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<std::string> lines = ScriptLines(run.out);
-    ASSERT_EQ(lines.size(), 7u) << run.out;
+    ASSERT_EQ(lines.size(), 9u) << run.out;
     const std::pair<fs::path, std::string> expected[] = {
         {fifo, "Not a regular file"},
         {dir / "folder", "Not a regular file"},
@@ -441,11 +443,17 @@ TEST_F(ExportEdgesThroughZqHost, ADestinationRefusedAtItsOpenSaysWhy) {
         {"::" + shown.string(), "Permission denied"},
         {dir / "no\nsuch/x", "No such file or directory"},
         {dir / "no\r\nsuch/x", "No such file or directory"},
+        // An open document's name spelt another way names no open document.
+        {respelt, "No such document is open"},
+        // The file might be written (by root), but its folder makes no new file.
+        {"/proc/version", ::geteuid() == 0
+                              ? "No new file can be made in its folder \"/proc\": No such file or directory"
+                              : "Permission denied"},
     };
     for (std::size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(lines[i], "false\tThe export destination \"" + wcl::ShownName(expected[i].first.string()) +
                                 "\" cannot be created: " + expected[i].second);
-    EXPECT_EQ(lines[6], "7");
+    EXPECT_EQ(lines[8], "7");
     EXPECT_EQ(ReadFile(shown), "keep me");
     EXPECT_NE(run.err.find("the document \"" + shown.string() + "\" is shown read-only"), std::string::npos) << run.err;
 }
@@ -467,7 +475,8 @@ TEST_F(ExportEdgesThroughZqHost, ASourceRefusedAtItsOpenSaysWhy) {
         {Lua(fifo), fifo.string(), "Not a regular file"},
         {Lua(dir / "folder"), (dir / "folder").string(), "Not a regular file"},
         {Lua(dir / "loop-a"), (dir / "loop-a").string(), "Too many levels of symbolic links"},
-        {"'::nothing open'", "::nothing open", "No such file or directory"},
+        {"'::nothing open'", "::nothing open", "No such document is open"},
+        {"'::CURRENT'", "::CURRENT", "No document is open"},
         {Lua(dir / "two") + " .. '\\nlines'", (dir / "two\nlines").string(), "No such file or directory"},
     };
     std::string script;
@@ -503,7 +512,11 @@ TEST_F(ExportEdgesThroughZqHost, AFailedExportLeavesTheFileItWouldReplaceAsItWas
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<std::string> lines = ScriptLines(run.out);
     ASSERT_EQ(lines.size(), 1u) << run.out;
-    EXPECT_EQ(lines[0].rfind("false\tThe export could not be written: File too large", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("false\tThe export destination \"" + out.string() +
+                                 "\" could not be written: File too large (the destination took 8192 of ",
+                             0),
+              0u)
+        << lines[0];
     EXPECT_EQ(ReadFile(out), "what the file held");
     for (const auto& entry : fs::directory_iterator(dir / "out"))
         EXPECT_EQ(entry.path().filename(), "page.html") << "a temporary file is left: " << entry.path();

@@ -304,8 +304,11 @@ TEST_F(ExporterCommand, AShortWriteRaisesWithTheSystemsReasonAndDropsTheDestinat
             Export(keyword, "/out/x");
             ADD_FAILURE() << keyword << ": no error";
         } catch (const wcl::EInOutError& e) {
-            EXPECT_NE(e.Message().find("File too large"), std::string::npos) << e.Message();
-            EXPECT_NE(e.Message().find("1000 of"), std::string::npos) << e.Message();
+            EXPECT_EQ(e.Message().rfind("The export destination \"/out/x\" could not be written: File too large "
+                                        "(the destination took 1000 of ",
+                                        0),
+                      0u)
+                << e.Message();
         }
         const FakeDestination& out = view.destinations.at("/out/x");
         EXPECT_TRUE(out.closed) << keyword;

@@ -698,9 +698,17 @@ bool Host::SaveSettings() {
         return true;
     } catch (const std::exception& e) {
         // Kept pending: the next call's commit tries again, and would say the
-        // same for each call of the run; a new reason is news.
-        if (settingsFailure_ != e.what()) LogError(std::string("the settings were not saved: ") + e.what());
-        settingsFailure_ = e.what();
+        // same for each call of the run; a new reason is news. The reason, not
+        // the wording: one failure (a FIFO that took the file's name) reads
+        // "Cannot write file" when it meets the rename and "Cannot create
+        // file" when the next call meets it first.
+        std::string reason = e.what();
+        if (const auto* refused = dynamic_cast<const wcl::EFCreateRefused*>(&e))
+            reason = "code " + std::to_string(refused->Code());
+        else if (const auto* failed = dynamic_cast<const wcl::EWriteFailed*>(&e))
+            reason = "code " + std::to_string(failed->Code());
+        if (settingsFailure_ != reason) LogError(std::string("the settings were not saved: ") + e.what());
+        settingsFailure_ = std::move(reason);
         return false;
     }
 }

@@ -224,7 +224,8 @@ private:
     int lastPercent_ = -1;
     int updatesDisabled_ = 0;
     int pluginCalls_ = 0;
-    // Why the last save of the settings failed, as reported; none once a save
+    // Why the last save of the settings failed (its errno, or its message
+    // where it has none), as reported; none once a save
     // went through. Every plug-in call tries a failed save again, and the same
     // failure is said once, not at the end of each call.
     std::optional<std::string> settingsFailure_;

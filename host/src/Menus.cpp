@@ -58,9 +58,12 @@ void PrintItem(const MenuItem& item, int depth, const std::map<std::string, bool
     if (item.IsSeparator()) {
         out += "-----";
     } else {
-        // A line that begins with "-" is always a separator: an item whose
-        // caption begins so ("-----", "--verbose") is shown in quotes.
-        out += MenuTextOnOneLine(item.caption, !item.caption.empty() && item.caption.front() == '-');
+        // A line that begins with "-" after its indent is always a
+        // separator: an item whose caption begins so ("-----", "--verbose"),
+        // or begins with blanks that would read as more indent ("  -x"), is
+        // shown in quotes.
+        const bool quote = !item.caption.empty() && (item.caption.front() == '-' || item.caption.front() == ' ');
+        out += MenuTextOnOneLine(item.caption, quote);
         if (!item.name.empty()) out += "  [" + MenuTextOnOneLine(item.name) + "]";
     }
     if (!item.IsHostItem()) out += "  id " + std::to_string(item.id) + " of plug-in " + std::to_string(item.plugin);

@@ -1,13 +1,17 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include <wcl/Exception.h>
+#include <wcl/FileDescriptor.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 #include <wcl/TextEscapes.h>
@@ -360,17 +364,47 @@ void Settings::Commit() {
     auto folder = std::filesystem::path(path_).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     const std::string text = Text();
+    // A plug-in that deletes and writes its sections again at every save
+    // (mainaddon's file history and tools) changes nothing most of the time.
+    // A file that already holds these bytes is left alone: not written, not
+    // touched, and no failure where the user may read it but not write it.
+    if (Holds(text)) {
+        pending_ = false;
+        Prune();
+        return;
+    }
     wcl::TReplacementFile file(path_);
     file.WriteAt(0, text.data(), static_cast<std::int64_t>(text.size()));
     // Lets a test stop the host with the new file written but not yet in place.
     if (const char* pause = std::getenv("ZQHOST_TEST_SAVE_PAUSE_MS")) {
-        std::fputs("zqhost: saving settings\n", stdout);
-        std::fflush(stdout);
+        // A trace of the host's: standard output is the user's.
+        std::fputs("zqhost: saving settings\n", stderr);
+        std::fflush(stderr);
         ::usleep(static_cast<useconds_t>(std::atoi(pause)) * 1000);
     }
     file.Commit();
     pending_ = false;
     Prune();
+}
+
+bool Settings::Holds(std::string_view text) const {
+    // Read as any settings file is (a FIFO or a device is no regular file
+    // and holds nothing); what cannot be read is written, and says why.
+    std::string error;
+    wcl::FileDescriptor fd(wcl::OpenRegularFile(path_, O_RDONLY, error));
+    if (!fd) return false;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || info.st_size != static_cast<off_t>(text.size())) return false;
+    std::string held(text.size(), '\0');
+    std::size_t got = 0;
+    while (got < held.size()) {
+        const ssize_t n = ::read(fd.get(), held.data() + got, held.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<std::size_t>(n);
+    }
+    char more = 0;
+    return ::read(fd.get(), &more, 1) == 0 && held == text;
 }
 
 std::string Settings::EncodeValue(std::string_view raw, bool quote) {

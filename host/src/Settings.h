@@ -53,8 +53,9 @@ public:
     // An empty name deletes the whole section (and the sections below it).
     void Delete(std::string_view section, std::string_view name);
 
-    // Writes the file when anything changed since the last commit; raises
-    // wcl::EInOutError when it cannot (the changes then stay pending).
+    // Writes the file when anything changed since the last commit and the
+    // file does not hold those bytes already; raises wcl::EInOutError when it
+    // cannot (the changes then stay pending).
     void Commit();
     bool Pending() const { return pending_; }
 
@@ -95,6 +96,8 @@ private:
     // The section as the file holds it now (deleted ones are not).
     Section* Find(std::string_view section);
     const Section* Find(std::string_view section) const;
+    // The file holds exactly text.
+    bool Holds(std::string_view text) const;
     // Drops what was deleted, once the file no longer holds it.
     void Prune();
 

@@ -78,9 +78,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
             if (n <= 0) {
                 p.CloseEnd(0);
             } else {
-                (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
-                if (i == 0 && !result.killed && !killOnOutput.empty() &&
-                    result.out.find(killOnOutput) != std::string::npos) {
+                std::string& text = i == 0 ? result.out : result.err;
+                text.append(buffer, static_cast<std::size_t>(n));
+                if (!result.killed && !killOnOutput.empty() && text.find(killOnOutput) != std::string::npos) {
                     kill(pid, SIGKILL);
                     result.killed = true;
                 }

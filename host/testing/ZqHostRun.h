@@ -22,8 +22,9 @@ struct ProcessResult {
     std::string err;
 };
 
-// killOnOutput: when the program's standard output comes to hold this text,
-// the program is killed at once (SIGKILL), as a crash at that moment would.
+// killOnOutput: when the program's standard output or its standard error
+// comes to hold this text, the program is killed at once (SIGKILL), as a
+// crash at that moment would.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdinText = {},
                          std::chrono::seconds limit = kHangGuard, const std::string& killOnOutput = {});
 

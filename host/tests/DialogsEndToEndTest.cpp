@@ -107,11 +107,13 @@ TEST(Dialogs, DoubleClickOnTheToolListEditsTheTool) {
 
 TEST(Dialogs, ItemsWithoutACaptionAreItemsAndEveryCaptionIsListedOnOneLine) {
     TempDir dir;
-    // Two tools: one without a caption (as a tool whose program is a folder
-    // gets it), one whose caption holds a line break.
+    // Three tools: one without a caption (as a tool whose program is a
+    // folder gets it), one whose caption holds a line break, one whose
+    // caption begins with blanks and a dash (no separator for all that).
     dir.Write("zqhost.ini",
-              "; zqhost settings\n[mainaddon\\Tools]\nCount=2\nC0=\nP0=/bin/true\nD0=\nA0=\n"
-              "C1=\"Two\\r\\nlines \\\"quoted\\\"\"\nP1=/bin/true\nD1=\nA1=\n");
+              "; zqhost settings\n[mainaddon\\Tools]\nCount=3\nC0=\nP0=/bin/true\nD0=\nA0=\n"
+              "C1=\"Two\\r\\nlines \\\"quoted\\\"\"\nP1=/bin/true\nD1=\nA1=\n"
+              "C2=\"  - indented\"\nP2=/bin/true\nD2=\nA2=\n");
     auto run = RunZqHost(dir, {"--verbose", "--menus", "--command", "mainaddon#50000", "--", "--command",
                                "mainaddon#50001", "--"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -130,6 +132,8 @@ TEST(Dialogs, ItemsWithoutACaptionAreItemsAndEveryCaptionIsListedOnOneLine) {
     EXPECT_NE(second, std::string::npos) << run.out;
     EXPECT_LT(separator, first);
     EXPECT_LT(first, second);
+    EXPECT_NE(run.out.find("\n  \"  - indented\"  id 50002 of plug-in ", tools), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\n    - indented"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Two\r"), std::string::npos);
     EXPECT_EQ(run.out.find("Two\n"), std::string::npos);
 }

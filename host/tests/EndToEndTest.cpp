@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "ZqHostRun.h"
 
 using namespace zqhost::testing;
@@ -141,4 +148,123 @@ TEST(ZqHostProcess, AnItemWithoutANameRunsAsPluginAndId) {
                   std::string::npos)
             << name << "\n" << run.out << run.err;
     }
+}
+
+// A settings file the user may read but not write (a shared or locked-down
+// configuration). mainaddon deletes and writes its file history and its
+// tools again at every save; while that changes no byte of the file the run
+// goes through and the file is not touched. A save that does change it fails
+// the run, as any failed save does. As root, who may write any file, the runs
+// are made as nobody.
+TEST(ZqHostProcess, ASettingsFileThatMayOnlyBeReadFailsOnlyWhenSomethingChanged) {
+    TempDir dir;
+    const std::filesystem::path settings = dir / "zqhost.ini";
+    const std::filesystem::path program = dir.Write("tool.sh", "");
+    dir.Write("zqhost.ini",
+              "[mainaddon]\nUSE_MRU=1\nUSE_Tools=1\nUSE_Scripts=1\n"
+              "[mainaddon\\Tools]\nCount=1\nC0=Tool\nP0=" + program.string() + "\nD0=\nA0=$(FILE)\n"
+              "[mainaddon\\MRU]\nCount=1\nItem0=" + program.string() + "\n");
+    // Once written by zqhost, the file is in the form its next save gives it.
+    auto first = RunZqHost(dir, {"--menus"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string settled = ReadFile(settings);
+    ASSERT_NE(settled.find("C0=Tool"), std::string::npos) << settled;
+    ASSERT_NE(settled.find("Item0=" + program.string()), std::string::npos) << settled;
+
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_read |
+                                                     std::filesystem::perms::others_exec);
+    }
+    auto runReadOnly = [&] {
+        ::chmod(settings.c_str(), 0444);
+        std::vector<std::string> argv;
+        if (root) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        for (const std::string& arg : {std::string(ZQ_BIN_DIR) + "/zqhost", std::string("--plugins"),
+                                       std::string(ZQ_PLUGIN_DIR), std::string("--settings"), settings.string(),
+                                       std::string("--menus")})
+            argv.push_back(arg);
+        return RunProcess(argv);
+    };
+    struct stat before {};
+    ASSERT_EQ(::stat(settings.c_str(), &before), 0);
+    auto unchanged = runReadOnly();
+    EXPECT_EQ(unchanged.exitCode, 0) << unchanged.err;
+    EXPECT_EQ(unchanged.err.find("not saved"), std::string::npos) << unchanged.err;
+    EXPECT_NE(unchanged.out.find("Tool  id 50000"), std::string::npos) << unchanged.out;
+    struct stat after {};
+    ASSERT_EQ(::stat(settings.c_str(), &after), 0);
+    EXPECT_EQ(ReadFile(settings), settled);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "not written";
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "not written";
+
+    // An entry past the history's count: the save drops it, which changes
+    // the file, and a file that may not be written fails the run.
+    ::chmod(settings.c_str(), 0644);
+    std::string stale = settled;
+    const std::string item = "Item0=" + program.string() + "\n";
+    ASSERT_NE(stale.find(item), std::string::npos) << stale;
+    stale.insert(stale.find(item) + item.size(), "Item5=/gone\n");
+    dir.Write("zqhost.ini", stale);
+    auto changed = runReadOnly();
+    EXPECT_EQ(changed.exitCode, 1) << changed.err;
+    EXPECT_NE(changed.err.find("the settings were not saved: Cannot create file \"" + settings.string() +
+                               "\". Permission denied"),
+              std::string::npos)
+        << changed.err;
+    EXPECT_EQ(ReadFile(settings), stale);
+}
+
+// A name shown in escapes shows its backslashes escaped too: a name with a
+// backslash and an n is told from one with a line break.
+TEST(ZqHostProcess, ANameWithABackslashIsNotShownAsOneWithALineBreak) {
+    TempDir dir;
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"no\\nsuch", "no\\\\nsuch"},
+        {"no\nsuch", "no\\nsuch"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        auto run = RunZqHost(dir, {"--open", (dir / c.name).string()});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        std::string folder = dir.Path().string();
+        EXPECT_NE(run.err.find("\"" + folder + "/" + c.shown + "\""), std::string::npos)
+            << c.shown << " in " << run.err;
+    }
+}
+
+// A member of the settings file's group saves it: the file stays its
+// owner's, with its group and mode (written over in place, never made the
+// writer's). Root makes the run as user 1 of group 100.
+TEST(ZqHostProcess, SettingsSavedByAMemberOfTheirGroupStayTheOwners) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run zqhost as another user";
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    const std::filesystem::path settings = dir.Write("zqhost.ini", "[mainaddon]\nUSE_MRU=1\n[mainaddon\\MRU]\nCount=1\nItem0=/a\nItem1=/gone\n");
+    ASSERT_EQ(::chown(settings.c_str(), 5, 100), 0);
+    ASSERT_EQ(::chmod(settings.c_str(), 0760), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(settings.c_str(), &before), 0);
+    auto run = RunProcess({"/usr/bin/setpriv", "--reuid=1", "--regid=100", "--groups=100", "--",
+                           std::string(ZQ_BIN_DIR) + "/zqhost", "--plugins", ZQ_PLUGIN_DIR, "--settings",
+                           settings.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string saved = ReadFile(settings);
+    EXPECT_EQ(saved.find("/gone"), std::string::npos) << "saved: " << saved;
+    EXPECT_NE(saved.find("Item0=/a"), std::string::npos) << saved;
+    struct stat after {};
+    ASSERT_EQ(::stat(settings.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 5u);
+    EXPECT_EQ(after.st_gid, 100u);
+    EXPECT_EQ(after.st_mode & 07777, 0760u);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".zq-", 0), 0u) << "left behind: " << entry.path();
 }

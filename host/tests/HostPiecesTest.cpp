@@ -419,6 +419,8 @@ TEST(HostPieces, MenuListingTellsASeparatorFromACaptionOfDashes) {
         ASSERT_TRUE(menus.Add(std::move(i), "HelpAbout", miAfter));
     };
     // Added after the same anchor, so they read from the last added down.
+    add(7, "\t-", click);
+    add(6, "  - indented", click);
     add(5, "-", nullptr);
     add(4, "", nullptr);
     add(3, "--verbose", click);
@@ -430,7 +432,9 @@ TEST(HostPieces, MenuListingTellsASeparatorFromACaptionOfDashes) {
                        "  \"-----\"  id 2 of plug-in 7\n"
                        "  \"--verbose\"  id 3 of plug-in 7\n"
                        "  -----  id 4 of plug-in 7\n"
-                       "  -----  id 5 of plug-in 7\n"),
+                       "  -----  id 5 of plug-in 7\n"
+                       "  \"  - indented\"  id 6 of plug-in 7\n"
+                       "  \"\\t-\"  id 7 of plug-in 7\n"),
               std::string::npos)
         << out;
 }
@@ -563,9 +567,9 @@ TEST(HostPieces, LargeReplacementsKeepEveryByteWrittenBehindAndRewritten) {
 
 // A file stream that is refused leaves its reason in errno for the plug-in,
 // the same reason that the warning gives: the kind as the refusal found it,
-// never looked up again. A chain of 40 links, which the replacement follows
-// no further but the system would, is refused as a loop of links: its end,
-// a FIFO, is not what was refused.
+// never looked up again. A chain of 40 links, as far as the system follows
+// one, is followed to its end, a FIFO, by readers and writers alike; one of
+// 41 is a loop of links to both.
 TEST(HostPieces, ARefusedFileStreamLeavesTheReasonItWasRefusedFor) {
     const fs::path dir = TempFile("refused");
     fs::remove_all(dir);
@@ -580,7 +584,7 @@ TEST(HostPieces, ARefusedFileStreamLeavesTheReasonItWasRefusedFor) {
     fs::create_symlink("loop-b", dir / "loop-a");
     fs::create_symlink("loop-a", dir / "loop-b");
     std::string link = "fifo";
-    for (int i = 1; i <= 40; ++i) {
+    for (int i = 1; i <= 41; ++i) {
         fs::create_symlink(link, dir / ("link" + std::to_string(i)));
         link = "link" + std::to_string(i);
     }
@@ -602,7 +606,9 @@ TEST(HostPieces, ARefusedFileStreamLeavesTheReasonItWasRefusedFor) {
         {dir / "missing", "r", ENOENT},
         {dir / "no" / "such", "c", ENOENT},
         {dir / "link40", "r", ZqErrorNotRegularFile},
-        {dir / "link40", "c", ELOOP},
+        {dir / "link40", "c", ZqErrorNotRegularFile},
+        {dir / "link41", "r", ELOOP},
+        {dir / "link41", "c", ELOOP},
     };
     Host host(Options{});
     for (const auto& c : cases) {

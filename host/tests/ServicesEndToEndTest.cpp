@@ -127,10 +127,11 @@ TEST_F(Services, TheSettingsOfOnePluginCallAreSavedOnce) {
     ::unsetenv("ZQHOST_TEST_SAVE_PAUSE_MS");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::size_t saves = 0;
-    for (auto at = run.out.find("zqhost: saving settings"); at != std::string::npos;
-         at = run.out.find("zqhost: saving settings", at + 1))
+    for (auto at = run.err.find("zqhost: saving settings"); at != std::string::npos;
+         at = run.err.find("zqhost: saving settings", at + 1))
         ++saves;
-    EXPECT_EQ(saves, 1u) << run.out;
+    EXPECT_EQ(saves, 1u) << run.err;
+    EXPECT_EQ(run.out.find("saving settings"), std::string::npos) << "a trace is no output the user asked for";
 }
 
 TEST_F(Services, HostFunctionsCommandsAndDialogAnswers) {
@@ -720,6 +721,13 @@ TEST_F(Services, UnsavedSettingsFailTheRun) {
     ::unsetenv("ZQHOST_TEST_SAVE_PAUSE_MS");
     ASSERT_TRUE(swapped) << "no save was seen";
     expectFailed(fifoRun, "Cannot write file \"" + settings.string() + "\". Not a regular file");
+    // One failure, said once: the save at the end meets the FIFO before it
+    // writes ("Cannot create file"), for the same reason.
+    std::size_t said = 0;
+    for (auto at = fifoRun.err.find("settings were not saved"); at != std::string::npos;
+         at = fifoRun.err.find("settings were not saved", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u) << fifoRun.err;
     struct stat info {};
     EXPECT_EQ(::lstat(settings.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));

@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "wcl/Exception.h"
+#include "wcl/FileDescriptor.h"
 #include "wcl/RegularFile.h"
 #include "wcl/TextEscapes.h"
 
@@ -27,17 +29,27 @@ namespace {
 
 [[noreturn]] void CannotCreate(const std::string& path, int code) { CannotCreate(path, code, std::strerror(code)); }
 
-// Links are at most this deep before the system itself says ELOOP.
+// The system follows this many links in one name and says ELOOP at the next.
 constexpr int kMaxLinks = 40;
 
 // The file that opening path for writing would write: the end of its chain of
 // symbolic links (which may not exist yet). Answers false with errno set when
 // a link cannot be read or the chain does not end.
 bool FollowLinks(const std::string& path, std::string& target) {
+    // Where the chain ends at something, the system's own walk decides how
+    // far it goes (it counts the links of the folders on the way too); a
+    // chain that ends at nothing yet is walked here.
+    const int end = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (end >= 0) {
+        ::close(end);
+    } else if (errno == ELOOP) {
+        return false;
+    }
     target = path;
-    for (int hop = 0; hop < kMaxLinks; ++hop) {
+    for (int hop = 0;; ++hop) {
         struct stat info {};
         if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        if (hop == kMaxLinks) break;  // a link more than the system follows
         std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
         for (;;) {
             const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
@@ -62,6 +74,15 @@ std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string FolderRefusal(const std::string& folder, int error) {
+    return "No new file can be made in its folder \"" + ShownName(folder) + "\": " + std::strerror(error);
 }
 
 // Makes a new file of a name beginning with prefix ("FOLDER/.zq-") and six
@@ -148,31 +169,6 @@ bool ReadAttribute(int fd, const std::string& name, std::string& value) {
     }
 }
 
-// The mode with the group's permissions cut to those of everyone else.
-mode_t GroupAsOthers(mode_t mode) { return mode & ~(static_cast<mode_t>(~mode & 07) << 3); }
-
-// An ACL (as its attribute holds it: a 4-byte version, then 8 bytes an entry,
-// a 2-byte tag and 2-byte permissions first, little-endian) with the owning
-// group's entry cut to the permissions of everyone else.
-std::string GroupAsOthers(const std::string& acl) {
-    constexpr std::uint16_t kGroupObj = 0x04, kOther = 0x20;
-    auto number = [&](std::size_t at) {
-        return static_cast<std::uint16_t>(static_cast<unsigned char>(acl[at]) |
-                                          static_cast<unsigned char>(acl[at + 1]) << 8);
-    };
-    std::uint16_t others = 0;
-    for (std::size_t at = 4; at + 8 <= acl.size(); at += 8)
-        if (number(at) == kOther) others = number(at + 2);
-    std::string cut = acl;
-    for (std::size_t at = 4; at + 8 <= cut.size(); at += 8)
-        if (number(at) == kGroupObj) {
-            const auto permissions = static_cast<std::uint16_t>(number(at + 2) & others);
-            cut[at + 2] = static_cast<char>(permissions & 0xFF);
-            cut[at + 3] = static_cast<char>(permissions >> 8);
-        }
-    return cut;
-}
-
 std::atomic<int> injectedSyncError{0};
 std::string injectedAttribute;
 int injectedAttributeError = 0;
@@ -210,20 +206,15 @@ TReplacementFile::TReplacementFile(const std::string& path) : path_(path) {
     if (!FollowLinks(path, target_)) CannotCreate(path, errno);
 
     struct stat old {};
+    FileDescriptor probe;
     if (::lstat(target_.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode)) CannotCreate(path, kNotRegularFileError, "Not a regular file");
         // Asked as the write itself would be: permissions, a read-only file
         // system, an immutable file. The open has no effect on a regular file.
-        const int probe = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (probe < 0) CannotCreate(path, errno);
-        const bool regular = ::fstat(probe, &old) == 0 && S_ISREG(old.st_mode);
-        std::string unreadable;
-        const bool read = regular && ReadOldAttributes(probe, unreadable);
-        const int error = errno;
-        ::close(probe);
-        if (!regular) CannotCreate(path, kNotRegularFileError, "Not a regular file");
-        if (!read)
-            CannotCreate(path, error, "Its attribute " + unreadable + " cannot be read: " + std::strerror(error));
+        probe = FileDescriptor(::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (!probe) CannotCreate(path, errno);
+        if (::fstat(probe.get(), &old) != 0 || !S_ISREG(old.st_mode))
+            CannotCreate(path, kNotRegularFileError, "Not a regular file");
         replaces_ = true;
         owner_ = old.st_uid;
         group_ = old.st_gid;
@@ -244,11 +235,72 @@ TReplacementFile::TReplacementFile(const std::string& path) : path_(path) {
         const int error = errno;
         temp_.clear();
         // The file itself may well be writable: the refusal is the folder's,
-        // and it must say so, or the user looks at the wrong permissions.
-        if (error == ENOENT || error == ENOTDIR) CannotCreate(path, error);
-        CannotCreate(path, error,
-                     "No new file can be made in its folder \"" + ShownName(folder) + "\": " + std::strerror(error));
+        // and it must say so, or the user looks at the wrong permissions. (A
+        // folder that is there may still answer ENOENT: /proc makes no files.)
+        if ((error == ENOENT || error == ENOTDIR) && !IsFolder(folder)) CannotCreate(path, error);
+        CannotCreate(path, error, FolderRefusal(folder, error));
     }
+    if (!replaces_) return;
+
+    // Only a process that may give a file to anyone (root) makes a file
+    // another user's, and only a member of a group gives a file that group.
+    // Asked of the new file itself; until the commit it stays the writer's.
+    struct stat made {};
+    if (::fstat(fd_, &made) != 0) {
+        const int error = errno;
+        Discard();
+        CannotCreate(path, error);
+    }
+    if (made.st_uid != owner_ || made.st_gid != group_) {
+        if (::fchown(fd_, owner_, group_) == 0)
+            (void)::fchown(fd_, made.st_uid, made.st_gid);
+        else
+            inPlace_ = true;
+    }
+    if (inPlace_) {
+        // Written over in place, the file keeps its owner, group, mode and
+        // attributes as they are; its old content is copied aside at the
+        // commit, which needs it readable.
+        FileDescriptor readable(::open(target_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (!readable) {
+            const int error = errno;
+            Discard();
+            CannotCreate(path, error,
+                         std::string("A new file cannot keep its owner, and its content cannot be read to keep "
+                                     "a copy aside while it is written over: ") +
+                             std::strerror(error));
+        }
+        return;
+    }
+    std::string unreadable;
+    if (!ReadOldAttributes(probe.get(), unreadable)) {
+        const int error = errno;
+        Discard();
+        CannotCreate(path, error, "Its attribute " + unreadable + " cannot be read: " + std::strerror(error));
+    }
+}
+
+std::string ReplacementRefusalReason(const std::string& path, int code) {
+    std::string target;
+    if (code <= 0 || code == kNotRegularFileError || path.find('\0') != std::string::npos ||
+        !FollowLinks(path, target))
+        return code == kNotRegularFileError ? "Not a regular file" : std::strerror(code);
+    const std::string folder = FolderOf(target);
+    if (!IsFolder(folder)) return std::strerror(code);
+    // The file is not what refused: it is not there yet, or it may be
+    // opened for writing (which has no effect on a regular file).
+    struct stat info {};
+    bool fileTakesIt = false;
+    if (::lstat(target.c_str(), &info) != 0) {
+        fileTakesIt = errno == ENOENT;
+    } else if (S_ISREG(info.st_mode)) {
+        const int probe = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (probe >= 0) {
+            fileTakesIt = ::fstat(probe, &info) == 0 && S_ISREG(info.st_mode);
+            ::close(probe);
+        }
+    }
+    return fileTakesIt ? FolderRefusal(folder, code) : std::strerror(code);
 }
 
 bool TReplacementFile::ReadOldAttributes(int fd, std::string& failed) {
@@ -279,29 +331,20 @@ bool TReplacementFile::ReadOldAttributes(int fd, std::string& failed) {
 void TReplacementFile::KeepOldFile() {
     struct stat made {};
     if (::fstat(fd_, &made) != 0) Fail(errno);
-    if (made.st_uid != owner_ || made.st_gid != group_) {
-        // Kept where the process may set them; otherwise the file is the
-        // writer's, as any file it makes. (A member of the file's group may
-        // still keep the group.)
-        if (::fchown(fd_, owner_, group_) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group_);
-        if (::fstat(fd_, &made) != 0) Fail(errno);
-    }
-    // A group that could not be kept is the writer's own, which had only what
-    // everyone had: the file's group permissions must not hand it more.
-    const bool groupKept = made.st_gid == group_;
+    // The process was found able to set them when the replacement began.
+    if ((made.st_uid != owner_ || made.st_gid != group_) && ::fchown(fd_, owner_, group_) != 0)
+        Fail(errno, "Its owner and group cannot be kept");
     auto keep = [&](bool accessControl) {
         for (const auto& [name, value] : attributes_) {
             if (IsAccessControl(name) != accessControl) continue;
-            const std::string& kept = name == kAccessAcl && !groupKept ? GroupAsOthers(value) : value;
-            if (SetAttribute(fd_, name, kept) == 0) continue;
+            if (SetAttribute(fd_, name, value) == 0) continue;
             const int error = errno;
             if (NeedsPrivilege(name) && RefusedForLackOfPrivilege(error)) continue;
             Fail(error, "Its attribute \"" + ShownName(name) + "\" cannot be kept");
         }
     };
     keep(false);
-    // (With an ACL the group bits of the mode are its mask, which the ACL sets.)
-    if (::fchmod(fd_, groupKept || hasAccessAcl_ ? mode_ : GroupAsOthers(mode_)) != 0) Fail(errno);
+    if (::fchmod(fd_, mode_) != 0) Fail(errno);
     keep(true);
     // The new file took the folder's default ACL when it was made; an old
     // file without an ACL of its own must not come back with that one.
@@ -425,8 +468,8 @@ void TReplacementFile::WriteBehind(std::int64_t end) {
 
 void TReplacementFile::Fail(int error, const std::string& what) {
     Discard();
-    throw EWriteFailed("Cannot write file \"" + ShownName(path_) + "\". " +
-                           (what.empty() ? "" : what + ": ") + std::strerror(error),
+    const std::string reason = error == kNotRegularFileError ? "Not a regular file" : std::strerror(error);
+    throw EWriteFailed("Cannot write file \"" + ShownName(path_) + "\". " + (what.empty() ? "" : what + ": ") + reason,
                        error);
 }
 
@@ -438,6 +481,10 @@ void TReplacementFile::Commit() {
     }
     if (fd_ < 0) Fail(EBADF);
     if (error_ != 0) Fail(error_);
+    if (inPlace_) {
+        CommitInPlace();
+        return;
+    }
     // Before the sync, which then takes the file's owner, mode and attributes to disk with its content.
     if (replaces_) KeepOldFile();
     if (::fsync(fd_) != 0) Fail(errno);
@@ -462,6 +509,70 @@ void TReplacementFile::Commit() {
         (void)::fsync(folder);
         ::close(folder);
     }
+}
+
+namespace {
+
+// Copies the first size bytes of from over the start of to and cuts to there,
+// then syncs to; answers 0 or the errno of the first failure.
+int CopyOver(int from, int to, std::int64_t size) {
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (std::int64_t at = 0; at < size;) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(size - at, std::int64_t{1} << 20));
+        const ssize_t got = ::pread(from, buffer.data(), want, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) return EIO;  // shorter than it was a moment ago
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t n = ::pwrite(to, buffer.data() + put, static_cast<std::size_t>(got - put), at + put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return errno;
+            if (n == 0) return EIO;
+            put += n;
+        }
+        at += got;
+    }
+    if (::ftruncate(to, size) != 0) return errno;
+    return ::fsync(to) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+// The file keeps its owner only as the same file: its new content is written
+// over the old. The old content is first copied aside, beside it, and synced;
+// a failure half-way puts it back, and where even that fails the copy stays
+// and the error says where. So the old content is never lost, and a crash
+// half-way leaves the copy too.
+void TReplacementFile::CommitInPlace() {
+    if (::fsync(fd_) != 0) Fail(errno);
+    struct stat made {};
+    if (::fstat(fd_, &made) != 0) Fail(errno);
+    struct stat now {};
+    if (::lstat(target_.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) Fail(kNotRegularFileError);
+    FileDescriptor file(::open(target_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!file) Fail(errno);
+    if (::fstat(file.get(), &now) != 0) Fail(errno);
+    if (!S_ISREG(now.st_mode)) Fail(kNotRegularFileError);
+
+    std::string aside;
+    FileDescriptor copy(MakeTemporaryFile(aside, FolderOf(target_) + "/.zq-", 0600));
+    if (!copy) Fail(errno, "No copy of its old content can be kept aside in its folder");
+    if (const int error = CopyOver(file.get(), copy.get(), now.st_size); error != 0) {
+        ::unlink(aside.c_str());
+        Fail(error, "No copy of its old content can be kept aside in its folder");
+    }
+    if (const int error = CopyOver(fd_, file.get(), made.st_size); error != 0) {
+        if (CopyOver(copy.get(), file.get(), now.st_size) == 0) {
+            ::unlink(aside.c_str());
+            Fail(error);
+        }
+        Discard();
+        throw EWriteFailed("Cannot write file \"" + ShownName(path_) + "\". " + std::strerror(error) +
+                               "; its old content is kept in \"" + ShownName(aside) + "\"",
+                           error);
+    }
+    ::unlink(aside.c_str());
+    Discard();  // the new content, written
 }
 
 void TReplacementFile::Discard() {

@@ -49,7 +49,10 @@ std::string EscapedText(std::string_view text) {
 }
 
 std::string ShownName(std::string_view name) {
-    return HasControlByte(name) ? EscapedText(name) : std::string(name);
+    // A backslash that stood as it is would read as the start of an escape:
+    // "no\nsuch" could be a line break or a backslash and an n.
+    const bool escaped = HasControlByte(name) || name.find('\\') != std::string_view::npos;
+    return escaped ? EscapedText(name) : std::string(name);
 }
 
 }  // namespace wcl

@@ -160,3 +160,65 @@ TEST_F(SpecialFiles, AReplacedFileChangesWholeOrNotAtAll) {
     EXPECT_FALSE(fs::exists(dir / "x-XXXXXX"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5) << "no temporary file left";
 }
+
+// A chain of symbolic links is followed exactly as far as the system follows
+// one (40 links) by every reader and writer: 39 and 40 reach the file at its
+// end, 41 are too many. A chain that ends at a FIFO ends at no regular file,
+// and one that ends at nothing yet makes the file there.
+TEST_F(SpecialFiles, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
+    // chain-N-END: N links, the last naming END.
+    auto chain = [&](int links, const std::string& end) {
+        const std::string prefix = "chain-" + std::to_string(links) + "-" + end + "-";
+        std::string next = end;
+        for (int i = links; i >= 1; --i) {
+            const std::string name = prefix + std::to_string(i);
+            fs::create_symlink(next, dir / name);
+            next = name;
+        }
+        return (dir / next).string();
+    };
+    struct Case {
+        int links;
+        const char* end;  // "file.txt", "fifo" or a name that does not exist
+        const char* reason;  // "" when read and written
+    };
+    const Case cases[] = {
+        {39, "file.txt", ""},
+        {40, "file.txt", ""},
+        {41, "file.txt", "Too many levels of symbolic links"},
+        {39, "fifo", "Not a regular file"},
+        {40, "fifo", "Not a regular file"},
+        {41, "fifo", "Too many levels of symbolic links"},
+        {40, "made-40", ""},
+        {41, "made-41", "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = chain(c.links, c.end);
+        SCOPED_TRACE(std::to_string(c.links) + " links to " + c.end);
+        const bool exists = fs::exists(fs::symlink_status(dir / c.end));
+        const bool toFile = std::string(c.end) == "file.txt";
+        const std::string held = toFile ? ReadRegularFile(file) : "";
+        const std::string reason = c.reason;
+        if (exists) {
+            std::string error;
+            const int fd = OpenRegularFile(path, O_RDONLY, error);
+            if (fd >= 0) ::close(fd);
+            EXPECT_EQ(fd >= 0, reason.empty());
+            EXPECT_EQ(error, reason.empty() ? "" : "Cannot open file \"" + path + "\". " + reason);
+        }
+        try {
+            WriteFileReplacing(path, "new " + std::to_string(c.links));
+            EXPECT_EQ(reason, "");
+            EXPECT_EQ(ReadRegularFile((dir / c.end).string()), "new " + std::to_string(c.links));
+            EXPECT_TRUE(fs::is_symlink(path)) << "the link stays";
+        } catch (const EFCreateRefused& e) {
+            EXPECT_EQ(e.Message(), "Cannot create file \"" + path + "\". " + reason);
+        }
+        if (!reason.empty() && toFile) {
+            EXPECT_EQ(ReadRegularFile(file), held) << "refused, the file stays";
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "made-41"));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string().rfind(".zq-", 0), 0u) << "left behind: " << entry.path();
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -47,6 +48,9 @@ fs::path MakeSharingFolder(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// The inode of the last file MakeGroupFile made.
+ino_t groupFileInode = 0;
+
 // The file capabilities of the program that a case makes, as the system keeps them.
 std::optional<std::string> capabilities;
 
@@ -69,9 +73,22 @@ struct stat Stat(const fs::path& path) {
 }
 
 // "" when the replacement went through, else which error and its message.
-std::string Replace(const std::string& path, const std::string& bytes) {
+// limitAtCommit: the new content is written whole, and only then is the file
+// size limited to 4096 bytes (SIGXFSZ ignored), so that the commit fails.
+std::string Replace(const std::string& path, const std::string& bytes, bool limitAtCommit = false) {
     try {
-        WriteFileReplacing(path, bytes);
+        if (!limitAtCommit) {
+            WriteFileReplacing(path, bytes);
+            return "";
+        }
+        TReplacementFile file(path);
+        if (file.WriteAt(0, bytes.data(), static_cast<std::int64_t>(bytes.size())) !=
+            static_cast<std::int64_t>(bytes.size()))
+            return "not written whole";
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {4096, 4096};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return "no limit";
+        file.Commit();
         return "";
     } catch (const EFCreateError& e) {
         return "create: " + e.Message();
@@ -84,7 +101,15 @@ enum class Runner {
     Here,
     AsNobody,          // a user who does not own the file (as root: a child that became nobody)
     UnderSizeLimit,    // a child with a file size limit of 4096 bytes and SIGXFSZ ignored
+    AsGroupMember,     // a child that became user 1 of group 100 alone (root only)
+    AsGroupMemberLimitedAtCommit,  // that child, limited as UnderSizeLimit once the content is written
 };
+
+// The group member: user 1, in group 100 and no other.
+constexpr uid_t kMember = 1;
+constexpr gid_t kSharedGroup = 100;
+// The owner of the file the member writes through the group.
+constexpr uid_t kFileOwner = 5;
 
 // Runs Replace in a child process set up as runner says; answers its result.
 std::string ReplaceIn(Runner runner, const std::string& path, const std::string& bytes) {
@@ -97,12 +122,16 @@ std::string ReplaceIn(Runner runner, const std::string& path, const std::string&
         bool ready = true;
         if (runner == Runner::AsNobody) {
             ready = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        } else if (runner == Runner::AsGroupMember || runner == Runner::AsGroupMemberLimitedAtCommit) {
+            const gid_t groups[] = {kSharedGroup};
+            ready = ::setgroups(1, groups) == 0 && ::setgid(kSharedGroup) == 0 && ::setuid(kMember) == 0;
         } else {
             ::signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit {4096, 4096};
             ready = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
         }
-        const std::string result = ready ? Replace(path, bytes) : "child not set up";
+        const std::string result =
+            ready ? Replace(path, bytes, runner == Runner::AsGroupMemberLimitedAtCommit) : "child not set up";
         const bool sent = ::write(pipeFds[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
         ::_exit(sent ? 0 : 1);
     }
@@ -115,6 +144,25 @@ std::string ReplaceIn(Runner runner, const std::string& path, const std::string&
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended badly: " << status;
     return result;
+}
+
+// uid 5's file of group 100, mode 0760: its group may write it.
+std::string MakeGroupFile(const fs::path& path) {
+    WriteFile(path, "old content");
+    EXPECT_EQ(::chown(path.c_str(), kFileOwner, kSharedGroup), 0);
+    EXPECT_EQ(::chmod(path.c_str(), 0760), 0);
+    groupFileInode = Stat(path).st_ino;
+    return path.string();
+}
+
+// Still uid 5's, of group 100, mode 0760, and the same file.
+void ExpectGroupFileKept(const fs::path& path) {
+    const struct stat info = Stat(path);
+    EXPECT_EQ(info.st_uid, kFileOwner) << "the owner stays";
+    EXPECT_EQ(info.st_gid, kSharedGroup) << "the group stays";
+    EXPECT_EQ(info.st_mode & 07777, 0760u) << "no one gains or loses a permission";
+    EXPECT_EQ(info.st_ino, groupFileInode) << "written over, not replaced";
+    EXPECT_EQ(OpenAs(path, kFileOwner, kFileOwner, O_RDWR), 0) << "the owner still reads and writes it";
 }
 
 class ReplacingWriter : public ::testing::Test {
@@ -314,6 +362,13 @@ TEST_F(ReplacingWriter, EveryTargetIsReplacedWholeOrRefusedUntouched) {
              ::chmod((d / "locked").c_str(), 0755);
          },
          Runner::AsNobody},
+        // A folder that is there but makes no file (/proc) answers as a
+        // missing one would; the refusal is still the folder's. (Only root
+        // may open /proc/version for writing at all.)
+        {"a file in a folder that makes no new file", [](const fs::path&) { return std::string("/proc/version"); },
+         refusedToCreate("/proc/version",
+                         std::string("No new file can be made in its folder \"/proc\": ") + std::strerror(ENOENT)),
+         [](const fs::path&) {}, Runner::Here, 3, true},
         // Who may use a file is part of it: its ACL and its other attributes
         // come with the new content, or the old file stays.
         {.what = "a file with an ACL and a user attribute",
@@ -354,9 +409,9 @@ TEST_F(ReplacingWriter, EveryTargetIsReplacedWholeOrRefusedUntouched) {
              },
          .bytes = 100000,
          .rootOnly = true},
-        // Written by the named user, the file becomes the writer's and its
-        // group the writer's own group, which must not gain what the old
-        // owning group had.
+        // Written by the named user, who may not give a new file the owner,
+        // the file is written over in place: owner, group, ACL and
+        // attributes stay as they were.
         {.what = "a file with an ACL written by its named user",
          .make =
              [](const fs::path& d) {
@@ -373,17 +428,20 @@ TEST_F(ReplacingWriter, EveryTargetIsReplacedWholeOrRefusedUntouched) {
              [](const fs::path& d) {
                  const fs::path file = d / "team.txt";
                  EXPECT_EQ(ReadFile(file), "nnn");
-                 EXPECT_EQ(Stat(file).st_uid, kNobody);
-                 EXPECT_EQ(Stat(file).st_gid, kNobody) << "nobody is no member of the old group";
-                 EXPECT_EQ(Attribute(file, "system.posix_acl_access"), kSharedWithNobody);
+                 EXPECT_EQ(Stat(file).st_uid, kOwner);
+                 EXPECT_EQ(Stat(file).st_gid, kOwningGroup);
+                 EXPECT_EQ(Attribute(file, "system.posix_acl_access"),
+                           Acl({{UserObj, 6}, {User, 6, kNobody}, {GroupObj, 6}, {Mask, 6}, {Other, 0}}));
                  EXPECT_EQ(Attribute(file, "user.origin"), "made by the test");
                  EXPECT_EQ(OpenAs(file, kNobody, kNobody, O_RDWR), 0);
-                 EXPECT_EQ(OpenAs(file, kGroupMember, kNobody, O_RDONLY), EACCES)
-                     << "the writer's group gains nothing";
+                 EXPECT_EQ(OpenAs(file, kGroupMember, kOwningGroup, O_RDONLY), 0) << "the group keeps its access";
+                 EXPECT_EQ(OpenAs(file, kGroupMember, kNobody, O_RDONLY), EACCES) << "the others gain nothing";
              },
          .runner = Runner::AsNobody,
          .rootOnly = true,
          .needsAcls = true},
+        // A file the writer may write but not read cannot be written over
+        // safely: no copy of its old content can be kept aside.
         {.what = "a file its group may read, written by one of the others",
          .make =
              [](const fs::path& d) {
@@ -393,14 +451,46 @@ TEST_F(ReplacingWriter, EveryTargetIsReplacedWholeOrRefusedUntouched) {
                  ::chmod(file.c_str(), 0662);
                  return file.string();
              },
+         .expected = refusedToCreate(dir / "drop.txt",
+                                     std::string("A new file cannot keep its owner, and its content cannot be read "
+                                                 "to keep a copy aside while it is written over: ") +
+                                         std::strerror(EACCES)),
+         .check =
+             [](const fs::path& d) {
+                 EXPECT_EQ(ReadFile(d / "drop.txt"), "old content");
+                 EXPECT_EQ(Stat(d / "drop.txt").st_uid, kOwner);
+                 EXPECT_EQ(Stat(d / "drop.txt").st_gid, kOwningGroup);
+                 EXPECT_EQ(Stat(d / "drop.txt").st_mode & 07777, 0662u);
+             },
+         .runner = Runner::AsNobody,
+         .rootOnly = true},
+        // A member of the file's group writes another user's file: the file
+        // stays its owner's, with its group and mode, and gets the new
+        // content whole; a failure half-way (a size limit met while the new
+        // content goes over the old) leaves the old content.
+        {.what = "another user's file written through its group",
+         .make = [](const fs::path& d) { return MakeGroupFile(d / "group.txt"); },
          .expected = "",
          .check =
              [](const fs::path& d) {
-                 EXPECT_EQ(ReadFile(d / "drop.txt"), "nnn");
-                 EXPECT_EQ(Stat(d / "drop.txt").st_gid, kNobody);
-                 EXPECT_EQ(Stat(d / "drop.txt").st_mode & 07777, 0622u) << "the writer's group reads no more";
+                 const fs::path file = d / "group.txt";
+                 EXPECT_EQ(ReadFile(file), std::string(100000, 'n'));
+                 ExpectGroupFileKept(file);
              },
-         .runner = Runner::AsNobody,
+         .runner = Runner::AsGroupMember,
+         .bytes = 100000,
+         .rootOnly = true},
+        {.what = "another user's file written through its group, failing half-way",
+         .make = [](const fs::path& d) { return MakeGroupFile(d / "group2.txt"); },
+         .expected = "write: Cannot write file \"" + (dir / "group2.txt").string() + "\". " + std::strerror(EFBIG),
+         .check =
+             [](const fs::path& d) {
+                 const fs::path file = d / "group2.txt";
+                 EXPECT_EQ(ReadFile(file), "old content") << "the old content is back";
+                 ExpectGroupFileKept(file);
+             },
+         .runner = Runner::AsGroupMemberLimitedAtCommit,
+         .bytes = 100000,
          .rootOnly = true},
         {.what = "a file whose ACL cannot be carried over",
          .make = [](const fs::path& d) { return MakeSharedFile(d / "kept.txt").string(); },

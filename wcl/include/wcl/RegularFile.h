@@ -52,10 +52,15 @@ WCL_API std::string ReadRegularFile(const std::string& path);
 //   the link stays.
 // - A file the process may not open for writing is refused with the reason
 //   opening it would give ("Permission denied"), never replaced behind it.
-// - The new file keeps the old one's mode, and its owner and group where the
-//   process may set them; a group that cannot be kept (the writer's own then)
-//   gets no more than everyone else had. A new file is made as any new file
-//   (0666 less the umask, or as the folder's default ACL says).
+// - The new file keeps the old one's mode, owner and group. A file whose
+//   owner or group the process may not give a new file (a member of the
+//   file's group writing another user's file) is not replaced by rename: at
+//   the commit its old content is copied aside (a ".zq-" file beside it,
+//   synced), the new content is written over the old in the file itself and
+//   synced, and the copy goes; a failure half-way writes the old content
+//   back (where even that fails, the copy stays and the error names it). Such
+//   a file must be readable too, or it is refused. A new file is made as any
+//   new file (0666 less the umask, or as the folder's default ACL says).
 // - It keeps the old file's extended attributes: its ACL, which fails the
 //   replacement when it cannot be carried over (the new file would be open to
 //   whom the old one was not), and the user's own ("user.", which fail it
@@ -68,8 +73,8 @@ WCL_API std::string ReadRegularFile(const std::string& path);
 //   message that names the folder and its reason, since the refusal is the
 //   folder's, not the file's.
 // - A hard link is broken: the name written gets the new content, other names
-//   of the old file keep the old content (writing in place would lose the
-//   old file on a failure half-way).
+//   of the old file keep the old content; a file written over in place (see
+//   above) has its new content under every name.
 // - The temporary name is short, so any name the folder takes can be written.
 // Every error names the path as given and the system's reason.
 // What TReplacementFile raises when it refuses a path or cannot make its
@@ -131,6 +136,8 @@ private:
     bool ReadOldAttributes(int fd, std::string& failed);
     // Gives the new file the old one's owner, mode and attributes.
     void KeepOldFile();
+    // Writes the new content over the old file's (see inPlace_).
+    void CommitInPlace();
 
     std::string path_;    // as given, for messages
     std::string target_;  // the file the links lead to
@@ -147,6 +154,9 @@ private:
     mode_t mode_ = 0;
     std::vector<std::pair<std::string, std::string>> attributes_;  // name, value
     bool hasAccessAcl_ = false;
+    // The process may not give a new file the old one's owner and group: the
+    // new content goes into the old file itself at the commit.
+    bool inPlace_ = false;
 };
 
 // For tests: every sync that the write-behind of a replacement makes from now
@@ -155,6 +165,14 @@ WCL_API void FailWriteBehindSyncsForTest(int error);
 // For tests: from now on, carrying the extended attribute name over to a new
 // file fails with error (0: it is real again).
 WCL_API void FailAttributeCopyForTest(const std::string& name, int error);
+
+// Why a TReplacementFile of path was refused with code (an errno value), for
+// one who has only the code (a plug-in that the host refused a stream): the
+// folder's refusal, naming the folder, where the file itself would take the
+// write ("No new file can be made in its folder "/proc": No such file or
+// directory"); else the system's text for code ("Not a regular file" for
+// kNotRegularFileError).
+WCL_API std::string ReplacementRefusalReason(const std::string& path, int code);
 
 // Replaces the file at path by bytes through a TReplacementFile. Raises
 // EFCreateError when the file cannot be created, EInOutError when it cannot be

@@ -23,8 +23,10 @@ WCL_API bool HasControlByte(std::string_view text);
 WCL_API std::string EscapedText(std::string_view text);
 
 // A name for a message: as it is, unless it holds a control byte (a NUL, a
-// line break); then EscapedText of it, so that the message stays one line
-// and is not cut at a NUL where C strings take it.
+// line break) or a backslash; then EscapedText of it, so that the message
+// stays one line, is not cut at a NUL where C strings take it, and a
+// backslash of the name cannot be taken for the start of an escape. A shown
+// name that holds a backslash is thus always in the escapes.
 WCL_API std::string ShownName(std::string_view name);
 
 }  // namespace wcl
