@@ -18,6 +18,9 @@ namespace zqhost {
 void SetVerbose(bool on);
 void LogInfo(std::string_view text);
 void LogWarning(std::string_view text);
+// What the program tells the user (a message box and its answer): always
+// written, at once, as a warning is.
+void LogMessage(std::string_view text);
 void LogError(std::string_view text);
 // Writes out what is waiting: before another program or the terminal takes
 // the same output. At the end of the process it is written out anyway.
