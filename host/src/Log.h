@@ -10,9 +10,9 @@ namespace zqhost {
 //
 // The trace (LogInfo: plug-in calls, menus, documents, answers) is written
 // only when asked for (--verbose), and then in blocks: flushed line by line
-// it cost much when thousands of files were opened. A warning or an error is
-// always written, at once, after the trace that came before it, so the two
-// read in order.
+// it cost much when thousands of files were opened. A warning, an error or a
+// message box is always written, at once, after the trace that came before
+// it, so the two read in order.
 
 // Called at the start, before anything is written to standard error.
 void SetVerbose(bool on);

@@ -701,9 +701,10 @@ TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
     // The table dialog saves under a name with a NUL byte, confirms the error and is cancelled.
     const std::string answers =
         dir.Write("answers.txt", "click btnSave\n" + cut + std::string("\0.tbl", 5) + "\nOK\nclick btnCancel\n").string();
-    // With the trace, which shows the message boxes and the names it handles.
+    // With the trace, which shows the names it handles. The error box told
+    // of a table that was not saved, so the run fails.
     auto run = RunZqHost(dir, {"--verbose", "--answers", answers, "--open", document, "--run", script});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
     const std::string all = run.out + run.err;
     EXPECT_EQ(all.find('\0'), std::string::npos) << "no raw NUL reaches the output";
     const struct {
@@ -729,7 +730,7 @@ TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
 // A name with a line break or another control byte, wherever a message shows
 // it, is shown in the settings file's escapes: every message stays one line.
 // Each way in is tried with the names it can carry (a document or a program
-// cannot be named with a NUL byte, and an answer line holds no LF).
+// cannot be named with a NUL byte, and an answer line holds no LF or CR).
 TEST(ControlNames, EveryMessageShowsTheNameOnOneLine) {
     const std::string lf = "two\nlines", crlf = "cr\r\nlf", nul = std::string("nul\0byte", 8);
     const std::string cr = "mid\rcr", esc = "esc\x1b[2J";
@@ -769,9 +770,12 @@ TEST(ControlNames, EveryMessageShowsTheNameOnOneLine) {
         cases.push_back({true, name, "VIEW(NAME, 1)", "The view has no property %\n"});
         cases.push_back({true, name, "VIEW_KEYS('{Shift+' .. NAME .. '}')", "VIEW_KEYS: unknown key \"%\""});
     }
-    for (const std::string& name : {cr, nul, esc}) {
-        cases.push_back({true, name, "PROBE_ASK(Var(''), 'Sure?')", "\"%\" is no button", true});
-        cases.push_back({true, name, "PROBE_FORM(Var(''))", "\"%\" is no action on form dlgProbe", true});
+    // A CR ends an answer line as an LF does: an answer holds neither.
+    for (const std::string& name : {nul, esc}) {
+        cases.push_back({true, name, "PROBE_ASK(Var(''), 'Sure?')",
+                         "\"%\", cannot be given: a message box takes one of its buttons", true});
+        cases.push_back(
+            {true, name, "PROBE_FORM(Var(''))", "\"%\", cannot be given: no action of that name", true});
     }
     for (const bool probe : {true, false}) {
         TempDir dir;
@@ -789,7 +793,8 @@ TEST(ControlNames, EveryMessageShowsTheNameOnOneLine) {
                                       dir.Write("names.kxs", script).string()};
         if (probe) args.insert(args.begin(), {"--plugins", ZQ_TEST_PLUGIN_DIR});
         const auto run = RunZqHost(dir, args);
-        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        // The answers that no person could give fail the run.
+        ASSERT_EQ(run.exitCode, probe ? 1 : 0) << run.out << run.err;
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const Case& c = cases[i];
             if (c.probe != probe) continue;
