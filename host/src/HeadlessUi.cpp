@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <climits>
 #include <exception>
 #include <vector>
 
