@@ -9,6 +9,7 @@
 #include <hostapi/Plugin.h>
 #include <wcl/Bitmap.h>
 #include <wcl/ClassBuilder.h>
+#include <wcl/Dialogs.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
@@ -167,14 +168,16 @@ void TdlgCustomTranslation::btnAutoClick(wcl::TObject*) {
     const std::size_t shownAt = tab == 1 ? 256 : 0, otherAt = tab == 1 ? 0 : 256;
     std::array<int, 256> count{};
     for (std::size_t j = 0; j < 256; ++j) ++count[Table[shownAt + j]];
+    // A table that cannot be inverted is the user's to put right in the open
+    // dialog: told as an input error, not as a failure of the run.
     for (unsigned v = 0; v < 256; ++v) {
         if (count[v] == 0)
-            throw wcl::Exception(wcl::Format(hostapi::ResourceString("sTableByteUnused"), {static_cast<int>(v)}));
+            throw wcl::EInputError(wcl::Format(hostapi::ResourceString("sTableByteUnused"), {static_cast<int>(v)}));
         if (count[v] > 1) {
             for (std::int64_t j = 0; j < kTableSize; ++j)
                 KXHexEditor1->SetChanged(j, KXHexEditor1->GetByte(j) == v);
             KXHexEditor1->Invalidate();
-            throw wcl::Exception(wcl::Format(hostapi::ResourceString("sTableByteRepeated"), {static_cast<int>(v)}));
+            throw wcl::EInputError(wcl::Format(hostapi::ResourceString("sTableByteRepeated"), {static_cast<int>(v)}));
         }
     }
     for (std::size_t j = 0; j < 256; ++j) Table[otherAt + Table[shownAt + j]] = static_cast<std::uint8_t>(j);

@@ -6,6 +6,7 @@
 #include <wcl/IniFiles.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
+#include <wcl/TextEscapes.h>
 
 namespace mainaddon {
 
@@ -66,8 +67,11 @@ std::optional<std::int64_t> TableEntryValue(std::string_view text) {
     return wcl::TryStrToInt64(text);
 }
 
-TCharTable ReadCharTableText(std::string_view text) {
-    TCharTable table{};
+TCharTable ReadCharTableText(std::string_view text) { return ParseCharTableText(text).table; }
+
+TCharTableText ParseCharTableText(std::string_view text) {
+    TCharTableText read;
+    TCharTable& table = read.table;
     for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i % 256);
     // Of a key given twice the first value counts, as the INI reader answers it.
     std::array<bool, 512> taken{};
@@ -83,13 +87,23 @@ TCharTable ReadCharTableText(std::string_view text) {
                              const auto index = KeyIndex(key);
                              if (!index || taken[offset + *index]) return;
                              taken[offset + *index] = true;
+                             ++read.entries;
                              if (auto number = TableEntryValue(value))
                                  table[offset + *index] = static_cast<std::uint8_t>(*number & 0xFF);
                          });
-    return table;
+    return read;
 }
 
-TCharTable LoadCharTableFile(const std::string& path) { return ReadCharTableText(wcl::ReadRegularFile(path)); }
+TCharTable LoadCharTableFile(const std::string& path) {
+    TCharTableText read = ParseCharTableText(wcl::ReadRegularFile(path));
+    // Any file reads as a table, missing entries as the identity: one that
+    // has no entry at all is no table file, and taking it would throw the
+    // user's table away.
+    if (read.entries == 0)
+        throw wcl::EInOutError("The file \"" + wcl::ShownName(path) +
+                               "\" holds no character table: it has no entry in the sections From_ANSI and To_ANSI");
+    return read.table;
+}
 
 void SaveCharTableFile(const std::string& path, const TCharTable& table) {
     wcl::WriteFileReplacing(path, CharTableText(table));

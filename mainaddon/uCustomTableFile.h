@@ -5,6 +5,7 @@
 // one key a byte, "0x41=0x61", and the predefined tables that the table
 // dialog starts from.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ std::string CharTableText(const TCharTable& table);
 // identity); of an integer only the low 8 bits count. Any text gives a table.
 TCharTable ReadCharTableText(std::string_view text);
 
+// The same, with the number of entries the text holds: the keys of the two
+// sections that name an index, each counted once (0 to 512). A text without
+// any (an empty file, a picture, any file that is no table) holds no table.
+struct TCharTableText {
+    TCharTable table;
+    std::size_t entries = 0;
+};
+TCharTableText ParseCharTableText(std::string_view text);
+
 // A value of a table file as an integer: leading blanks, an optional sign,
 // then decimal digits, or hexadecimal digits after "0x", "x" or "$". Nothing
 // else may follow; a number beyond 64 bits is none.
@@ -31,8 +41,8 @@ std::optional<std::int64_t> TableEntryValue(std::string_view text);
 
 // The table in the file at path. Raises wcl::EFOpenError when the file
 // cannot be opened or is no regular file (a FIFO, a device, a folder) and
-// wcl::EInOutError when reading fails; the caller's tables are then untouched
-// because nothing is handed back.
+// wcl::EInOutError when reading fails or the file holds no table entry at
+// all; the caller's tables are then untouched because nothing is handed back.
 TCharTable LoadCharTableFile(const std::string& path);
 
 // Replaces the file at path by the table's text, through a temporary file

@@ -75,6 +75,44 @@ TEST_F(GroupFiles, SaveAsksWhichFilesAndWhereWhenRunFromTheMenu) {
               FindTrace(run, "save file name (Save file group)"));
 }
 
+// The selection takes only documents that it offers, each once, and gives
+// them in the list's order; any other answer is refused: Save Group stops,
+// nothing is written, and the run fails with the answer's line.
+TEST_F(GroupFiles, TheSelectionTakesOnlyOfferedDocuments) {
+    const std::string c = dir.Write("c.bin", "third").string();
+    struct Case {
+        std::string answer;
+        std::string written;  // empty: refused
+        std::string why = "";
+    };
+    const Case cases[] = {
+        {b + "|" + a, a + "\r\n" + b + "\r\n"},
+        {"*", a + "\r\n" + b + "\r\n"},
+        {c, {}, "the list offers no document \"" + c + "\""},
+        {a + "|" + c, {}, "the list offers no document \"" + c + "\""},
+        {"b.bin", {}, "the list offers no document \"b.bin\""},
+        {a + "|" + a, {}, "the document \"" + a + "\" is chosen twice"},
+        {a + "|", {}, "the list offers no document \"\""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.answer);
+        fs::remove(group);
+        auto answers = dir.Write("answers.txt", k.answer + "\n" + group + "\n");
+        auto run = RunZqHost(dir, {"--answers", answers.string(), "--open", a, "--open", b, "--command",
+                                   "FileSaveGroup", "--"});
+        if (!k.written.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(ReadFile(group), k.written);
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_FALSE(fs::exists(group));
+            EXPECT_NE(run.err.find("answers line 1, \"" + k.answer + "\", cannot be given: " + k.why),
+                      std::string::npos)
+                << run.err;
+        }
+    }
+}
+
 TEST_F(GroupFiles, OpenAsksForTheGroupFileWhenRunFromTheMenu) {
     dir.Write("group.txt", b + "\r\n" + a + "\r\n");
     auto answers = dir.Write("answers.txt", group + "\n");

@@ -1,7 +1,8 @@
 // The answers file stands in for a person: any line may be in it. Checks
-// that the file splits into lines as promised, and runs a modal form and a
-// message box on the answers, so that every line is taken as an action on a
-// form (click, type, check, select, result, close) or refused as none.
+// that the file splits into lines where the shared line-break rule says, and
+// runs a message box and a modal form on the answers, so that every line is
+// taken as a button or an action on a form (click, type, check, select,
+// result, close) or refused with its number, ending the dialog.
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include <wcl/Dialogs.h>
 #include <wcl/Forms.h>
+#include <wcl/LineBreaks.h>
 #include <wcl/StdCtrls.h>
 
 #include "HeadlessUi.h"
@@ -48,22 +50,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string_view text(reinterpret_cast<const char*>(bytes), size);
     std::deque<std::string> answers = zqhost::ParseAnswers(text);
     std::size_t breaks = 0;
-    for (char c : text) breaks += c == '\n';
-    Require(answers.size() == breaks + (text.empty() || text.back() == '\n' ? 0 : 1));
-    for (const auto& answer : answers) Require(answer.find('\n') == std::string::npos);
+    bool endsWithBreak = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = wcl::LineBreakLength(text, pos);
+        breaks += length > 0;
+        endsWithBreak = length > 0;
+        pos += length > 0 ? length : 1;
+    }
+    Require(answers.size() == breaks + (text.empty() || endsWithBreak ? 0 : 1));
+    for (const auto& answer : answers) Require(answer.find_first_of("\r\n") == std::string::npos);
 
+    std::size_t number = 0;
     zqhost::HeadlessUi ui(
-        [&]() -> std::optional<std::string> {
+        [&]() -> std::optional<zqhost::AnswerLine> {
             if (answers.empty()) return std::nullopt;
-            std::string next = std::move(answers.front());
+            zqhost::AnswerLine next{std::move(answers.front()), ++number};
             answers.pop_front();
             return next;
         },
         {});
-    wcl::MessageDlg("Fuzz?", wcl::mtConfirmation, wcl::mbYesNoCancel);
+    // A refused line names itself by its number, and is the run's refusal.
+    auto refused = [&](const wcl::EModalDriverFailure& e) {
+        Require(std::string_view(e.what()).starts_with("answers line " + std::to_string(number) + ", "));
+        Require(ui.Refusal().has_value());
+    };
+    try {
+        wcl::MessageDlg("Fuzz?", wcl::mtConfirmation, wcl::mbYesNoCancel);
+    } catch (const wcl::EModalDriverFailure& e) {
+        refused(e);
+        return 0;
+    }
     // One form for every input: what an input leaves in it is no matter.
     // Never freed: it would outlive the window library at exit.
     static wcl::TForm* form = MakeForm().release();
-    form->ShowModal();
+    try {
+        form->ShowModal();
+    } catch (const wcl::EModalDriverFailure& e) {
+        refused(e);
+    }
     return 0;
 }

@@ -1,9 +1,15 @@
 #include "HeadlessUi.h"
 
 #include <array>
-#include <sstream>
+#include <charconv>
+#include <exception>
+#include <vector>
 
+#include <wcl/ComCtrls.h>
 #include <wcl/Dialogs.h>
+#include <wcl/Exception.h>
+#include <wcl/ExtCtrls.h>
+#include <wcl/LineBreaks.h>
 #include <wcl/Menus.h>
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
@@ -18,24 +24,58 @@ namespace {
 
 struct ButtonName {
     const char* name;
-    wcl::TModalResult result;
+    wcl::TMsgDlgBtn button;
 };
 
-constexpr std::array<ButtonName, 10> kButtons{{{"Yes", wcl::mrYes},
-                                               {"No", wcl::mrNo},
-                                               {"OK", wcl::mrOk},
-                                               {"Cancel", wcl::mrCancel},
-                                               {"Abort", wcl::mrAbort},
-                                               {"Retry", wcl::mrRetry},
-                                               {"Ignore", wcl::mrIgnore},
-                                               {"All", wcl::mrAll},
-                                               {"NoToAll", wcl::mrNoToAll},
-                                               {"YesToAll", wcl::mrYesToAll}}};
+constexpr std::array<ButtonName, 10> kButtons{{{"Yes", wcl::mbYes},
+                                               {"No", wcl::mbNo},
+                                               {"OK", wcl::mbOK},
+                                               {"Cancel", wcl::mbCancel},
+                                               {"Abort", wcl::mbAbort},
+                                               {"Retry", wcl::mbRetry},
+                                               {"Ignore", wcl::mbIgnore},
+                                               {"All", wcl::mbAll},
+                                               {"NoToAll", wcl::mbNoToAll},
+                                               {"YesToAll", wcl::mbYesToAll}}};
 
 std::string ButtonText(wcl::TModalResult result) {
     for (const auto& button : kButtons)
-        if (button.result == result) return button.name;
+        if (wcl::ModalResultOf(button.button) == result) return button.name;
     return std::to_string(result);
+}
+
+std::string ButtonList(wcl::TMsgDlgButtons buttons) {
+    std::string list;
+    for (const auto& button : kButtons)
+        if (buttons.Contains(button.button)) list += (list.empty() ? "" : ", ") + std::string(button.name);
+    return list;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + ShownName(text) + "\""; }
+
+// The words of an answer line, parted by blanks and tabs.
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (true) {
+        pos = line.find_first_not_of(" \t", pos);
+        if (pos == std::string_view::npos) break;
+        std::size_t end = line.find_first_of(" \t", pos);
+        if (end == std::string_view::npos) end = line.size();
+        words.emplace_back(line.substr(pos, end - pos));
+        pos = end;
+    }
+    return words;
+}
+
+// A number as written in an answer: decimal digits with an optional minus
+// sign, nothing else, within an int.
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 // A control of the form by name: the form's own components first, then
@@ -45,6 +85,17 @@ wcl::TControl* FindControl(wcl::TComponent& owner, const std::string& name) {
     for (int i = 0; i < owner.ComponentCount(); ++i)
         if (auto* found = FindControl(*owner.Components(i), name)) return found;
     return nullptr;
+}
+
+// How many items a control offers to pick from; none for a control that
+// holds no list.
+std::optional<int> ItemCount(const wcl::TControl& control) {
+    if (auto* list = dynamic_cast<const wcl::TCustomListBox*>(&control)) return list->Count();
+    if (auto* combo = dynamic_cast<const wcl::TCustomComboBox*>(&control)) return combo->Count();
+    if (auto* group = dynamic_cast<const wcl::TCustomRadioGroup*>(&control)) return group->ButtonCount();
+    if (auto* tabs = dynamic_cast<const wcl::TTabControl*>(&control)) return tabs->Tabs()->Count();
+    if (auto* view = dynamic_cast<const wcl::TListView*>(&control)) return view->Items()->Count();
+    return std::nullopt;
 }
 
 std::string WithoutAccelerator(std::string_view caption) {
@@ -68,41 +119,60 @@ wcl::TMenuItem* FindMenuItem(wcl::TMenuItem& parent, const std::string& wanted) 
     return nullptr;
 }
 
+// What a box says, on standard error whether or not the trace is on: it is
+// what the program tells the user. A text of several lines keeps its lines.
+void TellBox(const wcl::TMessageDlgRequest& request) {
+    std::vector<std::string> lines(1);
+    wcl::TLineSplitter splitter;
+    std::size_t pos = 0;
+    while (pos < request.Message.size()) {
+        auto part = splitter.Next(request.Message, pos);
+        lines.back().append(part.text);
+        if (part.lineEnds) lines.emplace_back();
+    }
+    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    LogMessage("message box \"" + ShownName(request.Caption) + "\": " + lines.front());
+    for (std::size_t i = 1; i < lines.size(); ++i) LogMessage("  " + lines[i]);
+}
+
+// An error box that tells of the exception being handled, when it reports
+// input that the dialog refused and the user puts right there.
+bool ToldOfRefusedInput(const wcl::TMessageDlgRequest& request) {
+    if (request.DlgType != wcl::mtError) return false;
+    std::exception_ptr handled = std::current_exception();
+    if (!handled) return false;
+    try {
+        std::rethrow_exception(handled);
+    } catch (const wcl::EInputError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::deque<std::string> ParseAnswers(std::string_view text) {
     std::deque<std::string> answers;
+    wcl::TLineSplitter splitter;
     std::size_t pos = 0;
+    std::string line;
     while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        answers.emplace_back(line);
-        pos = end + 1;
+        auto part = splitter.Next(text, pos);
+        line.append(part.text);
+        if (part.lineEnds) {
+            answers.push_back(std::move(line));
+            line.clear();
+        }
     }
+    if (!line.empty()) answers.push_back(std::move(line));
     return answers;
 }
 
-HeadlessUi::HeadlessUi(std::function<std::optional<std::string>()> next,
+HeadlessUi::HeadlessUi(std::function<std::optional<AnswerLine>()> next,
                        std::function<void(wcl::TCustomForm&)> snapshot)
     : next_(std::move(next)), snapshot_(std::move(snapshot)) {
-    wcl::SetMessageDlgHandler([this](const wcl::TMessageDlgRequest& request) {
-        LogInfo("message box (" + request.Caption + "): " + request.Message);
-        wcl::TModalResult answer = wcl::CancelAnswer(request.Buttons);
-        if (auto line = next_()) {
-            std::string text = wcl::Trim(*line);
-            bool known = false;
-            for (const auto& button : kButtons)
-                if (wcl::SameText(text, button.name)) {
-                    answer = button.result;
-                    known = true;
-                }
-            if (!known) LogWarning("\"" + ShownName(text) + "\" is no button; the box counts as cancelled");
-        }
-        LogInfo("message box answered " + ButtonText(answer));
-        return answer;
-    });
+    wcl::SetMessageDlgHandler([this](const wcl::TMessageDlgRequest& request) { return AnswerBox(request); });
     previousMenuHandler_ =
         wcl::SetPopupMenuHandler([this](wcl::TPopupMenu& menu, int, int) { return AnswerMenu(menu); });
     previousDriver_ = wcl::SetModalDriver(this);
@@ -114,6 +184,36 @@ HeadlessUi::~HeadlessUi() {
     wcl::SetMessageDlgHandler({});
 }
 
+void HeadlessUi::Refuse(const AnswerLine& line, std::string_view why) {
+    std::string text = "answers line " + std::to_string(line.number) + ", " + Quoted(line.text) +
+                       ", cannot be given: " + std::string(why);
+    ++refusals_;
+    if (!refusal_) refusal_ = text;
+    throw wcl::EModalDriverFailure(text);
+}
+
+wcl::TModalResult HeadlessUi::AnswerBox(const wcl::TMessageDlgRequest& request) {
+    TellBox(request);
+    if (request.DlgType == wcl::mtError && !ToldOfRefusedInput(request)) ++failureBoxes_;
+    auto line = next_();
+    if (!line) {
+        const wcl::TModalResult answer = wcl::CancelAnswer(request.Buttons);
+        LogMessage("message box answered " + ButtonText(answer) + " (no answer left)");
+        return answer;
+    }
+    const std::vector<std::string> words = Words(line->text);
+    for (const auto& button : kButtons)
+        if (words.size() == 1 && wcl::SameText(words.front(), button.name)) {
+            if (!request.Buttons.Contains(button.button))
+                Refuse(*line, "the message box has no button " + std::string(button.name) + ", only " +
+                                  ButtonList(request.Buttons));
+            LogMessage("message box answered " + std::string(button.name) + " (answers line " +
+                       std::to_string(line->number) + ")");
+            return wcl::ModalResultOf(button.button);
+        }
+    Refuse(*line, "a message box takes one of its buttons: " + ButtonList(request.Buttons));
+}
+
 bool HeadlessUi::Idle(wcl::TCustomForm* modalForm) {
     if (!modalForm) return false;
     if (snapshot_) snapshot_(*modalForm);
@@ -122,11 +222,16 @@ bool HeadlessUi::Idle(wcl::TCustomForm* modalForm) {
         LogInfo("form " + modalForm->Name() + ": no answer left, cancelled");
         return false;
     }
-    LogInfo("form " + modalForm->Name() + ": " + ShownName(*line));
-    if (Act(*modalForm, *line)) return true;
-    LogWarning("\"" + ShownName(*line) + "\" is no action on form " + modalForm->Name() +
-               "; the form is cancelled");
-    return false;
+    LogInfo("form " + modalForm->Name() + ": " + ShownName(line->text));
+    const int before = refusals_;
+    try {
+        Act(*modalForm, *line);
+    } catch (const wcl::EModalDriverFailure& e) {
+        // A box or a menu of the action refused its own line: that stands.
+        if (refusals_ != before) throw;
+        Refuse(*line, e.what());
+    }
+    return true;
 }
 
 wcl::TMenuItem* HeadlessUi::AnswerMenu(wcl::TPopupMenu& menu) {
@@ -135,79 +240,83 @@ wcl::TMenuItem* HeadlessUi::AnswerMenu(wcl::TPopupMenu& menu) {
         LogInfo("pop-up menu " + menu.Name() + ": no answer left, closed");
         return nullptr;
     }
-    LogInfo("pop-up menu " + menu.Name() + ": " + ShownName(*line));
-    const std::string text = wcl::Trim(*line);
-    const std::size_t blank = text.find(' ');
-    const std::string verb = text.substr(0, blank);
-    const std::string name = blank == std::string::npos ? std::string() : wcl::Trim(text.substr(blank));
-    wcl::TMenuItem* item = nullptr;
-    if (!wcl::SameText(verb, "menu") || name.empty() || !(item = FindMenuItem(*menu.Items(), name))) {
-        LogWarning("\"" + ShownName(*line) + "\" is no item of pop-up menu " + menu.Name() +
-                   "; the menu closes");
-        return nullptr;
-    }
+    LogInfo("pop-up menu " + menu.Name() + ": " + ShownName(line->text));
+    const std::vector<std::string> words = Words(line->text);
+    if (words.size() == 1 && wcl::SameText(words.front(), "close")) return nullptr;
+    if (words.size() < 2 || !wcl::SameText(words.front(), "menu"))
+        Refuse(*line, "a pop-up menu takes menu ITEM or close");
+    // A caption may hold blanks: the item is all that follows the verb.
+    const std::string name = wcl::Trim(wcl::Trim(line->text).substr(words.front().size()));
+    wcl::TMenuItem* item = FindMenuItem(*menu.Items(), name);
+    if (!item) Refuse(*line, "pop-up menu " + menu.Name() + " has no item " + ShownName(name));
     // What a person cannot pick is refused, as a click on a disabled control
     // is: a separator line is no choice, whatever its layout binds to it.
-    if (item->IsLine())
-        throw wcl::EModalDriverFailure("Menu item " + ShownName(name) +
-                                       " cannot be picked: it is a separator");
+    if (item->IsLine()) Refuse(*line, "menu item " + ShownName(name) + " cannot be picked: it is a separator");
     for (wcl::TMenuItem* at = item; at && at != menu.Items(); at = at->Parent())
         if (!at->Enabled() || !at->Visible())
-            throw wcl::EModalDriverFailure("Menu item " + ShownName(name) +
-                                           " cannot be picked: it is disabled or not shown");
+            Refuse(*line, "menu item " + ShownName(name) + " cannot be picked: it is disabled or not shown");
     return item;
 }
 
-bool HeadlessUi::Act(wcl::TCustomForm& form, const std::string& line) {
-    std::istringstream words(line);
-    std::string verb, name;
-    words >> verb;
+void HeadlessUi::Act(wcl::TCustomForm& form, const AnswerLine& line) {
+    const std::vector<std::string> words = Words(line.text);
+    const std::string verb = words.empty() ? std::string() : words.front();
+    auto require = [&](bool wellFormed, const char* shape) {
+        if (!wellFormed) Refuse(line, std::string("the action takes ") + shape);
+    };
     if (wcl::SameText(verb, "close")) {
+        require(words.size() == 1, "no words after close");
         form.Close();
-        return true;
+        return;
     }
     if (wcl::SameText(verb, "result")) {
-        auto value = wcl::TryStrToInt64(wcl::Trim(line.substr(verb.size())));
-        if (!value) return false;
+        const auto value = words.size() == 2 ? WholeNumber(words[1]) : std::nullopt;
+        require(value.has_value(), "result N, N a whole number");
         form.SetModalResult(static_cast<wcl::TModalResult>(*value));
-        return true;
+        return;
     }
-    words >> name;
+    const bool click = wcl::SameText(verb, "click"), dblclick = wcl::SameText(verb, "dblclick"),
+               type = wcl::SameText(verb, "type"), check = wcl::SameText(verb, "check"),
+               select = wcl::SameText(verb, "select");
+    if (!click && !dblclick && !type && !check && !select)
+        Refuse(line, "no action of that name (click, dblclick, type, check, select, result, close)");
+    if (click || dblclick) require(words.size() == 2, "click NAME or dblclick NAME");
+    if (check) require(words.size() == 3 && (words[2] == "0" || words[2] == "1"), "check NAME 0|1");
+    if (select) require(words.size() == 3 && WholeNumber(words[2]).has_value(), "select NAME INDEX");
+    if (type) require(words.size() >= 2, "type NAME TEXT");
+    const std::string& name = words[1];
     wcl::TControl* control = FindControl(form, name);
-    if (!control) return false;
-    std::string rest;
-    std::getline(words >> std::ws, rest);
-    if (wcl::SameText(verb, "click") || wcl::SameText(verb, "dblclick")) {
-        wcl::TTestDriver::ClickControl(*control, wcl::SameText(verb, "dblclick"));
-        return true;
+    if (!control) Refuse(line, "form " + form.Name() + " has no control " + ShownName(name));
+    if (click || dblclick) {
+        wcl::TTestDriver::ClickControl(*control, dblclick);
+        return;
     }
-    if (wcl::SameText(verb, "type")) {
+    if (type) {
         auto* windowed = dynamic_cast<wcl::TWinControl*>(control);
-        if (!windowed) return false;
-        wcl::TTestDriver::TypeInto(*windowed, rest);
-        return true;
+        if (!windowed) Refuse(line, "control " + name + " takes no typing");
+        // The text is all that follows the one blank after the name, blanks
+        // at its start and end included.
+        const std::size_t verbAt = line.text.find_first_not_of(" \t");
+        const std::size_t nameAt = line.text.find_first_not_of(" \t", verbAt + verb.size());
+        const std::size_t textAt = nameAt + name.size() + 1;
+        wcl::TTestDriver::TypeInto(*windowed, textAt < line.text.size() ? line.text.substr(textAt) : std::string());
+        return;
     }
-    if (wcl::SameText(verb, "check")) {
-        if (!dynamic_cast<wcl::TCheckBox*>(control) && !dynamic_cast<wcl::TRadioButton*>(control))
-            return false;
+    if (check) {
+        auto* box = dynamic_cast<wcl::TCheckBox*>(control);
+        auto* radio = dynamic_cast<wcl::TRadioButton*>(control);
+        if (!box && !radio) Refuse(line, "control " + name + " is no check box or radio button");
         wcl::TTestDriver::RequireUsable(*control);
-        if (auto* box = dynamic_cast<wcl::TCheckBox*>(control)) {
-            box->SetChecked(rest != "0");
-            return true;
-        }
-        if (auto* radio = dynamic_cast<wcl::TRadioButton*>(control)) {
-            radio->SetChecked(rest != "0");
-            return true;
-        }
-        return false;
+        if (box) box->SetChecked(words[2] == "1");
+        if (radio) radio->SetChecked(words[2] == "1");
+        return;
     }
-    if (wcl::SameText(verb, "select")) {
-        auto index = wcl::TryStrToInt64(rest);
-        if (!index) return false;
-        wcl::TTestDriver::PickItemOf(*control, static_cast<int>(*index));
-        return true;
-    }
-    return false;
+    const int index = *WholeNumber(words[2]);
+    const auto count = ItemCount(*control);
+    if (!count) Refuse(line, "control " + name + " holds no items to pick");
+    if (index < 0 || index >= *count)
+        Refuse(line, "control " + name + " holds " + std::to_string(*count) + " items, numbered from 0");
+    wcl::TTestDriver::PickItemOf(*control, index);
 }
 
 }  // namespace zqhost

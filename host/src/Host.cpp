@@ -120,9 +120,9 @@ void Host::SnapshotForm(wcl::TCustomForm& form, int number) {
     }
 }
 
-std::optional<std::string> Host::TakeAnswer() {
+std::optional<AnswerLine> Host::TakeAnswer() {
     if (answers_.empty()) return std::nullopt;
-    std::string answer = std::move(answers_.front());
+    AnswerLine answer{std::move(answers_.front()), ++answersTaken_};
     answers_.pop_front();
     return answer;
 }
@@ -343,6 +343,19 @@ int Host::Run() {
         exitCode = 1;
     }
     StopPlugins();
+    // An answer refused, or an error box that told of something not done,
+    // fails the run even when a plug-in or a script caught the error and
+    // went on: a script runner must learn that what it asked was not done.
+    if (exitCode == 0 && ui_->Refusal()) {
+        LogError(*ui_->Refusal());
+        exitCode = 1;
+    }
+    if (exitCode == 0 && ui_->FailureBoxes() > 0) {
+        LogError(ui_->FailureBoxes() == 1 ? std::string("an error box told of something that was not done")
+                                          : std::to_string(ui_->FailureBoxes()) +
+                                                " error boxes told of things that were not done");
+        exitCode = 1;
+    }
     // Changes still unsaved are lost when zqhost ends: that is a failed save
     // like any other, and the caller must hear of it. (The last plug-in call
     // tried and reported it; what no call tried is tried now.)

@@ -149,9 +149,10 @@ public:
     ScriptValue CallFunction(std::string_view name, const std::vector<ScriptValue>& args);
     bool ExecuteCommand(std::string_view name, const std::vector<ScriptValue>& args);
     // The next answer of the answers file; none left raises the silent abort (a cancel).
-    std::string NextAnswer(std::string_view question);
+    std::string NextAnswer(std::string_view question) { return NextAnswerLine(question).text; }
+    AnswerLine NextAnswerLine(std::string_view question);
     // The next line of the answers file, if any is left.
-    std::optional<std::string> TakeAnswer();
+    std::optional<AnswerLine> TakeAnswer();
     TWindowHandle MainWindow() const;
 
     // ---- scripts and script plug-ins
@@ -210,6 +211,7 @@ private:
     std::map<std::int32_t, ScriptVariable> variables_;
     std::int32_t nextVariable_ = 1;
     std::deque<std::string> answers_;
+    std::size_t answersTaken_ = 0;
     std::map<std::string, std::int32_t> categories_;
     // The custom character table of the host's views: this module's own
     // copy, which the plug-in pushes and pulls whole.

@@ -1,8 +1,10 @@
 #include "Host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
+#include <wcl/Dialogs.h>
 #include <wcl/Exception.h>
 #include <wcl/SysUtils.h>
 
@@ -67,15 +69,32 @@ std::intptr_t AnswerBlock(std::intptr_t lengthAddress, const std::string& text) 
 
 }  // namespace
 
-std::string Host::NextAnswer(std::string_view question) {
+AnswerLine Host::NextAnswerLine(std::string_view question) {
     auto answer = TakeAnswer();
     if (!answer) {
         LogInfo(std::string(question) + ": no answer, cancelled");
         throw wcl::EAbort("Cancelled: " + std::string(question));
     }
-    LogInfo(std::string(question) + ": \"" + ShownName(*answer) + "\"");
+    LogInfo(std::string(question) + ": \"" + ShownName(answer->text) + "\"");
     return *answer;
 }
+
+namespace {
+
+// The documents that a selection dialog offers: its list, a name a line.
+std::vector<std::string> OfferedNames(std::string_view list) {
+    std::vector<std::string> names;
+    std::size_t pos = 0;
+    while (pos < list.size()) {
+        std::size_t end = list.find("\r\n", pos);
+        if (end == std::string_view::npos) end = list.size();
+        if (end > pos) names.emplace_back(list.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return names;
+}
+
+}  // namespace
 
 ScriptValue Host::CallFunction(std::string_view name, const std::vector<ScriptValue>& args) {
     auto arg = [&](std::size_t i) { return i < args.size() ? ValueText(args[i]) : std::string(); };
@@ -94,16 +113,30 @@ ScriptValue Host::CallFunction(std::string_view name, const std::vector<ScriptVa
     if (upper == "SELECTEDITORFILE") {
         // The answer names the chosen documents: "*" all that were offered,
         // else names separated by "|"; the result has the form of the list.
-        std::string answer = NextAnswer("select documents (" + arg(0) + ")");
-        if (answer == "*") return arg(2);
-        std::string chosen;
+        // A person ticks documents of the list: a name the list does not
+        // offer, or one ticked twice, is no answer anyone could give. The
+        // chosen ones come back in the list's order; none ticked is empty.
+        const AnswerLine answer = NextAnswerLine("select documents (" + arg(0) + ")");
+        const std::vector<std::string> offered = OfferedNames(arg(2));
+        if (answer.text == "*") return arg(2);
+        std::vector<bool> ticked(offered.size(), false);
+        // Every part between bars names a document, the empty ones too ("a|").
         std::size_t pos = 0;
-        while (pos < answer.size()) {
-            std::size_t bar = answer.find('|', pos);
-            if (bar == std::string::npos) bar = answer.size();
-            if (bar > pos) chosen += answer.substr(pos, bar - pos) + "\r\n";
+        while (!answer.text.empty()) {
+            const std::size_t bar = answer.text.find('|', pos);
+            const std::string name = answer.text.substr(pos, bar == std::string::npos ? bar : bar - pos);
+            const auto at = std::find(offered.begin(), offered.end(), name);
+            if (at == offered.end())
+                ui_->Refuse(answer, "the list offers no document \"" + ShownName(name) + "\"");
+            if (ticked[static_cast<std::size_t>(at - offered.begin())])
+                ui_->Refuse(answer, "the document \"" + ShownName(name) + "\" is chosen twice");
+            ticked[static_cast<std::size_t>(at - offered.begin())] = true;
+            if (bar == std::string::npos) break;
             pos = bar + 1;
         }
+        std::string chosen;
+        for (std::size_t i = 0; i < offered.size(); ++i)
+            if (ticked[i]) chosen += offered[i] + "\r\n";
         return chosen;
     }
     throw wcl::Exception("Unknown host function \"" + ShownName(name) + "\"");
@@ -150,6 +183,13 @@ bool Host::ExecuteCommand(std::string_view name, const std::vector<ScriptValue>&
             throw wcl::Exception("The document \"" + ShownName(current_->Name()) + "\" has no file name");
         std::string path = upper == "CMD.FILESAVE" ? current_->FilePath() : NextAnswer("save as");
         if (path.empty()) return false;
+        // Save As asks before it replaces a file (a link to one included);
+        // No, or no answer, leaves the file and the document as they were.
+        std::error_code ec;
+        if (upper == "CMD.FILESAVEAS" && fs::symlink_status(path, ec).type() != fs::file_type::not_found &&
+            wcl::MessageDlg("\"" + ShownName(path) + "\" already exists.\nDo you want to replace it?",
+                            wcl::mtConfirmation, {wcl::mbYes, wcl::mbNo}) != wcl::mrYes)
+            throw wcl::EAbort("Cancelled: save as: \"" + ShownName(path) + "\" was not replaced");
         SaveDocumentAs(path);
         LogInfo("saved " + ShownName(current_->FilePath()));
         return true;

@@ -36,6 +36,11 @@ void LogWarning(std::string_view text) {
     FlushLog();
 }
 
+void LogMessage(std::string_view text) {
+    Write("", text);
+    FlushLog();
+}
+
 void LogError(std::string_view text) {
     Write("error: ", text);
     FlushLog();

@@ -55,14 +55,17 @@ std::string TableText(const kxcontrol::TCharTable& table) {
 }  // namespace
 
 TEST(Dialogs, CopyFromMenuOfTheCustomTableIsAnsweredByItemNameOrCaption) {
+    std::string identity;
+    for (int i = 0; i < 512; ++i) identity += static_cast<char>(i % 256);
     struct Case {
         const char* answer;
-        std::string table;  // empty: the menu closed without a choice, nothing stored
+        std::string table;  // empty: refused, the dialog ends without its OK
     };
     const Case cases[] = {
         {"menu Macintoshtable1", TableText(kxcontrol::MacCharTable)},
         {"menu ebcdic cp38 TABLE", TableText(kxcontrol::EbcdicCharTable)},
         {"menu &Macintosh table", TableText(kxcontrol::MacCharTable)},
+        {"close", identity},  // no choice: the dialog's OK takes the tables it started with
         {"menu NoSuchItem", {}},
         {"click btnOK", {}},
     };
@@ -73,21 +76,20 @@ TEST(Dialogs, CopyFromMenuOfTheCustomTableIsAnsweredByItemNameOrCaption) {
             dir.Write("answers.txt", std::string("click ToolButton4\n") + c.answer + "\nclick btnOK\n");
         auto run = RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--command",
                                    "FileOptionsCustomCharacterTable", "--"});
-        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_NE(run.err.find("pop-up menu PopupMenu1: " + std::string(c.answer)), std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find("FileOptionsCustomCharacterTable: done"), std::string::npos) << run.err;
         const std::string stored =
             SettingValue(ReadFile(dir / "zqhost.ini"), "mainaddon\\Custom Translation", "Custom Translation");
         if (c.table.empty()) {
-            EXPECT_NE(run.err.find("is no item of pop-up menu PopupMenu1; the menu closes"),
+            EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+            EXPECT_NE(run.err.find("zqhost: error: answers line 2, \"" + std::string(c.answer) + "\", cannot be given"),
                       std::string::npos)
                 << run.err;
-            // The dialog's OK took the identity tables it started with.
-            std::string identity;
-            for (int i = 0; i < 512; ++i) identity += static_cast<char>(i % 256);
+            // Nothing was chosen: the tables stay the identity they were.
             EXPECT_EQ(stored, identity);
         } else {
+            ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+            EXPECT_NE(run.err.find("FileOptionsCustomCharacterTable: done"), std::string::npos) << run.err;
             EXPECT_EQ(stored, c.table);
         }
     }

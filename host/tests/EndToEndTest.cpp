@@ -70,12 +70,12 @@ TEST(ZqHostProcess, AScriptsPrintIsTheOnlyThingOnStandardOutput) {
 // of it, and the warnings and the error stand where they happened.
 TEST(ZqHostProcess, TheTraceKeepsItsOrderWithWarningsAndErrorsUpToTheEnd) {
     TempDir dir;
-    auto answers = dir.Write("answers.txt", "Maybe\n");
+    auto answers = dir.Write("answers.txt", "close\n");
     auto script = dir.Write("s.kxs",
                             "print('before')\n"
                             "CONFIRM_AND_FAIL()\n");
-    auto run = RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--command", "ToolsConfigure",
-                               "--", "--run", script.string()});
+    auto run = RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--command", "ToolsConfigure", "--",
+                               "--command", "FileSaveAs", "--", "--run", script.string()});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "before\n");
     auto at = [&](const std::string& text) {
@@ -84,8 +84,9 @@ TEST(ZqHostProcess, TheTraceKeepsItsOrderWithWarningsAndErrorsUpToTheEnd) {
         return pos;
     };
     EXPECT_LT(at("zqhost: loadcfg mainaddon.zqp: true\n"), at("zqhost: run ToolsConfigure\n"));
-    EXPECT_LT(at("zqhost: run ToolsConfigure\n"), at("zqhost: warning: \"Maybe\" is no action on form"));
-    EXPECT_LT(at("zqhost: warning: \"Maybe\" is no action on form"), at("zqhost: error: "));
+    EXPECT_LT(at("zqhost: run ToolsConfigure\n"), at("zqhost: form dlgEditTools: close\n"));
+    EXPECT_LT(at("zqhost: form dlgEditTools: close\n"), at("zqhost: warning: the host's item FileSaveAs does nothing here"));
+    EXPECT_LT(at("zqhost: warning: the host's item FileSaveAs does nothing here"), at("zqhost: error: "));
     EXPECT_LT(at("zqhost: error: "), at("zqhost: savecfg mainaddon.zqp: true\n"));
     EXPECT_LT(at("zqhost: savecfg mainaddon.zqp: true\n"), at("zqhost: done mainaddon.zqp: true\n"));
     EXPECT_EQ(run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1),

@@ -439,6 +439,28 @@ TEST(HostPieces, MenuListingTellsASeparatorFromACaptionOfDashes) {
         << out;
 }
 
+// The answers file ends its lines as scripts do: at CR LF, at LF, or at a
+// CR alone; an empty line is an answer, and a last line needs no break.
+TEST(HostPieces, AnswersFileLinesEndAtCrLfLfOrACrAlone) {
+    struct Case {
+        std::string text;
+        std::deque<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"Yes", {"Yes"}},
+        {"Yes\r\nNo\r\n", {"Yes", "No"}},
+        {"Yes\nNo\n", {"Yes", "No"}},
+        {"click btnOK\rtype edName Ada\rNo\r", {"click btnOK", "type edName Ada", "No"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"\n", {""}},
+        {"\r\r", {"", ""}},
+        {"type edName  x \r\n", {"type edName  x "}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseAnswers(c.text), c.lines) << ::testing::PrintToString(c.text);
+}
+
 // A pop-up menu answered from the answers file: what a person could not
 // pick (a disabled item, a separator line, by caption or by name) is
 // refused, and no click runs.
@@ -446,22 +468,28 @@ TEST(HostPieces, PopupMenuAnswersPickNoSeparatorAndNoDisabledItem) {
     struct Case {
         const char* answer;
         const char* clicked;  // null: refused
+        const char* why = "";  // what the refusal says
     };
     const Case cases[] = {
         {"menu Keep", "Keep"},
         {"menu &keep", "Keep"},
-        {"menu -", nullptr},
-        {"menu N1", nullptr},
-        {"menu Off", nullptr},
-        {"menu Nothing", ""},  // no such item: the menu closes without a choice
+        {"  menu   Keep  ", "Keep"},
+        {"close", ""},  // the menu closes without a choice
+        {"menu -", nullptr, "cannot be picked: it is a separator"},
+        {"menu N1", nullptr, "cannot be picked: it is a separator"},
+        {"menu Off", nullptr, "cannot be picked: it is disabled"},
+        {"menu Nothing", nullptr, "has no item Nothing"},
+        {"menu", nullptr, "takes menu ITEM or close"},
+        {"close now", nullptr, "takes menu ITEM or close"},
+        {"click Keep", nullptr, "takes menu ITEM or close"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         std::deque<std::string> answers{c.answer};
         HeadlessUi ui(
-            [&]() -> std::optional<std::string> {
+            [&]() -> std::optional<AnswerLine> {
                 if (answers.empty()) return std::nullopt;
-                std::string line = answers.front();
+                AnswerLine line{answers.front(), 1};
                 answers.pop_front();
                 return line;
             },
@@ -489,9 +517,13 @@ TEST(HostPieces, PopupMenuAnswersPickNoSeparatorAndNoDisabledItem) {
                 menu->Popup(0, 0);
                 ADD_FAILURE() << "picked";
             } catch (const wcl::EModalDriverFailure& e) {
-                EXPECT_NE(std::string(e.what()).find("cannot be picked"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("answers line 1, \"" + std::string(c.answer) + "\""),
+                          std::string::npos)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
             }
             EXPECT_EQ(clicked, "");
+            EXPECT_EQ(ui.Refusal().has_value(), c.clicked == nullptr);
         }
     }
 }

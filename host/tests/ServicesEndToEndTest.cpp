@@ -285,9 +285,9 @@ TEST_F(Services, CommonImagesHaveTwoLooksEach) {
 
 TEST_F(Services, MessageBoxesAndModalFormsAreAnsweredFromTheAnswersFile) {
     dir.Write("answers.txt",
-              "No\nmaybe\n"
+              "No\nCancel\n"
               "type edName Ada Lovelace\ncheck cbUse 1\nselect lbItems 2\nclick btnOK\n"
-              "select lbItems 1\nfrobnicate\n");
+              "select lbItems 1\nclose\n");
     auto run =
         Run("local v = Var('')\n"
             "PROBE_ASK(v, 'Really?') print(v.value)\n"
@@ -304,19 +304,22 @@ TEST_F(Services, MessageBoxesAndModalFormsAreAnsweredFromTheAnswersFile) {
               "mr=2 name= use=0 item=1\n"
               "mr=2 name= use=0 item=-1\n"
               "cancel\n");
-    EXPECT_NE(run.err.find("message box (Confirm): Really?"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("\"maybe\" is no button"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("\"frobnicate\" is no action on form dlgProbe"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("message box \"Confirm\": Really?\nzqhost: message box answered No (answers line 1)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("message box \"Confirm\": Again?\nzqhost: message box answered Cancel (no answer left)\n"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(Services, AnswersDoWhatAPersonCanAndNoMore) {
     // A disabled check box or radio button is refused like a click on a
-    // disabled control: the form's caller gets the error, nothing is ticked.
+    // disabled control: the form's caller gets the error, nothing is ticked,
+    // and the run fails even though the script caught the error and went on.
     dir.Write("answers.txt",
               "check cbLocked 1\n"
               "check rbLocked 1\n"
-              "select lbItems 1\ndblclick lbItems\ndblclick lbItems\nclick btnOK\n"
-              "menu lbItems\n");
+              "select lbItems 1\ndblclick lbItems\ndblclick lbItems\nclick btnOK\n");
     auto run =
         Run("local v = Var('')\n"
             "print(pcall(PROBE_FORM, v)) print(v.value)\n"
@@ -324,13 +327,222 @@ TEST_F(Services, AnswersDoWhatAPersonCanAndNoMore) {
             "PROBE_FORM(v) print(v.value)\n"
             "PROBE_FORM(v) print(v.value)\n",
             {"--answers", (dir / "answers.txt").string()});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(Printed(run),
-              "false\tControl cbLocked cannot take input: it is disabled or not shown\n\n"
-              "false\tControl rbLocked cannot take input: it is disabled or not shown\n\n"
+              "false\tanswers line 1, \"check cbLocked 1\", cannot be given: "
+              "Control cbLocked cannot take input: it is disabled or not shown\n\n"
+              "false\tanswers line 2, \"check rbLocked 1\", cannot be given: "
+              "Control rbLocked cannot take input: it is disabled or not shown\n\n"
               "mr=1 name= use=0 item=1 dblclicks=2\n"
               "mr=2 name= use=0 item=-1\n");
-    EXPECT_NE(run.err.find("\"menu lbItems\" is no action on form dlgProbe"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("zqhost: error: answers line 1, \"check cbLocked 1\", cannot be given"), std::string::npos)
+        << run.err;
+}
+
+// Each action takes exactly its words; any other line is refused: the form
+// ends, the script stops with an error that names the line's number and
+// text, and the run fails.
+TEST_F(Services, AnswerLinesThatNoPersonCouldGiveAreRefused) {
+    struct Case {
+        const char* line;  // given as line 2, after a line that types into edName
+        const char* why;
+    };
+    const Case cases[] = {
+        {"check cbUse banana", "the action takes check NAME 0|1"},
+        {"check cbUse", "the action takes check NAME 0|1"},
+        {"check cbUse 1 2", "the action takes check NAME 0|1"},
+        {"check lbItems 1", "control lbItems is no check box or radio button"},
+        {"click btnOK please", "the action takes click NAME or dblclick NAME"},
+        {"click", "the action takes click NAME or dblclick NAME"},
+        {"click btnNothing", "form dlgProbe has no control btnNothing"},
+        {"select lbItems 7", "control lbItems holds 3 items, numbered from 0"},
+        {"select lbItems 3", "control lbItems holds 3 items, numbered from 0"},
+        {"select lbItems -1", "control lbItems holds 3 items, numbered from 0"},
+        {"select lbItems one", "the action takes select NAME INDEX"},
+        {"select lbItems 1 2", "the action takes select NAME INDEX"},
+        {"select cbUse 0", "control cbUse holds no items to pick"},
+        {"type", "the action takes type NAME TEXT"},
+        {"type cbLocked x", "Control cbLocked cannot take input"},
+        {"result", "the action takes result N"},
+        {"result 1x", "the action takes result N"},
+        {"close now", "the action takes no words after close"},
+        {"frobnicate", "no action of that name"},
+        {"Yes", "no action of that name"},
+        {"menu lbItems", "no action of that name"},
+        {"", "no action of that name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        dir.Write("answers.txt", std::string("type edName Ada\n") + c.line + "\nclick btnOK\n");
+        auto run = Run("local v = Var('')\nPROBE_FORM(v) print(v.value)\nprint('went on')\n",
+                       {"--answers", (dir / "answers.txt").string()});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(Printed(run), "") << "the script stopped";
+        EXPECT_NE(run.err.find("answers line 2, \"" + std::string(c.line) + "\", cannot be given: " + c.why),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+// The well-formed lines still do what they say: blanks part the words, the
+// verb takes any letter case, and type takes its text as it stands after
+// the one blank that ends the control's name.
+TEST_F(Services, WellFormedAnswerLinesAreTaken) {
+    struct Case {
+        const char* answers;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"check cbUse 1\nclick btnOK\n", "mr=1 name= use=1 item=-1\n"},
+        {"  check\tcbUse   1  \nclick btnOK\n", "mr=1 name= use=1 item=-1\n"},
+        {"check cbUse 1\ncheck cbUse 0\nCLICK btnOK\n", "mr=1 name= use=0 item=-1\n"},
+        {"select lbItems 2\nclick btnOK\n", "mr=1 name= use=0 item=2\n"},
+        {"select lbItems 0\nresult 1\n", "mr=1 name= use=0 item=0\n"},
+        {"type edName  two  blanks \nclick btnOK\n", "mr=1 name= two  blanks  use=0 item=-1\n"},
+        {"type edName Ada\ntype edName\nclick btnOK\n", "mr=1 name=Ada use=0 item=-1\n"},
+        {"type edName\tx\nclick btnOK\n", "mr=1 name=x use=0 item=-1\n"},
+        {"close\n", "mr=2 name= use=0 item=-1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        dir.Write("answers.txt", c.answers);
+        auto run = Run("local v = Var('')\nPROBE_FORM(v) print(v.value)\n",
+                       {"--answers", (dir / "answers.txt").string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Printed(run), c.printed);
+    }
+}
+
+// Answers files end their lines as scripts do: at CR LF, LF or a CR alone.
+TEST_F(Services, AnswersFilesEndLinesAtCrLfLfOrACrAlone) {
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(end));
+        const std::string e = end;
+        dir.Write("answers.txt", "type edName Ada" + e + "check cbUse 1" + e + "click btnOK" + e + "No");
+        auto run = Run("local v = Var('')\nPROBE_FORM(v) print(v.value)\nPROBE_ASK(v, 'Sure?') print(v.value)\n",
+                       {"--answers", (dir / "answers.txt").string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(Printed(run), "mr=1 name=Ada use=1 item=-1\nno\n");
+    }
+}
+
+// A box takes only a button it has; any other line is refused with its number.
+TEST_F(Services, AMessageBoxTakesOnlyItsOwnButtons) {
+    struct Case {
+        const char* answer;
+        const char* buttons;
+        const char* printed;  // null: refused
+        const char* why = "";
+    };
+    const Case cases[] = {
+        {"yes", "YesNo", "yes\n"},
+        {" No ", "YesNo", "no\n"},
+        {"OK", "OK", "ok\n"},
+        {"Retry", "YesNo", nullptr, "the message box has no button Retry, only Yes, No"},
+        {"Cancel", "YesNo", nullptr, "the message box has no button Cancel, only Yes, No"},
+        {"Yes", "OK", nullptr, "the message box has no button Yes, only OK"},
+        {"Yes please", "YesNo", nullptr, "a message box takes one of its buttons: Yes, No"},
+        {"maybe", "YesNoCancel", nullptr, "a message box takes one of its buttons: Yes, No, Cancel"},
+        {"", "YesNo", nullptr, "a message box takes one of its buttons: Yes, No"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        dir.Write("answers.txt", std::string(c.answer) + "\n");
+        auto run = Run(std::string("local v = Var('')\nPROBE_ASK(v, 'Sure?', 'confirmation', '") + c.buttons +
+                           "') print(v.value)\n",
+                       {"--answers", (dir / "answers.txt").string()});
+        if (c.printed) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(Printed(run), c.printed);
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_EQ(Printed(run), "");
+            EXPECT_NE(run.err.find("answers line 1, \"" + std::string(c.answer) + "\", cannot be given: " + c.why),
+                      std::string::npos)
+                << run.err;
+        }
+    }
+}
+
+// What a box says is what the program tells the user: every kind goes to
+// standard error with its caption, text and the answer it took, with or
+// without the trace; standard output keeps only what the script printed.
+// An error box tells of something not done, so the run fails.
+TEST_F(Services, EveryMessageBoxAndItsAnswerGoToStandardError) {
+    dir.Write("answers.txt", "OK\nOK\nOK\nYes\n");
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose);
+        std::vector<std::string> options{"--answers", (dir / "answers.txt").string()};
+        if (verbose) options.push_back("--verbose");
+        auto run = Run("local v = Var('')\n"
+                       "PROBE_ASK(v, 'Disk full', 'error', 'OK') print(v.value)\n"
+                       "PROBE_ASK(v, 'Look out', 'warning', 'OK') print(v.value)\n"
+                       "PROBE_ASK(v, 'Two\\nlines', 'information', 'OK') print(v.value)\n"
+                       "PROBE_ASK(v, 'Go on?', 'confirmation', 'YesNo') print(v.value)\n"
+                       "PROBE_ASK(v, 'Once more?', 'confirmation', 'YesNo') print(v.value)\n",
+                       options);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(Printed(run), "ok\nok\nok\nyes\nno\n");
+        EXPECT_EQ(run.out.find("message box"), std::string::npos) << run.out;
+        std::string boxes;
+        for (std::size_t at = run.err.find("zqhost: message box"); at != std::string::npos;
+             at = run.err.find("zqhost: message box", at + 1))
+            boxes += run.err.substr(at, run.err.find('\n', at) + 1 - at);
+        EXPECT_EQ(boxes,
+                  "zqhost: message box \"Error\": Disk full\n"
+                  "zqhost: message box answered OK (answers line 1)\n"
+                  "zqhost: message box \"Warning\": Look out\n"
+                  "zqhost: message box answered OK (answers line 2)\n"
+                  "zqhost: message box \"Information\": Two\n"
+                  "zqhost: message box answered OK (answers line 3)\n"
+                  "zqhost: message box \"Confirm\": Go on?\n"
+                  "zqhost: message box answered Yes (answers line 4)\n"
+                  "zqhost: message box \"Confirm\": Once more?\n"
+                  "zqhost: message box answered No (no answer left)\n");
+        EXPECT_NE(run.err.find("\"Information\": Two\nzqhost:   lines\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("zqhost: error: an error box told of something that was not done"), std::string::npos)
+            << run.err;
+    }
+}
+
+// Save As onto a file that exists asks first: Yes replaces it; No, or no
+// answer left, leaves the file and the document as they were and ends the
+// command as cancelled; a button the box lacks is refused.
+TEST_F(Services, SaveAsAsksBeforeItReplacesAFile) {
+    struct Case {
+        const char* what;
+        bool exists;
+        const char* answer;  // the line after the file name; null: none
+        bool replaced;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"a new file", false, nullptr, true, 0},
+        {"Yes", true, "Yes", true, 0},
+        {"No", true, "No", false, 0},
+        {"no answer left", true, nullptr, false, 0},
+        {"a button the box lacks", true, "Cancel", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        const std::string source = place.Write("source.bin", "new bytes").string();
+        const fs::path target = place / "target.bin";
+        if (c.exists) place.Write("target.bin", "old bytes");
+        dir.Write("answers.txt", target.string() + "\n" + (c.answer ? std::string(c.answer) + "\n" : ""));
+        auto run = Run("print(pcall(CMD.FILESAVEAS))\nprint(CURRENTFILE())\n",
+                       {"--answers", (dir / "answers.txt").string(), "--open", source});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(ReadFile(target), c.replaced ? "new bytes" : "old bytes");
+        EXPECT_EQ(ScriptLines(run.out).back(), c.replaced ? target.string() : source);
+        const bool asked = run.err.find("message box \"Confirm\": \"" + target.string() +
+                                        "\" already exists.\nzqhost:   Do you want to replace it?") != std::string::npos;
+        EXPECT_EQ(asked, c.exists) << run.err;
+        if (c.exists && !c.replaced && c.exitCode == 0) {
+            EXPECT_EQ(ScriptLines(run.out).front(),
+                      "false\tCancelled: save as: \"" + target.string() + "\" was not replaced");
+        }
+    }
 }
 
 TEST_F(Services, EveryFormWaitingForAnAnswerIsPictured) {
@@ -490,9 +702,10 @@ TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
     // The table dialog saves under a name with a NUL byte, confirms the error and is cancelled.
     const std::string answers =
         dir.Write("answers.txt", "click btnSave\n" + cut + std::string("\0.tbl", 5) + "\nOK\nclick btnCancel\n").string();
-    // With the trace, which shows the message boxes and the names it handles.
+    // With the trace, which shows the names it handles. The error box told
+    // of a table that was not saved, so the run fails.
     auto run = RunZqHost(dir, {"--verbose", "--answers", answers, "--open", document, "--run", script});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 1) << run.out << run.err;
     const std::string all = run.out + run.err;
     EXPECT_EQ(all.find('\0'), std::string::npos) << "no raw NUL reaches the output";
     const struct {
@@ -518,7 +731,7 @@ TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
 // A name with a line break or another control byte, wherever a message shows
 // it, is shown in the settings file's escapes: every message stays one line.
 // Each way in is tried with the names it can carry (a document or a program
-// cannot be named with a NUL byte, and an answer line holds no LF).
+// cannot be named with a NUL byte, and an answer line holds no LF or CR).
 TEST(ControlNames, EveryMessageShowsTheNameOnOneLine) {
     const std::string lf = "two\nlines", crlf = "cr\r\nlf", nul = std::string("nul\0byte", 8);
     const std::string cr = "mid\rcr", esc = "esc\x1b[2J";
@@ -558,9 +771,12 @@ TEST(ControlNames, EveryMessageShowsTheNameOnOneLine) {
         cases.push_back({true, name, "VIEW(NAME, 1)", "The view has no property %\n"});
         cases.push_back({true, name, "VIEW_KEYS('{Shift+' .. NAME .. '}')", "VIEW_KEYS: unknown key \"%\""});
     }
-    for (const std::string& name : {cr, nul, esc}) {
-        cases.push_back({true, name, "PROBE_ASK(Var(''), 'Sure?')", "\"%\" is no button", true});
-        cases.push_back({true, name, "PROBE_FORM(Var(''))", "\"%\" is no action on form dlgProbe", true});
+    // A CR ends an answer line as an LF does: an answer holds neither.
+    for (const std::string& name : {nul, esc}) {
+        cases.push_back({true, name, "PROBE_ASK(Var(''), 'Sure?')",
+                         "\"%\", cannot be given: a message box takes one of its buttons", true});
+        cases.push_back(
+            {true, name, "PROBE_FORM(Var(''))", "\"%\", cannot be given: no action of that name", true});
     }
     for (const bool probe : {true, false}) {
         TempDir dir;
@@ -578,7 +794,8 @@ TEST(ControlNames, EveryMessageShowsTheNameOnOneLine) {
                                       dir.Write("names.kxs", script).string()};
         if (probe) args.insert(args.begin(), {"--plugins", ZQ_TEST_PLUGIN_DIR});
         const auto run = RunZqHost(dir, args);
-        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        // The answers that no person could give fail the run.
+        ASSERT_EQ(run.exitCode, probe ? 1 : 0) << run.out << run.err;
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const Case& c = cases[i];
             if (c.probe != probe) continue;

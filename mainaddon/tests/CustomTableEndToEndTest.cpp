@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -59,6 +61,81 @@ TEST(CustomTableInZqHost, ThePushedTableRepaintsTheViewAndSurvivesARestart) {
     auto second = RunZqHost(dir, {"--open", document, "--run", again});
     ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
     EXPECT_TRUE(Has(ReadFile(dir / "again.txt"), "abc XYZ")) << ReadFile(dir / "again.txt");
+}
+
+// The value stored for the table, as zqhost's settings file holds it.
+std::string StoredTable(const TempDir& dir) {
+    const std::string ini = ReadFile(dir / "zqhost.ini");
+    const std::size_t section = ini.find("[mainaddon\\Custom Translation]");
+    if (section == std::string::npos) return {};
+    const std::size_t value = ini.find("Custom Translation=", section);
+    return value == std::string::npos ? std::string() : ini.substr(value, ini.find('\n', value) - value);
+}
+
+// A table dialog run without the trace: what its error boxes say is on
+// standard error all the same, with the answer each took. A box that tells
+// of a file not saved or not loaded fails the run; the box of Autocreate on
+// a table that cannot be inverted is the user's to put right in the dialog,
+// and does not.
+TEST(CustomTableInZqHost, WhatTheTableDialogSaysIsSeenAndAFailedFileFailsTheRun) {
+    TempDir dir;
+    const std::string fifo = (dir / "pipe.tbl").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string oneEntry = dir.Write("one.tbl", "[From_ANSI]\r\n0x41=0x61\r\n").string();
+    const std::string picture = dir.Write("picture.tbl", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)).string();
+    struct Case {
+        const char* what;
+        std::string answers;
+        int exitCode;
+        std::string told;  // what the error box says
+    };
+    const Case cases[] = {
+        {"a save onto a FIFO", "click btnSave\n" + fifo + "\nOK\nclick btnOK\n", 1,
+         "message box \"Error\": Cannot create file \"" + fifo + "\""},
+        {"a file that holds no table", "click btnLoad\n" + picture + "\nOK\nclick btnOK\n", 1,
+         "message box \"Error\": The file \"" + picture + "\" holds no character table"},
+        {"Autocreate put right", "click btnLoad\n" + oneEntry + "\nclick btnAuto\nOK\nclick btnReset\nclick btnAuto\nclick btnOK\n",
+         0, "message box \"Error\": Byte 41 is not used in the table, so 1:1 conversion is not possible."},
+        {"Autocreate left as it is", "click btnLoad\n" + oneEntry + "\nclick btnAuto\nOK\nclick btnCancel\n", 0,
+         "message box \"Error\": Byte 41 is not used in the table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string answers = dir.Write("answers.txt", c.answers).string();
+        auto run = RunZqHost(dir, {"--answers", answers, "--command", "FileOptionsCustomCharacterTable", "--"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Has(run.err, c.told + "")) << run.err;
+        EXPECT_TRUE(Has(run.err, "zqhost: message box answered OK (answers line")) << run.err;
+        EXPECT_EQ(Has(run.err, "zqhost: error: an error box told of something that was not done"), c.exitCode != 0)
+            << run.err;
+    }
+    struct stat status {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO stays as it was";
+}
+
+// A file that holds no table (a picture, say) is refused when it is loaded:
+// the dialog keeps the table it had, which OK then stores.
+TEST(CustomTableInZqHost, AFileThatHoldsNoTableLeavesTheTableAsItWas) {
+    TempDir loaded, refused;
+    auto run = [](const TempDir& dir, bool withPicture) {
+        const std::string table = dir.Write("swap.tbl", "[To_ANSI]\r\n0x41=0x61\r\n0x61=0x41\r\n").string();
+        const std::string picture = dir.Write("picture.tbl", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)).string();
+        const std::string answers =
+            dir.Write("answers.txt", "click btnLoad\n" + table + "\n" +
+                                         (withPicture ? "click btnLoad\n" + picture + "\nOK\n" : std::string()) +
+                                         "click btnOK\n")
+                .string();
+        return RunZqHost(dir, {"--answers", answers, "--command", "FileOptionsCustomCharacterTable", "--"});
+    };
+    auto plain = run(loaded, false);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    auto withPicture = run(refused, true);
+    EXPECT_EQ(withPicture.exitCode, 1) << withPicture.err;
+    EXPECT_TRUE(Has(withPicture.err, "holds no character table")) << withPicture.err;
+    ASSERT_FALSE(StoredTable(loaded).empty());
+    EXPECT_EQ(StoredTable(refused), StoredTable(loaded));
 }
 
 }  // namespace

@@ -166,6 +166,48 @@ TEST(CustomTableFile, WhatCannotBeReadOrWrittenIsRefused) {
     EXPECT_TRUE(::lstat(fifo.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the FIFO stays";
 }
 
+// Any text reads as a table, the entries it lacks as the identity; a file
+// without a single entry is no table file, and the loader refuses it by name
+// rather than hand back the identity in place of the user's table.
+TEST(CustomTableFile, AFileWithoutEntriesHoldsNoTable) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t entries;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", 0},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20), 0},
+        {"text of another kind", "hello\nworld\n", 0},
+        {"sections without entries", "[From_ANSI]\n; none\n0x4=9\nkey=1\n[To_ANSI]\n0x100=1\n", 0},
+        {"entries of another section", "[Other]\n0x41=0x61\n", 0},
+        {"one entry", "[From_ANSI]\n0x41=0x61\n", 1},
+        {"an entry that is no integer", "[To_ANSI]\n0x41=abc\n", 1},
+        {"a key given twice is one entry", "[To_ANSI]\n0x41=1\n0x41=2\n0x42=3\n", 2},
+        {"a whole table", CharTableText(Scrambled()), 512},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ParseCharTableText(c.text).entries, c.entries);
+        EXPECT_EQ(ParseCharTableText(c.text).table, ReadCharTableText(c.text));
+        const fs::path file = dir.path / "t.tbl";
+        WriteFile(file, c.text);
+        if (c.entries > 0) {
+            EXPECT_EQ(LoadCharTableFile(file.string()), ReadCharTableText(c.text));
+        } else {
+            try {
+                LoadCharTableFile(file.string());
+                ADD_FAILURE() << "loaded";
+            } catch (const wcl::EInOutError& e) {
+                EXPECT_EQ(e.Message(), "The file \"" + file.string() +
+                                           "\" holds no character table: it has no entry in the sections From_ANSI "
+                                           "and To_ANSI");
+            }
+        }
+    }
+}
+
 TEST(CustomTableFile, OemTableConvertsEachWay) {
     const TCharTable oem = OemCharTable();
     EXPECT_EQ(oem[0xC4], 0x8E) << "Windows A-umlaut typed: the OEM byte";

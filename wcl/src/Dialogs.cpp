@@ -4,6 +4,8 @@
 
 namespace wcl {
 
+EInputError::~EInputError() = default;
+
 namespace {
 TMessageDlgHandler messageDlgHandler;
 }

@@ -181,8 +181,21 @@ std::string Image() {
            "," + std::to_string(disabled) + (drawn ? " drawn" : " missing");
 }
 
+// PROBE_ASK(v, text [, kind [, buttons]]): a box of the kind "error",
+// "warning", "information" or "confirmation" (the default), with the buttons
+// "OK" or "YesNo", else Yes, No and Cancel.
 std::string Ask() {
-    wcl::TModalResult answer = wcl::MessageDlg(Param(3), wcl::mtConfirmation, wcl::mbYesNoCancel);
+    const std::string kind = GetParameterCount() >= 4 ? Param(4) : std::string();
+    const std::string buttons = GetParameterCount() >= 5 ? Param(5) : std::string();
+    const wcl::TMsgDlgType type = kind == "error"         ? wcl::mtError
+                                  : kind == "warning"     ? wcl::mtWarning
+                                  : kind == "information" ? wcl::mtInformation
+                                                          : wcl::mtConfirmation;
+    const wcl::TMsgDlgButtons set = buttons == "OK"      ? wcl::TMsgDlgButtons{wcl::mbOK}
+                                    : buttons == "YesNo" ? wcl::TMsgDlgButtons{wcl::mbYes, wcl::mbNo}
+                                                         : wcl::mbYesNoCancel;
+    wcl::TModalResult answer = wcl::MessageDlg(Param(3), type, set);
+    if (answer == wcl::mrOk) return "ok";
     return answer == wcl::mrYes ? "yes" : answer == wcl::mrNo ? "no" : answer == wcl::mrCancel ? "cancel" : "other";
 }
 

@@ -9,9 +9,20 @@
 #include <string>
 
 #include <wcl/Controls.h>
+#include <wcl/Exception.h>
 #include <wcl/Sets.h>
 
 namespace wcl {
+
+// A value that the user gave a dialog and the dialog refuses while it stays
+// open for the user to put it right (a table that cannot be inverted). It is
+// told in an error box like any error, but nothing the user asked for was
+// lost by it: a host that reports failed requests does not count it.
+class WCL_API EInputError : public Exception {
+public:
+    using Exception::Exception;
+    ~EInputError() override;
+};
 
 enum TMsgDlgType : std::uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn : std::uint8_t { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
