@@ -46,8 +46,10 @@ protected:
     int reason_ = 0;
 };
 
-// The streams of a document, a file or the clipboard.
-std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create);
+// The streams of a document, a file or the clipboard. onAbandon, given for a
+// document made for a "c" stream, runs when that stream is closed discarded
+// or its close fails: it closes the document, which must not stay behind.
+std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create, std::function<void()> onAbandon = {});
 // Null when the file cannot be opened; error says why, and errno is the
 // reason: the system's code, or wcl::kNotRegularFileError for a path that
 // holds no regular file.
