@@ -559,6 +559,20 @@ TEST_F(ExportEdgesThroughZqHost, ADocumentOfFixedSizeKeepsItAgainstAnExportOfAno
                                 "; the document was left as it was");
         EXPECT_EQ(lines[1], "4096\t2");
     }
+
+    // A longer export is cut at the kept size when it is written.
+    const fs::path small = dir.Write("small.bin", std::string(40, 's'));
+    auto run = Run("CMD.FILEOPEN(" + Lua(source) + ") CMD.FILEOPEN(" + Lua(small) + ")\n"
+                   "VIEW('NoSizeChange', true)\n"
+                   "print(pcall(PLAINTEXT, '::' .. " + Lua(source) + ", '::' .. " + Lua(small) + ", 0, -1))\n"
+                   "print(PROPERTY('::CURRENT', 'Size'))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[0], "false\tThe export could not be written: File too large (the destination took 40 of 65 "
+                        "bytes); the document \"" + small.string() +
+                            "\" keeps its size of 40 bytes, the new content would reach 65");
+    EXPECT_EQ(lines[1], "40");
 }
 
 // An export into a new document that fails leaves no document behind, as a

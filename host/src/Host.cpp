@@ -501,9 +501,12 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         Document* previous = current_;
         Document& document = NewDocument("");
         stream = MakeDocumentStream(document, true, [this, previous, &document] {
+            const bool wasCurrent = current_ == &document;
             CloseDocument(document);
-            for (const auto& open : documents_)
-                if (open.get() == previous) MakeCurrent(*open);
+            // The document it took the place of comes back, if still open.
+            if (wasCurrent)
+                for (const auto& open : documents_)
+                    if (open.get() == previous) MakeCurrent(*open);
         });
     } else if (name.size() > 2 && name.substr(0, 2) == "::") {
         Document* document = FindDocument(name.substr(2));
@@ -577,6 +580,13 @@ std::int32_t Host::WriteStream(std::int32_t handle, const void* buffer, std::int
     Stream* stream = streams_.Find(handle);
     if (!stream || !buffer || count <= 0) return 0;
     std::int64_t n = stream->Write(stream->position, buffer, count);
+    if (n < count && scriptCalls_ > 0 && !stream->WriteError().empty()) {
+        // errno survives the note: the plug-in reads its reason from it.
+        const int reason = errno;
+        if (std::find(unsaved_.begin(), unsaved_.end(), stream->WriteError()) == unsaved_.end())
+            unsaved_.push_back(stream->WriteError());
+        errno = reason;
+    }
     stream->position += n;
     return static_cast<std::int32_t>(n);
 }

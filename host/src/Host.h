@@ -232,7 +232,8 @@ private:
     std::optional<std::string> settingsFailure_;
     // What was refused to the script plug-in call that runs (scriptCalls_ deep).
     std::vector<std::string> refusals_;
-    // Why streams closed during that call were not saved.
+    // Why streams written or closed during that call could not take what
+    // they were given, when the stream says more than errno does.
     std::vector<std::string> unsaved_;
     int scriptCalls_ = 0;
 };

@@ -54,6 +54,7 @@ public:
         return n;
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
+        writeError_.clear();
         if (!replacement_) return document_.Write(pos, buffer, count);
         if (pos < 0 || count <= 0 || !buffer) return 0;
         // No memory holds more than the address space; sizes near the 64-bit
@@ -73,6 +74,8 @@ public:
         const std::int64_t fixed = FixedSize();
         if (fixed > 0 && pos + count > fixed) {
             n = std::max<std::int64_t>(fixed - pos, 0);
+            writeError_ = "the document \"" + ShownName(document_.Name()) + "\" keeps its size of " +
+                          std::to_string(fixed) + " bytes, the new content would reach " + std::to_string(pos + count);
             errno = EFBIG;
             if (n == 0) return 0;
         }

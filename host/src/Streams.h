@@ -34,6 +34,9 @@ public:
     virtual bool Close() { return true; }
     const std::string& CloseError() const { return error_; }
     int CloseReason() const { return reason_; }
+    // Why the last write took fewer bytes than it was given, when the stream
+    // can say more than errno does; empty otherwise.
+    const std::string& WriteError() const { return writeError_; }
     // The document behind the stream, for its view; null for files and the clipboard.
     virtual Document* ViewDocument() const { return nullptr; }
 
@@ -44,6 +47,7 @@ public:
 protected:
     std::string error_;
     int reason_ = 0;
+    std::string writeError_;
 };
 
 // The streams of a document, a file or the clipboard. onAbandon, given for a

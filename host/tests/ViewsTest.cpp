@@ -622,6 +622,9 @@ TEST_F(DocumentReplacement, AViewThatRefusesTheNewContentKeepsTheDocument) {
     errno = 0;
     EXPECT_EQ(longer->Write(10, "0123456789", 10), 6);
     EXPECT_EQ(errno, EFBIG);
+    EXPECT_NE(longer->WriteError().find("keeps its size of 16 bytes, the new content would reach 20"),
+              std::string::npos)
+        << longer->WriteError();
     EXPECT_EQ(longer->Write(16, "x", 1), 0);
     EXPECT_TRUE(longer->SetIntProperty("Discard", 1));
     EXPECT_TRUE(longer->Close());
