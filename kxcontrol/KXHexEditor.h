@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -632,10 +633,16 @@ private:
     void ExtendSelectionTo(std::int32_t col, std::int64_t row);
     // Repaints the cells that show the caret's byte besides the cell itself.
     void InvalidateEchoes(std::int32_t col, std::int64_t row, bool rulerToo, bool offsetToo);
-    // After the data shrank or was replaced: the caret comes back within the
-    // data, the selection (as it was before the change) keeps what lies in it.
-    void KeepCaretAndSelectionWithin(std::int64_t newSize, std::int64_t selStart, std::int64_t selBegin,
-                                     std::int64_t selEnd, bool repaint);
+    // After the data shrank or was replaced, from the caret's position and
+    // the selection as they were before the change: a caret past the new
+    // end goes to the data end without a selection; otherwise the selection
+    // keeps what lies in the data.
+    void KeepCaretAndSelectionWithin(std::int64_t newSize, std::int64_t caret, std::int64_t selStart,
+                                     std::int64_t selBegin, std::int64_t selEnd, bool repaint);
+    // Where removing bytes puts the caret that stood on (column, row), the
+    // data having newSize bytes afterwards; none when it stays.
+    std::optional<TCellCoord> CellAfterRemoval(std::int64_t newSize, std::int32_t column, std::int64_t row,
+                                               bool inChar);
 
 public:
     // Data position of the cell being painted; -1 for ruler and gutter cells.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "KXHexEditor.h"
 #include "KXHexEditorFlags.h"
@@ -154,6 +155,14 @@ void TCustomKXHexEditor::CaretToDataEnd() {
     MoveTo(CellAtPosition(InsertMode() ? size : std::max<std::int64_t>(size - 1, 0), inChar));
 }
 
+std::optional<TCellCoord> TCustomKXHexEditor::CellAfterRemoval(std::int64_t newSize, std::int32_t column,
+                                                               std::int64_t row, bool inChar) {
+    if (newSize == 0) return inChar ? TCellCoord{std::max(2, OtherFieldColumn(2)), 2} : TCellCoord{2, 2};
+    if (PositionAtCell(column, row) >= newSize) return CellAtPosition(InsertMode() ? newSize : newSize - 1, inChar);
+    if (column >= 0) return TCellCoord{column, row};
+    return std::nullopt;
+}
+
 void TCustomKXHexEditor::RemoveRange(std::int64_t start, std::int64_t end, std::int32_t column, std::int64_t row) {
     const std::int64_t size = GetDataSize();
     const bool inChar = GetInCharField();
@@ -163,13 +172,7 @@ void TCustomKXHexEditor::RemoveRange(std::int64_t start, std::int64_t end, std::
     CutChangeMarks(newSize);
 
     UpdateRowCount();
-    const std::int64_t q = PositionAtCell(column, row);
-    if (newSize == 0)
-        MoveTo(inChar ? TCellCoord{std::max(2, OtherFieldColumn(2)), 2} : TCellCoord{2, 2});
-    else if (q >= newSize)
-        MoveTo(CellAtPosition(InsertMode() ? newSize : newSize - 1, inChar));
-    else if (column >= 0)
-        MoveTo({column, row});
+    if (const std::optional<TCellCoord> cell = CellAfterRemoval(newSize, column, row, inChar)) MoveTo(*cell);
     ResetSelection(false);
     Invalidate();
 }
@@ -290,7 +293,11 @@ void TCustomKXHexEditor::ReplaceSelection(const void* buffer, std::int64_t size,
             WriteBuffer(buffer, range.Start, size);
         else
             std::memset(dataStorage_.Memory() + range.Start, 0, static_cast<std::size_t>(size));
-        MoveTo(range.Cell);
+        // The caret goes where removing the selected bytes would put it,
+        // as it does for a replacement of another length.
+        if (const std::optional<TCellCoord> cell =
+                CellAfterRemoval(GetDataSize() - size, range.Cell.X, range.Cell.Y, inChar))
+            MoveTo(*cell);
         ResetSelection(false);
     } else {
         RemoveRange(range.Start, range.Finish, range.Cell.X, range.Cell.Y);
@@ -365,7 +372,9 @@ void TCustomKXHexEditor::SetDataSize(std::int64_t newSize) {
     if (newSize == size) return;
     if (size != 0 && newSize != 0 && IsFileSizeFixed()) throw EKXHexEditor(kFixedFileSize);
     ScopedFlag changing(sizeChanging_, true);
-    // Taken now: fewer rows may move the current cell, which drops a selection.
+    // Taken now: fewer rows move the current cell into the new last row,
+    // which drops a selection and leaves no trace of where the caret stood.
+    const std::int64_t caret = PositionAtCell(Col(), Row());
     const std::int64_t selStart = selStart_, selBegin = selBeginPosition_, selEnd = selEndPosition_;
     if (newSize < size)
         CreateUndo(ukRemoveData, newSize, size - newSize, 0, {});
@@ -381,24 +390,29 @@ void TCustomKXHexEditor::SetDataSize(std::int64_t newSize) {
     modified_ = true;
     UpdateRowCount();
 
-    // What lay past the new end is gone: the selection keeps what is left
-    // of it, the caret goes to the new end.
     if (newSize < size) {
-        KeepCaretAndSelectionWithin(newSize, selStart, selBegin, selEnd, true);
+        KeepCaretAndSelectionWithin(newSize, caret, selStart, selBegin, selEnd, true);
         Invalidate();
     }
 }
 
-void TCustomKXHexEditor::KeepCaretAndSelectionWithin(std::int64_t newSize, std::int64_t selStart,
-                                                     std::int64_t selBegin, std::int64_t selEnd, bool repaint) {
-    const std::int64_t caret = PositionAtCell(Col(), Row());
+void TCustomKXHexEditor::KeepCaretAndSelectionWithin(std::int64_t newSize, std::int64_t caret,
+                                                     std::int64_t selStart, std::int64_t selBegin,
+                                                     std::int64_t selEnd, bool repaint) {
+    // The caret stood past the new end: what it was on is gone, and so is
+    // the selection it was part of; the caret goes to the new end.
     if (caret > newSize || (caret == newSize && !InsertMode())) {
+        // Ends extending too, so the move does not stretch a selection.
+        ResetSelection(repaint);
+        // The field is the current column's, which fewer rows leave as it was.
         if (newSize == 0 && !InsertMode())
             MoveTo(CellAtPosition(0, GetInCharField()));
         else
             CaretToDataEnd();
+        return;
     }
-    // Set after the caret's move, which drops a selection.
+    // The caret stands where it stood; set after any move, which drops a
+    // selection, the selection keeps what of it lies in the data.
     if (selStart < 0 || selBegin >= newSize)
         ResetSelection(repaint);
     else
@@ -409,8 +423,12 @@ void TCustomKXHexEditor::ReplaceData(TKXHMemoryStream& bytes) {
     if (readOnlyView_) throw EKXHexEditor(kReadOnly);
     const std::int64_t size = GetDataSize();
     const std::int64_t newSize = bytes.Size();
-    if (size != newSize && size != 0 && newSize != 0 && IsFileSizeFixed()) throw EKXHexEditor(kFixedFileSize);
-    // Taken now: fewer rows may move the current cell, which drops a selection.
+    // A fixed size may be given to empty data, but new content of another
+    // size, no content included, would change it.
+    if (size != newSize && size != 0 && IsFileSizeFixed()) throw EKXHexEditor(kFixedFileSize);
+    // Taken now: fewer rows move the current cell into the new last row,
+    // which drops a selection and leaves no trace of where the caret stood.
+    const std::int64_t caret = PositionAtCell(Col(), Row());
     const std::int64_t selStart = selStart_, selBegin = selBeginPosition_, selEnd = selEndPosition_;
 
     // Recording may be suspended by whoever runs this; it stays so.
@@ -430,7 +448,7 @@ void TCustomKXHexEditor::ReplaceData(TKXHMemoryStream& bytes) {
     modified_ = true;
     UpdateRowCount();
 
-    KeepCaretAndSelectionWithin(newSize, selStart, selBegin, selEnd, false);
+    KeepCaretAndSelectionWithin(newSize, caret, selStart, selBegin, selEnd, false);
     Invalidate();
     if (bookmarksMoved) BookmarkChanged();
     Changed();

@@ -540,5 +540,75 @@ TEST_F(ExportEdgesThroughZqHost, AFailureOfAnyKindLeavesTheFileAsItWas) {
     EXPECT_EQ(ReadFile(out), "what the file held");
 }
 
+// A document whose view keeps its size takes no export of another size: an
+// export cancelled before its first row (which wrote nothing) and one that
+// writes fewer bytes both fail, say which sizes differ, and leave the
+// document as it was.
+TEST_F(ExportEdgesThroughZqHost, ADocumentOfFixedSizeKeepsItAgainstAnExportOfAnotherSize) {
+    const fs::path source = dir.Write("source.bin", "0123456789abcdef");
+    const fs::path target = dir.Write("target.bin", std::string(4096, 't'));
+    const std::string script = "CMD.FILEOPEN(" + Lua(source) + ") CMD.FILEOPEN(" + Lua(target) + ")\n"
+                               "VIEW('NoSizeChange', true)\n"
+                               "print(pcall(PLAINTEXT, '::' .. " + Lua(source) + ", '::' .. " + Lua(target) +
+                               ", 0, -1))\n"
+                               "print(PROPERTY('::CURRENT', 'Size'), FILE_COUNT())\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        const char* written;
+    } cases[] = {
+        {"cancelled before its first row", {"--cancel-at", "1"}, "0"},
+        {"shorter", {}, "65"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = Run(script, c.options);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::vector<std::string> lines = ScriptLines(run.out);
+        ASSERT_EQ(lines.size(), 2u) << run.out;
+        EXPECT_EQ(lines[0], "false\tThe export destination \"::" + target.string() +
+                                "\" could not be saved: Invalid argument; the document \"" + target.string() +
+                                "\" keeps its size of 4096 bytes, the new content has " + c.written +
+                                "; the document was left as it was");
+        EXPECT_EQ(lines[1], "4096\t2");
+    }
+
+    // A longer export is cut at the kept size when it is written.
+    const fs::path small = dir.Write("small.bin", std::string(40, 's'));
+    auto run = Run("CMD.FILEOPEN(" + Lua(source) + ") CMD.FILEOPEN(" + Lua(small) + ")\n"
+                   "VIEW('NoSizeChange', true)\n"
+                   "print(pcall(PLAINTEXT, '::' .. " + Lua(source) + ", '::' .. " + Lua(small) + ", 0, -1))\n"
+                   "print(PROPERTY('::CURRENT', 'Size'))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[0], "false\tThe export could not be written: File too large (the destination took 40 of 65 "
+                        "bytes); the document \"" + small.string() +
+                            "\" keeps its size of 40 bytes, the new content would reach 65");
+    EXPECT_EQ(lines[1], "40");
+}
+
+// An export into a new document that fails leaves no document behind, as a
+// failed export into a new file leaves no file; one that is done leaves it.
+TEST_F(ExportEdgesThroughZqHost, AFailedExportIntoANewDocumentLeavesNoDocument) {
+    fs::create_directories(dir / "plugins");
+    fs::copy_file(fs::path(ZQ_PLUGIN_DIR) / "exporter.zqs", dir / "plugins" / "exporter.zqs");
+    dir.Write("plugins/exporter.bad", "[Strings]\nsHtmlTitle=%d\n");
+    const fs::path file = dir.Write("doc.bin", std::string(64, 'x'));
+    const std::string script = "CMD.FILEOPEN(" + Lua(file) + ")\n"
+                               "print(pcall(HTML, '::CURRENT', '::new', 0, -1))\n"
+                               "print(FILE_COUNT(), PROPERTY('::CURRENT', 'Size'))\n"
+                               "print(PLAINTEXT('::CURRENT', '::new', 0, 16))\n"
+                               "print(FILE_COUNT())\n";
+    auto run = Run(script, {"--plugins", (dir / "plugins").string(), "--language", ".bad"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::vector<std::string> lines = ScriptLines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0].rfind("false\tFormat '%d' invalid", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "1\t64");
+    EXPECT_EQ(lines[2], "true");
+    EXPECT_EQ(lines[3], "2");
+}
+
 }  // namespace
 }  // namespace exporter::testing

@@ -509,7 +509,18 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
             return refuse("The stream \"" + ShownName(name) + "\" could not be opened: no document is open", ENOENT);
         if (!onDocument(*current_)) return 0;
     } else if (wcl::SameText(name, "::new")) {
-        stream = MakeDocumentStream(NewDocument(""), true);
+        // The document exists while the stream is written, for its view's
+        // properties, and stays only when the stream hands it content.
+        Document* previous = current_;
+        Document& document = NewDocument("");
+        stream = MakeDocumentStream(document, true, [this, previous, &document] {
+            const bool wasCurrent = current_ == &document;
+            CloseDocument(document);
+            // The document it took the place of comes back, if still open.
+            if (wasCurrent)
+                for (const auto& open : documents_)
+                    if (open.get() == previous) MakeCurrent(*open);
+        });
     } else if (name.size() > 2 && name.substr(0, 2) == "::") {
         Document* document = FindDocument(name.substr(2));
         if (!document)
@@ -531,11 +542,16 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
     return streams_.Add(std::move(stream));
 }
 
-bool Host::CloseStream(std::int32_t handle) {
+bool Host::CloseStream(std::int32_t handle, std::string* why) {
     std::string error;
     int reason = 0;
     if (streams_.Close(handle, &error, &reason)) return true;
-    if (!error.empty()) LogWarning("stream " + std::to_string(handle) + " not saved: " + error);
+    if (!error.empty()) {
+        LogWarning("stream " + std::to_string(handle) + " not saved: " + error);
+        if (scriptCalls_ > 0 && std::find(unsaved_.begin(), unsaved_.end(), error) == unsaved_.end())
+            unsaved_.push_back(error);
+    }
+    if (why) *why = error;
     // The plug-in reads the reason from errno once the close fails: set here,
     // after the warning, from what the close answered, never what happened to
     // be left in errno by the writes, renames and clean-up on the way.
@@ -577,6 +593,13 @@ std::int32_t Host::WriteStream(std::int32_t handle, const void* buffer, std::int
     Stream* stream = streams_.Find(handle);
     if (!stream || !buffer || count <= 0) return 0;
     std::int64_t n = stream->Write(stream->position, buffer, count);
+    if (n < count && scriptCalls_ > 0 && !stream->WriteError().empty()) {
+        // errno survives the note: the plug-in reads its reason from it.
+        const int reason = errno;
+        if (std::find(unsaved_.begin(), unsaved_.end(), stream->WriteError()) == unsaved_.end())
+            unsaved_.push_back(stream->WriteError());
+        errno = reason;
+    }
     stream->position += n;
     return static_cast<std::int32_t>(n);
 }
@@ -762,21 +785,36 @@ std::uint8_t Host::CallScriptPlugins(std::vector<std::string> parameters, std::v
     PluginCall call(*this);
     ParameterScope scope(*this, std::move(parameters));
     std::vector<std::string> outer = std::exchange(refusals_, {});
+    std::vector<std::string> outerUnsaved = std::exchange(unsaved_, {});
     ++scriptCalls_;
     struct Restore {
         Host& host;
         std::vector<std::string>& outer;
+        std::vector<std::string>& outerUnsaved;
         ~Restore() {
             --host.scriptCalls_;
             host.refusals_ = std::move(outer);
+            host.unsaved_ = std::move(outerUnsaved);
         }
     };
     std::uint8_t answer = srNotHandled;
     {
-        Restore restore{*this, outer};
+        Restore restore{*this, outer, outerUnsaved};
         for (const auto& plugin : plugins_) {
             if (!plugin->IsScriptPlugin() || !plugin->Initialised()) continue;
-            answer = plugin->Script();
+            try {
+                answer = plugin->Script();
+            } catch (const wcl::EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A plug-in learns only an errno of a stream it could not
+                // save: the script hears the whole reason too.
+                std::string message = e.what();
+                for (const std::string& why : unsaved_)
+                    if (message.find(why) == std::string::npos) message += "; " + why;
+                if (message == e.what()) throw;
+                throw wcl::Exception(message);
+            }
             if (answer != srNotHandled) break;
         }
         if (refusals) *refusals = std::move(refusals_);

@@ -87,7 +87,9 @@ public:
     // ---- streams
     std::int32_t OpenStream(std::string_view name, std::string_view mode);
     Stream* FindStream(std::int32_t handle) const { return streams_.Find(handle); }
-    bool CloseStream(std::int32_t handle);
+    // False when the stream could not be closed, or not saved: why then says
+    // why (empty for a handle that is no stream), errno gives the reason.
+    bool CloseStream(std::int32_t handle, std::string* why = nullptr);
     std::int64_t SeekStream(std::int32_t handle, std::int64_t offset, std::int32_t origin);
     std::int32_t ReadStream(std::int32_t handle, void* buffer, std::int32_t count);
     std::int32_t WriteStream(std::int32_t handle, const void* buffer, std::int32_t count);
@@ -233,6 +235,9 @@ private:
     std::optional<std::string> settingsFailure_;
     // What was refused to the script plug-in call that runs (scriptCalls_ deep).
     std::vector<std::string> refusals_;
+    // Why streams written or closed during that call could not take what
+    // they were given, when the stream says more than errno does.
+    std::vector<std::string> unsaved_;
     int scriptCalls_ = 0;
 };
 

@@ -225,9 +225,17 @@ int StreamOpen(lua_State* L, Host& host) {
     return 1;
 }
 
+// false and why, when the stream was not saved.
 int StreamClose(lua_State* L, Host& host) {
-    lua_pushboolean(L, host.CloseStream(static_cast<std::int32_t>(IntegerArg(L, 1, "the stream"))));
-    return 1;
+    std::string why;
+    if (host.CloseStream(static_cast<std::int32_t>(IntegerArg(L, 1, "the stream")), &why)) {
+        lua_pushboolean(L, 1);
+        return 1;
+    }
+    lua_pushboolean(L, 0);
+    if (why.empty()) return 1;
+    lua_pushlstring(L, why.data(), why.size());
+    return 2;
 }
 
 int StreamRead(lua_State* L, Host& host) {

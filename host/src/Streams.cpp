@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
@@ -39,7 +40,8 @@ constexpr std::int64_t kMostNewContent = std::int64_t{1} << 47;
 // no "c" stream (MakeDocumentStream refuses it).
 class DocumentStream : public Stream {
 public:
-    DocumentStream(Document& document, bool create) : document_(document) {
+    DocumentStream(Document& document, bool create, std::function<void()> onAbandon)
+        : document_(document), onAbandon_(std::move(onAbandon)) {
         if (create) replacement_ = std::make_unique<kxcontrol::TKXHMemoryStream>();
     }
     std::int64_t Size() const override { return replacement_ ? replacement_->Size() : document_.Size(); }
@@ -52,6 +54,7 @@ public:
         return n;
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
+        writeError_.clear();
         if (!replacement_) return document_.Write(pos, buffer, count);
         if (pos < 0 || count <= 0 || !buffer) return 0;
         // No memory holds more than the address space; sizes near the 64-bit
@@ -71,6 +74,8 @@ public:
         const std::int64_t fixed = FixedSize();
         if (fixed > 0 && pos + count > fixed) {
             n = std::max<std::int64_t>(fixed - pos, 0);
+            writeError_ = "the document \"" + ShownName(document_.Name()) + "\" keeps its size of " +
+                          std::to_string(fixed) + " bytes, the new content would reach " + std::to_string(pos + count);
             errno = EFBIG;
             if (n == 0) return 0;
         }
@@ -103,12 +108,17 @@ public:
         return SetViewIntProperty(document_.View(), name, value);
     }
     bool Close() override {
-        if (!replacement_ || discard_) return true;
+        if (!replacement_) return true;
+        if (discard_) {
+            Abandon();
+            return true;
+        }
         // The reasons are what the plug-in reads from errno once the close fails.
         if (document_.ReadOnly())
             return Refuse(EACCES, "the document \"" + ShownName(document_.Name()) + "\" is shown read-only");
+        // No content at all is a size like any other: it would empty the document.
         const std::int64_t fixed = FixedSize(), size = replacement_->Size();
-        if (fixed > 0 && size > 0 && size != fixed)
+        if (fixed > 0 && size != fixed)
             return Refuse(size > fixed ? EFBIG : EINVAL, "the document \"" + ShownName(document_.Name()) +
                                                              "\" keeps its size of " + std::to_string(fixed) +
                                                              " bytes, the new content has " + std::to_string(size));
@@ -126,9 +136,15 @@ private:
     // (empty data it lets be filled); 0 when the size may change.
     std::int64_t FixedSize() const { return document_.View().NoSizeChange() ? document_.Size() : 0; }
     bool Refuse(int reason, const std::string& why) {
-        error_ = why + "; the document was left as it was";
+        error_ = why + (onAbandon_ ? "; the new document was closed" : "; the document was left as it was");
         reason_ = reason;
+        Abandon();
         return false;
+    }
+    // A document made for the stream is not left behind by one that never
+    // gave it content; the document is gone afterwards.
+    void Abandon() {
+        if (auto abandon = std::exchange(onAbandon_, nullptr)) abandon();
     }
     std::optional<std::int64_t> DocumentProperty(std::string_view name) const {
         if (wcl::SameText(name, "Size")) return Size();
@@ -144,6 +160,7 @@ private:
     }
 
     Document& document_;
+    std::function<void()> onAbandon_;  // closes a document made for the stream
     std::unique_ptr<kxcontrol::TKXHMemoryStream> replacement_;  // the new content of a "c" stream
     bool discard_ = false;
 };
@@ -279,8 +296,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create) {
-    return std::make_unique<DocumentStream>(document, create);
+std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create, std::function<void()> onAbandon) {
+    return std::make_unique<DocumentStream>(document, create, std::move(onAbandon));
 }
 
 std::unique_ptr<Stream> MakeFileStream(const std::string& path, bool create, std::string& error) {

@@ -34,6 +34,9 @@ public:
     virtual bool Close() { return true; }
     const std::string& CloseError() const { return error_; }
     int CloseReason() const { return reason_; }
+    // Why the last write took fewer bytes than it was given, when the stream
+    // can say more than errno does; empty otherwise.
+    const std::string& WriteError() const { return writeError_; }
     // The document behind the stream, for its view; null for files and the clipboard.
     virtual Document* ViewDocument() const { return nullptr; }
 
@@ -44,10 +47,13 @@ public:
 protected:
     std::string error_;
     int reason_ = 0;
+    std::string writeError_;
 };
 
-// The streams of a document, a file or the clipboard.
-std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create);
+// The streams of a document, a file or the clipboard. onAbandon, given for a
+// document made for a "c" stream, runs when that stream is closed discarded
+// or its close fails: it closes the document, which must not stay behind.
+std::unique_ptr<Stream> MakeDocumentStream(Document& document, bool create, std::function<void()> onAbandon = {});
 // Null when the file cannot be opened; error says why, and errno is the
 // reason: the system's code, or wcl::kNotRegularFileError for a path that
 // holds no regular file.

@@ -841,8 +841,10 @@ TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Printed(run), "4096\nfalse\nerrno " + std::to_string(EFBIG) + "\n");
-    // The warning names the file and the system's reason.
+    // The script's answer and the warning name the file and the system's reason.
+    EXPECT_EQ(Printed(run), "4096\nfalse\tCannot write file \"" + group.string() +
+                                "\". File too large; the file was left as it was\nerrno " + std::to_string(EFBIG) +
+                                "\n");
     EXPECT_NE(run.err.find("not saved: Cannot write file \"" + group.string() +
                            "\". File too large; the file was left as it was"),
               std::string::npos)
@@ -881,6 +883,78 @@ TEST_F(Services, AStreamThatReplacesADocumentWaitsForItsCloseAndSparesAReadOnlyO
               std::string::npos)
         << run.err;
     EXPECT_EQ(ReadFile(file), "original") << "the file is the document's only when it is saved";
+}
+
+// A document whose view keeps its size takes new content of that size only:
+// a "c" stream closed with another size, no bytes at all included, fails and
+// says why, and the document stays as it was.
+TEST_F(Services, ADocumentOfFixedSizeKeepsItsSizeAgainstAStreamThatReplacesIt) {
+    auto file = dir.Write("data.bin", std::string(40, 'x'));
+    const std::string name = LuaText("::" + file.string());
+    auto run = Run("CMD.FILEOPEN(" + LuaText(file) + ")\n"
+                   "VIEW('NoSizeChange', true)\n"
+                   "for _, content in ipairs({'', 'abc', string.rep('y', 40)}) do\n"
+                   "  local h = STREAM_OPEN(" + name + ", 'c') STREAM_WRITE(h, content)\n"
+                   "  print(STREAM_CLOSE(h)) print(PROPERTY(" + name + ", 'Size'))\n"
+                   "end\n"
+                   "local r = STREAM_OPEN(" + name + ") print(STREAM_READ(r, 100)) STREAM_CLOSE(r)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string kept = "false\tthe document \"" + file.string() + "\" keeps its size of 40 bytes, the new content has ";
+    EXPECT_EQ(Printed(run), kept + "0; the document was left as it was\n40\n" + kept +
+                                "3; the document was left as it was\n40\ntrue\n40\n" + std::string(40, 'y') + "\n");
+}
+
+// A "::new" stream that is discarded or refused leaves no new document behind;
+// one that is closed keeps it, empty or not. The current document stays.
+TEST_F(Services, ANewDocumentStaysOnlyWhenItsStreamIsSaved) {
+    auto file = dir.Write("data.bin", "data");
+    auto run = Run("CMD.FILEOPEN(" + LuaText(file) + ")\n"
+                   "local h = STREAM_OPEN('::new', 'c') STREAM_WRITE(h, 'gone') STREAM_SETPROPERTY(h, 'Discard', 1)\n"
+                   "print(STREAM_CLOSE(h), FILE_COUNT(), PROPERTY('::CURRENT', 'Size'))\n"
+                   "h = STREAM_OPEN('::new', 'c') STREAM_SETPROPERTY(h, 'ReadOnlyView', 1)\n"
+                   "print((STREAM_CLOSE(h)), FILE_COUNT(), PROPERTY('::CURRENT', 'Size'))\n"
+                   "h = STREAM_OPEN('::new', 'c') STREAM_WRITE(h, 'kept')\n"
+                   "print(STREAM_CLOSE(h), FILE_COUNT(), PROPERTY('::CURRENT', 'Size'))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "true\t1\t4\nfalse\t1\t4\ntrue\t2\t4\n");
+}
+
+// Shorter new content leaves fewer rows: a caret that stood past the new end
+// goes to the new end (the append position in insert mode) in its field,
+// and its selection goes; with every unit, in both character modes.
+TEST_F(Services, ACaretPastTheEndOfShorterContentGoesToTheNewEnd) {
+    std::string script =
+        "local first = 2 * VIEW('BytesPerRow') + 3\n"
+        "for _, unicode in ipairs({false, true}) do\n"
+        "  for _, unit in ipairs(unicode and {2} or {1, 2, 4, 8}) do\n"
+        "    for _, insert in ipairs({false, true}) do\n"
+        "      for _, char in ipairs({false, true}) do\n"
+        "        NEWDOC()\n"
+        "        local h = STREAM_OPEN('::CURRENT', 'c') STREAM_WRITE(h, string.rep('x', 40)) STREAM_CLOSE(h)\n"
+        "        VIEW('BytesPerUnit', unit) VIEW('UnicodeChars', unicode) VIEW('InsertMode', insert)\n"
+        "        if char then VIEW_KEYS('{Tab}') end\n"
+        "        SELECT(18, 5)\n"
+        "        h = STREAM_OPEN('::CURRENT', 'c') STREAM_WRITE(h, string.rep('n', 10)) STREAM_CLOSE(h)\n"
+        "        print(unicode, unit, insert, char, PROPERTY('::CURRENT', 'CursorPos'),\n"
+        "              PROPERTY('::CURRENT', 'SelCount'), VIEW('Col') >= first)\n"
+        "      end\n"
+        "    end\n"
+        "  end\n"
+        "end\n";
+    auto run = Run("NEWDOC()\n" + script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string expected;
+    for (bool unicode : {false, true})
+        for (int unit : unicode ? std::vector<int>{2} : std::vector<int>{1, 2, 4, 8})
+            for (bool insert : {false, true})
+                for (bool inChar : {false, true}) {
+                    int end = insert ? 10 : 9;
+                    if (unicode && inChar) end = end / 2 * 2;  // a character stands for two bytes
+                    auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+                    expected += b(unicode) + "\t" + std::to_string(unit) + "\t" + b(insert) + "\t" + b(inChar) +
+                                "\t" + std::to_string(end) + "\t0\t" + b(inChar) + "\n";
+                }
+    EXPECT_EQ(Printed(run), expected);
 }
 
 // Settings that could not be saved are lost when zqhost ends: the run fails,

@@ -109,6 +109,24 @@ TEST_F(ViewKeys, TypingReplacesWhatShiftSelectedWhenInserting) {
     EXPECT_EQ(byte, 0xA0);
 }
 
+// A byte removed at the caret takes the change marks of the later bytes
+// down with those bytes: a mark stays on the byte that was overwritten.
+TEST_F(ViewKeys, RemovingAByteMovesTheMarksOfTheLaterBytes) {
+    auto document = Make(10);
+    kxcontrol::TKXHexEditor& view = document->View();
+    document->SetCursorPos(6);
+    SendViewKeys(view, "41");  // overwrites byte 6, which gets a mark
+    ASSERT_TRUE(view.IsChanged(6));
+    document->SetCursorPos(2);
+    SendViewKeys(view, "{Ctrl+Del}");
+    ASSERT_EQ(document->Size(), 9);
+    std::uint8_t byte = 0;
+    document->Read(5, &byte, 1);
+    EXPECT_EQ(byte, 0x41);
+    EXPECT_TRUE(view.IsChanged(5));
+    EXPECT_FALSE(view.IsChanged(6));
+}
+
 TEST_F(ViewKeys, KeyTextsThatNameNoKeyOrAKeyTwiceAreRefused) {
     auto document = Make(8);
     for (const char* keys :

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -547,9 +548,21 @@ TEST_F(DocumentReplacement, AShorterReplacementUnsetsTheBookmarksPastItsEndAndCu
     EXPECT_EQ(after.bytes, "short");
     EXPECT_EQ(after.bookmarks[1], 3);
     EXPECT_EQ(after.bookmarks[7], -1);
-    EXPECT_EQ(after.selStart, 2);
-    EXPECT_EQ(after.selCount, 3);
-    EXPECT_LE(after.cursor, 4);
+    // The caret stood on the selection's end, 6, past the new end: it goes
+    // to the new last byte, and the selection goes with what it stood on.
+    EXPECT_EQ(after.cursor, 4);
+    EXPECT_EQ(after.selCount, 0);
+
+    // A caret within the new content stays, and so does what of the
+    // selection lies in it.
+    auto within = Edited();
+    within->Select(7, -5);  // 2 to 6, the caret on 2
+    auto shorter = MakeDocumentStream(*within, true);
+    EXPECT_EQ(shorter->Write(0, "short", 5), 5);
+    ASSERT_TRUE(shorter->Close());
+    EXPECT_EQ(within->CursorPos(), 2);
+    EXPECT_EQ(within->SelStart(), 2);
+    EXPECT_EQ(within->SelCount(), 3);
 
     // An empty replacement empties the document, and is an edit too.
     auto empty = MakeDocumentStream(*document, true);
@@ -609,6 +622,9 @@ TEST_F(DocumentReplacement, AViewThatRefusesTheNewContentKeepsTheDocument) {
     errno = 0;
     EXPECT_EQ(longer->Write(10, "0123456789", 10), 6);
     EXPECT_EQ(errno, EFBIG);
+    EXPECT_NE(longer->WriteError().find("keeps its size of 16 bytes, the new content would reach 20"),
+              std::string::npos)
+        << longer->WriteError();
     EXPECT_EQ(longer->Write(16, "x", 1), 0);
     EXPECT_TRUE(longer->SetIntProperty("Discard", 1));
     EXPECT_TRUE(longer->Close());
@@ -617,6 +633,13 @@ TEST_F(DocumentReplacement, AViewThatRefusesTheNewContentKeepsTheDocument) {
     EXPECT_FALSE(shorter->Close());
     EXPECT_EQ(shorter->CloseReason(), EINVAL);
     EXPECT_NE(shorter->CloseError().find("keeps its size of 16 bytes"), std::string::npos) << shorter->CloseError();
+    EXPECT_EQ(State(*document), before);
+    // No content at all would empty the document: another size too.
+    auto empty = MakeDocumentStream(*document, true);
+    EXPECT_FALSE(empty->Close());
+    EXPECT_EQ(empty->CloseReason(), EINVAL);
+    EXPECT_NE(empty->CloseError().find("keeps its size of 16 bytes, the new content has 0"), std::string::npos)
+        << empty->CloseError();
     EXPECT_EQ(State(*document), before);
     auto same = MakeDocumentStream(*document, true);
     EXPECT_EQ(same->Write(0, "ABCDEFGHIJKLMNOP", 16), 16);
@@ -645,6 +668,43 @@ TEST_F(Views, AReadOnlyDocumentRefusesAStreamThatWouldReplaceIt) {
     errno = 0;
     EXPECT_EQ(host.OpenStream("::nothing", "c"), 0);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// A "::new" stream makes its document at the open, for the view's
+// properties; the document stays only when the stream hands it content.
+TEST_F(Views, ANewDocumentStaysOnlyWithAStreamThatCommits) {
+    const struct {
+        const char* what;
+        std::function<void(Host&, std::int32_t)> before;
+        bool closes, stays;
+    } cases[] = {
+        {"discarded", [](Host& h, std::int32_t s) { EXPECT_TRUE(h.FindStream(s)->SetIntProperty("Discard", 1)); },
+         true, false},
+        {"refused at the close",
+         [](Host& h, std::int32_t s) { EXPECT_TRUE(h.FindStream(s)->SetIntProperty("ReadOnlyView", 1)); }, false,
+         false},
+        {"committed", [](Host& h, std::int32_t s) { EXPECT_EQ(h.WriteStream(s, "abc", 3), 3); }, true, true},
+        {"committed empty", [](Host&, std::int32_t) {}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Host host(Options{});
+        Document& first = host.NewDocument("first");
+        host.NewDocument("second");
+        host.MakeCurrent(first);
+        const std::int32_t stream = host.OpenStream("::new", "c");
+        ASSERT_NE(stream, 0);
+        ASSERT_EQ(host.Documents().size(), 3u);
+        c.before(host, stream);
+        std::string why;
+        EXPECT_EQ(host.CloseStream(stream, &why), c.closes);
+        EXPECT_EQ(host.Documents().size(), c.stays ? 3u : 2u);
+        if (!c.closes) {
+            EXPECT_NE(why.find("is shown read-only; the new document was closed"), std::string::npos) << why;
+        }
+        // The document that was current before is current again.
+        EXPECT_EQ(host.CurrentDocument(), c.stays ? host.Documents().back().get() : &first);
+    }
 }
 
 TEST_F(Views, SelectionAndCaretAreTheViews) {

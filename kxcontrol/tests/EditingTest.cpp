@@ -231,6 +231,40 @@ TEST_F(Editing, ReplaceSelection) {
     EXPECT_EQ(Selection(), (std::vector<std::int64_t>{-1, -1, -1}));
 }
 
+// Without MoveCaret the caret goes where removing the selected bytes puts it
+// (a selection that reaches the end leaves it on the byte before, in
+// overwrite mode), whether or not the replacement has the selection's length.
+TEST_F(Editing, AReplacementWithoutMoveCaretLeavesTheCaretWhereTheRemovalPutsIt) {
+    const struct {
+        const char* what;
+        bool insert;
+        std::int64_t begin, end, size;
+        std::int64_t caret;
+    } cases[] = {
+        {"the same length at the end", false, 6, 9, 4, 5},
+        {"a shorter one at the end", false, 6, 9, 2, 5},
+        {"a longer one at the end", false, 6, 9, 6, 5},
+        {"the same length at the end, insert mode", true, 6, 9, 4, 6},
+        {"a shorter one at the end, insert mode", true, 6, 9, 2, 6},
+        {"the same length inside", false, 2, 4, 3, 2},
+        {"a longer one inside", false, 2, 4, 5, 2},
+        {"the same length over all", false, 0, 9, 10, 0},
+        {"a shorter one over all", false, 0, 9, 3, 0},
+    };
+    for (bool inChar : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (inChar ? " in the character field" : ""));
+            editor->SetInsertMode(false);
+            Fill(10);
+            editor->SetInsertMode(c.insert);
+            Caret(c.end, inChar);
+            editor->SetSelectionFields(c.end, c.begin, c.end);
+            editor->ReplaceSelection("ABCDEFGHIJ", c.size, "", false);
+            EXPECT_EQ(CaretPosition(), c.caret);
+            EXPECT_EQ(editor->Col() >= editor->OtherFieldColumn(2), inChar);
+        }
+}
+
 TEST_F(Editing, ReplaceSelectionOnAFixedSizeOverwritesFromTheLowerEnd) {
     const struct {
         const char* what;
@@ -273,7 +307,7 @@ struct Snapshot {
 void ReplaceWith(TCustomKXHexEditor& editor, std::int64_t size) {
     TKXHMemoryStream bytes;
     bytes.SetSize(size);
-    std::memset(bytes.Memory(), 'n', static_cast<std::size_t>(size));
+    if (size > 0) std::memset(bytes.Memory(), 'n', static_cast<std::size_t>(size));
     editor.ReplaceData(bytes);
 }
 
@@ -336,13 +370,14 @@ TEST_F(Editing, SetDataSize) {
     EXPECT_EQ(r.Count, 20);
     EXPECT_TRUE(editor->Modified());
 
-    // Shrinking below the selection's end and the caret: both stay inside.
+    // Shrinking below the selection's end and the caret: the caret goes to
+    // the new end, and the selection it belonged to goes.
     editor->SetChanged(30, true);
     editor->SetChanged(60, true);
     Caret(90, true);
     editor->SetSelectionFields(70, 40, 70);
     editor->SetDataSize(50);
-    EXPECT_EQ(Selection(), (std::vector<std::int64_t>{49, 40, 49}));
+    EXPECT_EQ(Selection(), (std::vector<std::int64_t>{-1, -1, -1}));
     EXPECT_EQ(CaretPosition(), 49);
     EXPECT_TRUE(editor->InCharField());
     EXPECT_EQ(Marks(), std::vector<std::int64_t>{30});
@@ -353,6 +388,13 @@ TEST_F(Editing, SetDataSize) {
     editor->SetSelectionFields(65, 60, 65);
     editor->SetDataSize(60);  // the whole selection is gone
     EXPECT_EQ(Selection(), (std::vector<std::int64_t>{-1, -1, -1}));
+
+    // A caret that stays within: it stays, the selection keeps what is left.
+    Caret(20);
+    editor->SetSelectionFields(55, 20, 55);
+    editor->SetDataSize(40);
+    EXPECT_EQ(Selection(), (std::vector<std::int64_t>{39, 20, 39}));
+    EXPECT_EQ(CaretPosition(), 20);
 
     // A fixed size can be emptied and filled again, not changed otherwise.
     editor->SetNoSizeChange(true);
@@ -375,7 +417,7 @@ TEST_F(Editing, ReplaceDataExchangesTheBytesInOneEdit) {
     editor->ToggleBookmark(0, 10, false);
     editor->ToggleBookmark(1, 40, true);
     editor->ToggleBookmark(2, 30, false);
-    Caret(35, false);
+    Caret(25, false);
     editor->SetSelectionFields(35, 20, 35);
     int changed = 0, bookmarks = 0;
     editor->OnChange = [&](wcl::TObject*) { ++changed; };
@@ -398,17 +440,63 @@ TEST_F(Editing, ReplaceDataExchangesTheBytesInOneEdit) {
     EXPECT_EQ(editor->Bookmark(1).Position, -1);
     EXPECT_EQ(editor->Bookmark(2).Position, 30) << "the append position is no position past the end";
     EXPECT_EQ(Selection(), (std::vector<std::int64_t>{29, 20, 29}));
-    EXPECT_LE(CaretPosition(), 29);
+    EXPECT_EQ(CaretPosition(), 25);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(bookmarks, 1);
     editor->UndoEndUpdate();
 
-    // A fixed size takes data of its size, and empty data may be filled.
+    // A fixed size takes data of its size, and empty data may be filled;
+    // no data at all is another size.
     editor->SetNoSizeChange(true);
     ReplaceWith(*editor, 30);
+    EXPECT_EQ(MessageOf([&] { ReplaceWith(*editor, 0); }), "Cannot change fixed filesize");
+    EXPECT_EQ(editor->GetDataSize(), 30);
     editor->SetDataSize(0);
     ReplaceWith(*editor, 7);
     EXPECT_EQ(editor->GetDataSize(), 7);
+}
+
+// Fewer bytes leave fewer rows, and the grid keeps the current column in the
+// new last row: where the caret stood must be known from before the change.
+// A caret past the new end goes to the new end, in its field, without a
+// selection.
+TEST_F(Editing, ACaretPastTheNewEndGoesToTheEndOfShorterData) {
+    struct Path {
+        const char* name;
+        std::function<void(TCustomKXHexEditor&, std::int64_t)> shrink;
+    };
+    const Path paths[] = {
+        {"SetDataSize", [](TCustomKXHexEditor& e, std::int64_t size) { e.SetDataSize(size); }},
+        {"ReplaceData", [](TCustomKXHexEditor& e, std::int64_t size) { ReplaceWith(e, size); }},
+    };
+    const struct {
+        bool unicode;
+        std::int32_t unit;
+    } modes[] = {{false, 1}, {false, 2}, {false, 4}, {false, 8}, {true, 2}};
+    for (const Path& path : paths)
+        for (const auto mode : modes)
+            for (bool inChar : {false, true})
+                for (bool insert : {false, true})
+                    for (std::int64_t newSize : {10, 16, 0}) {
+                        SCOPED_TRACE(std::string(path.name) + (mode.unicode ? " unicode" : " ansi") + " unit " +
+                                     std::to_string(mode.unit) + (inChar ? " char field" : " hex field") +
+                                     (insert ? " insert" : " overwrite") + " to " + std::to_string(newSize));
+                        Fill(40);
+                        editor->SetUnicodeChars(false);
+                        editor->SetBytesPerUnit(mode.unit);
+                        editor->SetUnicodeChars(mode.unicode);
+                        editor->SetInsertMode(insert);
+                        Caret(22, inChar);
+                        editor->SetSelectionFields(22, 18, 22);
+                        path.shrink(*editor, newSize);
+                        // The last byte, or the append position; a character
+                        // of the unicode field stands for two bytes.
+                        std::int64_t end = insert ? newSize : std::max<std::int64_t>(newSize - 1, 0);
+                        if (mode.unicode && inChar) end = end / 2 * 2;
+                        EXPECT_EQ(CaretPosition(), end);
+                        EXPECT_EQ(editor->Col() >= editor->OtherFieldColumn(2), inChar);
+                        EXPECT_EQ(Selection(), (std::vector<std::int64_t>{-1, -1, -1}));
+                    }
 }
 
 TEST_F(Editing, Bookmarks) {
