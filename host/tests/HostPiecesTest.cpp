@@ -59,10 +59,11 @@ TEST(HostPieces, ScriptHeaderIsReadAndBlankedKeepingLineNumbers) {
     EXPECT_EQ(ParseScriptHeader(";\nnext").Line(1), "") << "one character alone gives an empty value";
 }
 
-// Every reader of a script header ends its lines alike, at CR LF, LF or CR:
-// the table that the main plug-in's reader runs too. Blanked, the header is
-// gone and every line break stays where it stood.
-TEST(HostPieces, ScriptHeaderLinesEndAtCrLfLfOrCrAsInEveryReader) {
+// Every reader of a script header ends its lines alike, as Lua does (CR LF,
+// LF CR, LF, CR), and skips a byte order mark: the table that the main
+// plug-in's reader runs too. Blanked, the header is gone and every line break
+// stays where it stood.
+TEST(HostPieces, ScriptHeaderLinesEndAsLuaEndsThemInEveryReader) {
     const fs::path file = TempFile("header.kxs");
     for (const auto& c : scriptheader::testing::HeaderCases()) {
         EXPECT_EQ(ParseScriptHeader(c.text).lines, c.lines) << c.name;

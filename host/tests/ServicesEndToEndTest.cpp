@@ -188,12 +188,22 @@ TEST_F(Services, ProgressCanBeCancelledAtTheNthReport) {
 }
 
 // The answers the plug-ins list scripts by (the Tools/Scripts captions, the
-// export dialog's filter and extension), whatever the script's line ends.
+// export dialog's filter and extension), whatever the script's line ends,
+// and with the byte order mark that some editors write.
 TEST_F(Services, ScriptQueriesAnswerFromTheHeader) {
-    for (const auto& [name, end] : {std::pair{"LF", "\n"}, std::pair{"CR LF", "\r\n"}, std::pair{"CR", "\r"}}) {
-        const std::string e = end;
-        auto script = dir.Write("scripts/export/html.kxs",
-                                "; Export as HTML" + e + "; HTML (*.html)|*.html" + e + "; html" + e + "print(1)" + e);
+    struct Case {
+        const char* name;
+        std::string start, end;
+    } cases[] = {
+        {"LF", "", "\n"},
+        {"CR LF", "", "\r\n"},
+        {"CR", "", "\r"},
+        {"LF CR", "", "\n\r"},
+        {"a byte order mark", "\xEF\xBB\xBF", "\r\n"},
+    };
+    for (const auto& [name, start, e] : cases) {
+        auto script = dir.Write("scripts/export/html.kxs", start + "; Export as HTML" + e + "; HTML (*.html)|*.html" + e +
+                                                               "; html" + e + "print(1)" + e);
         auto run = Run("local v = Var('') PROBE_QUERY(v, '" + script.string() + "') print(v.value)");
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(Printed(run), "Export as HTML|" + script.string() + "|HTML (*.html)|*.html|html|1\n") << name;
