@@ -426,7 +426,7 @@ TEST(HostPieces, MenuListingTellsASeparatorFromACaptionOfDashes) {
     add(2, "-----", click);
     add(1, "Plain - dash", click);
     const std::string out = menus.Print([](const MenuItem&) { return true; });
-    EXPECT_NE(out.find("  &About...  [HelpAbout]\n"
+    EXPECT_NE(out.find("  &About...  [HelpAbout]  (does nothing here)\n"
                        "  Plain - dash  id 1 of plug-in 7\n"
                        "  \"-----\"  id 2 of plug-in 7\n"
                        "  \"--verbose\"  id 3 of plug-in 7\n"

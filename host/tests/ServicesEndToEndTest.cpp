@@ -166,7 +166,8 @@ TEST_F(Services, MenuItemsRunByNameWithParametersAndTheirUpdateRule) {
     EXPECT_NE(run.out.find("false\tThe menu item \"ProbeItem\" is disabled\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("true\nid 7 flags 7 params one two words\n"), std::string::npos) << run.out;
     // The tree, after the script: the probe's separator and item follow their anchor.
-    EXPECT_NE(run.out.find("  E&xecute script...  [ToolsExecuteScript]\n  &Probe  [ProbeItem]  id 7 of plug-in 1\n"
+    EXPECT_NE(run.out.find("  E&xecute script...  [ToolsExecuteScript]  (does nothing here)\n"
+                           "  &Probe  [ProbeItem]  id 7 of plug-in 1\n"
                            "  -----  id 6 of plug-in 1\n"),
               std::string::npos)
         << run.out;

@@ -18,6 +18,7 @@
 #include <hostapi/ScriptVariables.h>
 #include <hostapi/StreamHandle.h>
 #include <wcl/Dialogs.h>
+#include <wcl/Exception.h>
 #include <wcl/Forms.h>
 #include <wcl/ImageList.h>
 #include <wcl/StdCtrls.h>
@@ -225,6 +226,16 @@ std::string ShowForm() {
 std::string ClosedDocument();
 std::string Save(const std::string& path, const std::string& count);
 
+// A "c" stream on parameter 3 with "PART" written, left open; parameter 4
+// "fail" then raises, as a plug-in whose work broke off does, "cancel"
+// answers cancelled, anything else answers done.
+std::uint8_t LeaveOpen() {
+    const std::int32_t stream = OpenStream(Param(3), "c");
+    WriteStream(stream, "PART", 4);
+    if (Param(4) == "fail") throw wcl::Exception("the probe failed with a stream open");
+    return Param(4) == "cancel" ? srCancelled : srDone;
+}
+
 std::uint8_t ProbeScript() {
     if (GetParameterCount() < 2) return srNotHandled;
     std::string name = wcl::UpperCase(Param(1));
@@ -248,6 +259,7 @@ std::uint8_t ProbeScript() {
     else if (name == "PROBE_EVENTS") result = events;
     else if (name == "PROBE_CLOSED") result = ClosedDocument();
     else if (name == "PROBE_SAVE") result = Save(Param(3), Param(4));
+    else if (name == "PROBE_LEAVE") return LeaveOpen();
     else return srNotHandled;
     SetVariableText(variable, result);
     return srDone;
