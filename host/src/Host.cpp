@@ -361,7 +361,18 @@ int Host::Run() {
     // like any other, and the caller must hear of it. (The last plug-in call
     // tried and reported it; what no call tried is tried now.)
     if (settings_->Pending() && (settingsFailure_ || !SaveSettings())) exitCode = 1;
-    streams_.CloseAll();
+    // What plug-ins left open outside any step (at their start, or told of a
+    // file opened from the command line) is closed as a close would close it;
+    // one that cannot be saved fails the run.
+    for (std::int32_t handle : streams_.OwnedBy(0)) {
+        const Stream* stream = streams_.Find(handle);
+        const std::string name = stream ? stream->name : std::string();
+        std::string error;
+        if (!streams_.Close(handle, &error) && !error.empty()) {
+            LogError("The stream \"" + ShownName(name) + "\" left open by a plug-in could not be saved: " + error);
+            exitCode = 1;
+        }
+    }
     if (long lost = HeapBlocksOutstanding(); lost > 0)
         LogWarning(std::to_string(lost) + " blocks of the shared heap were never released");
     return exitCode;

@@ -117,6 +117,25 @@ TEST(FailedRuns, AScriptThatEndsWellClosesWhatItLeftOpenAndACloseThatFailsFailsI
         << run.err;
 }
 
+// What a plug-in left open outside any step (here when told of a file that
+// the command line opened) is closed at the end of the run; a close that
+// fails there fails the run.
+TEST(FailedRuns, AStreamLeftOpenOutsideAnyStepIsClosedAtTheEndAndItsFailureFailsTheRun) {
+    TempDir dir;
+    const auto document = dir.Write("d-leave.bin", "old document");
+    const auto check = dir.Write("check.kxs", "print(PROPERTY('::CURRENT', 'Size'))\n");
+    const auto readOnly = dir.Write("readonly.kxs", "VIEW('ReadOnlyView', true)\n");
+    auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--open", document.string(), "--run", check.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "12\n") << "the stream holds its content apart until it is closed";
+    run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--open", document.string(), "--run", readOnly.string()});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_TRUE(Has(run.err, "zqhost: error: The stream \"::" + document.string() +
+                                 "\" left open by a plug-in could not be saved: the document \"" + document.string() +
+                                 "\" is shown read-only; the document was left as it was\n"))
+        << run.err;
+}
+
 // A plug-in call that fails (an exception, a cancel, a failed script
 // function whose script procedure stopped) discards what it left open; one
 // that is done leaves its streams to the script, which closes them at its end.

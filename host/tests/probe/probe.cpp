@@ -354,6 +354,10 @@ bool ProbeDone() {
 
 void ProbeEvent(std::uint8_t code, const std::string& data, std::int32_t param) {
     events += std::to_string(code) + ":" + data + ":" + std::to_string(param) + ";";
+    // A plug-in that leaves a "c" stream open when it is told of a file used.
+    const std::string leave = "-leave.bin";
+    if (code == 3 && data.size() > leave.size() && data.compare(data.size() - leave.size(), leave.size(), leave) == 0)
+        WriteStream(OpenStream("::" + data, "c"), "PART", 4);
 }
 
 // ---- script functions, as the script dialog plug-in offers its own ------------
