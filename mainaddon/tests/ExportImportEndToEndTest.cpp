@@ -102,7 +102,9 @@ TEST_F(Import, TheExampleRunsFromAnyFolder) {
                                (examples / "import.kxs").string()});
     std::filesystem::current_path(before);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.out, "the new document, 32 bytes: \"Zamt Quorl reads its own dumps.\\\n\"\n") << run.err;
+    EXPECT_EQ(run.out, "imported 31 bytes from " + (examples / "import-sample.hex").string() +
+                           "\nthe new document, 31 bytes: \"Zamt Quorl reads its own dumps\\\n\"\n")
+        << run.err;
 }
 
 TEST_F(Import, ADoubleQuoteInTheSourceNameIsRefused) {
