@@ -842,7 +842,9 @@ std::uint8_t Host::CallScriptPlugins(std::vector<std::string> parameters, std::v
     {
         Restore restore{*this, outer};
         // A call that was cancelled or that nobody handled did not finish what it wrote.
-        StreamScope streams(*this, "the call of " + (parameters_.back().empty() ? std::string("a script plug-in") : ShownName(parameters_.back().front())));
+        const std::vector<std::string>& words = parameters_.back();
+        StreamScope streams(*this,
+                            "the call of " + (words.empty() ? std::string("a script plug-in") : ShownName(words.front())));
         for (const auto& plugin : plugins_) {
             if (!plugin->IsScriptPlugin() || !plugin->Initialised()) continue;
             answer = plugin->Script();
