@@ -224,6 +224,25 @@ TEST(FailedRuns, AnErrorOfAPluginsConfigurationFailsTheCommandAndStopsTheScript)
     }
 }
 
+// An error that a plug-in reports at its start fails the run, though the
+// steps of the run went well.
+TEST(FailedRuns, AnErrorOfAPluginAtItsStartFailsTheRun) {
+    TempDir dir;
+    const auto script = dir.Write("s.kxs", "print('ran')\n");
+    struct Case {
+        const char* setting;
+        int exitCode;
+    } cases[] = {{"0", 0}, {"1", 1}};
+    for (const auto& c : cases) {
+        dir.Write("zqhost.ini", "[probe]\nFailLoadConfig=" + std::string(c.setting) + "\n");
+        auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, "ran\n");
+        EXPECT_EQ(Has(run.err, "zqhost: error: probe.zqs: loadcfg: the probe's settings are broken\n"), c.exitCode == 1)
+            << run.err;
+    }
+}
+
 // The host's own items stand in the menus as anchors for the plug-ins' items
 // and do nothing here: the menu listing says so, and running one fails.
 TEST(HostItems, ThoseThatDoNothingHereAreMarkedAndRunningOneFails) {

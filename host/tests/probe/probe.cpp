@@ -343,6 +343,12 @@ bool ProbeInit(std::uint8_t* mask) {
     return added;
 }
 
+// loadcfg fails when the probe's settings say so: a plug-in whose start went wrong.
+bool ProbeLoadConfig() {
+    if (ReadSettingString("FailLoadConfig", "0", "") == "1") throw wcl::Exception("the probe's settings are broken");
+    return true;
+}
+
 bool ProbeDone() {
     RemoveMenuItem(9, "ProbeRebuild", miLastChild);
     RemoveMenuItem(10, "ProbeRebuild", miLastChild);
@@ -423,6 +429,7 @@ struct LibraryMain {
         OnScript = &ProbeScript;
         OnPluginInit = &ProbeInit;
         OnPluginDone = &ProbeDone;
+        OnLoadConfig = &ProbeLoadConfig;
         OnEvent = &ProbeEvent;
     }
 } libraryMain;
