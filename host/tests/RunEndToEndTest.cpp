@@ -243,6 +243,28 @@ TEST(FailedRuns, AnErrorOfAPluginAtItsStartFailsTheRun) {
     }
 }
 
+// An exception of a plug-in told of an event, or of a menu item's update,
+// stops the script that led to it, and the run fails.
+TEST(FailedRuns, AnErrorOfAnEventOrAMenuUpdateStopsTheScript) {
+    TempDir dir;
+    struct Case {
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"a-event-fails.bin", "probe.zqs: event: the probe fails on this file"},
+        {"a-update-fails.bin", "probe.zqs: menu update: the probe's update fails on this document"},
+    };
+    for (const auto& c : cases) {
+        const auto file = dir.Write(c.file, "A");
+        const auto script = dir.Write("s.kxs", "CMD.FILEOPEN(" + Lua(file) + ")\n"
+                                               "print(MENU('ProbeItem'))\n");
+        auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
+        EXPECT_EQ(run.exitCode, 1) << c.file << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << c.file;
+        EXPECT_TRUE(Has(run.err, std::string(c.error) + "\n")) << run.err;
+    }
+}
+
 // The host's own items stand in the menus as anchors for the plug-ins' items
 // and do nothing here: the menu listing says so, and running one fails.
 TEST(HostItems, ThoseThatDoNothingHereAreMarkedAndRunningOneFails) {

@@ -265,7 +265,16 @@ std::uint8_t ProbeScript() {
     return srDone;
 }
 
-ZqBool ProbeUpdate(const TEditorState* state, std::int32_t) { return (state->Flags & esDocument) ? ZQ_TRUE : 0; }
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+ZqBool ProbeUpdate(const TEditorState* state, std::int32_t) {
+    // A plug-in whose update fails on some documents.
+    if ((state->Flags & esDocument) && EndsWith(CallHostFunction("CURRENTFILE", {}), "-update-fails.bin"))
+        throw wcl::Exception("the probe's update fails on this document");
+    return (state->Flags & esDocument) ? ZQ_TRUE : 0;
+}
 
 // A submenu that the plug-in rebuilds from its own items' callbacks, as a
 // file history does: the click of item 9 and the update of item 10 each
@@ -360,10 +369,10 @@ bool ProbeDone() {
 
 void ProbeEvent(std::uint8_t code, const std::string& data, std::int32_t param) {
     events += std::to_string(code) + ":" + data + ":" + std::to_string(param) + ";";
-    // A plug-in that leaves a "c" stream open when it is told of a file used.
-    const std::string leave = "-leave.bin";
-    if (code == 3 && data.size() > leave.size() && data.compare(data.size() - leave.size(), leave.size(), leave) == 0)
-        WriteStream(OpenStream("::" + data, "c"), "PART", 4);
+    // A plug-in that leaves a "c" stream open when it is told of a file used,
+    // and one that fails when told of some files.
+    if (code == 3 && EndsWith(data, "-leave.bin")) WriteStream(OpenStream("::" + data, "c"), "PART", 4);
+    if (code == 3 && EndsWith(data, "-event-fails.bin")) throw wcl::Exception("the probe fails on this file");
 }
 
 // ---- script functions, as the script dialog plug-in offers its own ------------
