@@ -1,7 +1,9 @@
 #include "uScriptHeader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,6 +45,22 @@ void TScriptHeaderScanner::EndLine() {
 
 bool TScriptHeaderScanner::Feed(std::string_view piece) {
     if (lines_.size() >= count_) done_ = true;
+    if (!started_ && !done_) {
+        // The byte order mark may come in pieces too: its bytes are held
+        // until it is whole, or shows itself to be none and is text.
+        const std::size_t take = std::min(piece.size(), wcl::kUtf8Bom.size() - held_.size());
+        held_.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (held_.size() < wcl::kUtf8Bom.size() && wcl::kUtf8Bom.substr(0, held_.size()) == held_) return true;
+        started_ = true;
+        const std::string held = std::exchange(held_, {});
+        if (held != wcl::kUtf8Bom) Scan(held);
+    }
+    Scan(piece);
+    return !done_;
+}
+
+void TScriptHeaderScanner::Scan(std::string_view piece) {
     for (std::size_t pos = 0; !done_ && pos < piece.size();) {
         const auto part = lineBreaks_.Next(piece, pos);
         Append(part.text);
@@ -54,7 +72,6 @@ bool TScriptHeaderScanner::Feed(std::string_view piece) {
             done_ = true;
         }
     }
-    return !done_;
 }
 
 std::vector<std::string> TScriptHeaderScanner::Lines() const {

@@ -31,6 +31,7 @@ public:
     std::vector<std::string> Lines() const;
 
 private:
+    void Scan(std::string_view piece);
     void Append(std::string_view part);
     void EndLine();
 
@@ -40,10 +41,13 @@ private:
     char lineMark_ = 0;     // its first byte that is no blank or control character, 0 while none came
     wcl::TLineSplitter lineBreaks_;
     bool done_ = false;
+    bool started_ = false;  // the byte order mark, or the first bytes that are none, have been passed
+    std::string held_;      // the first bytes while they may still be the mark
 };
 
-// The first count header lines of text. Lines end at CR LF, LF or CR, as in
-// every reader of script headers (wcl::TLineSplitter).
+// The first count header lines of text. A UTF-8 byte order mark at its
+// start is skipped, and lines end at CR LF, LF CR, LF or CR, as Lua reads a
+// script and as in every reader of script headers (wcl::TLineSplitter).
 std::vector<std::string> ParseScriptHeaderLines(std::string_view text, std::size_t count);
 
 // The same, read from the file at path; only as much of the file is read as

@@ -190,7 +190,7 @@ TEST_F(GroupFiles, TheItemsStandBelowReloadAndSaveNeedsADocumentWithAFile) {
     };
     const std::string noDocument = fileMenu({});
     EXPECT_EQ(noDocument,
-              "&Reload  [FileReload]\n"
+              "&Reload  [FileReload]  (does nothing here)\n"
               "  -----  id 3 of plug-in 1\n"
               "  Open Group...  [FileOpenGroup]  id 1 of plug-in 1  bitmap OPENGROUPBMP 16x16\n"
               "  Save Group...  [FileSaveGroup]  id 2 of plug-in 1  bitmap SAVEGROUPBMP 16x16  (disabled)\n"

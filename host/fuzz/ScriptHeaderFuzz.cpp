@@ -1,5 +1,6 @@
 // Scripts come from anywhere: checks what the header reader promises of any
-// text. The header's values have no line breaks and no blanks at their ends,
+// text. A byte order mark at the start is skipped, line ends are Lua's
+// (CR LF, LF CR, LF, CR). The header's values have no line breaks and no blanks at their ends,
 // the text that Lua compiles keeps every line and every byte after the
 // header, with no header left in it, and the main plug-in's own reader finds
 // the same lines.
@@ -41,8 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (blanked[i] != text[i]) Require(blanked[i] == ' ');
     }
     Require(zqhost::ParseScriptHeader(blanked).lines.empty());
-    // Past the header's lines nothing changes.
-    std::size_t pos = 0;
+    // A byte order mark is no part of the first line: the header is the text's without it.
+    const std::size_t bom = wcl::Utf8BomLength(text);
+    if (bom > 0) Require(zqhost::ParseScriptHeader(text.substr(bom)).lines == header.lines);
+    // Past the mark and the header's lines nothing changes.
+    std::size_t pos = bom;
     wcl::TLineSplitter lines;
     for (std::size_t n = 0; n < header.lines.size(); ++n) lines.Next(text, pos);
     Require(blanked.compare(pos, std::string::npos, text.substr(pos)) == 0);

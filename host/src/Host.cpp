@@ -272,14 +272,16 @@ bool Host::ConfigurePlugin(std::int32_t handle) {
     bool confirmed = false;
     {
         PluginCall call(*this);
+        StreamScope streams(*this, "the configuration of " + ShownName(plugin->FileName()));
         confirmed = plugin->Configure(changed);
+        streams.HandOver();
     }
     LogInfo("conf " + plugin->FileName() + ": " + (confirmed ? "confirmed" : "not confirmed") +
             (changed ? ", settings changed" : ""));
     // Changed settings take effect as at a start: the plug-in reads them again.
     if (confirmed && changed) {
         PluginCall call(*this);
-        LogInfo("loadcfg " + plugin->FileName() + ": " + (plugin->LoadConfig() ? "true" : "false"));
+        LogInfo("loadcfg " + plugin->FileName() + ": " + (plugin->LoadConfig(true) ? "true" : "false"));
     }
     return confirmed;
 }
@@ -326,10 +328,19 @@ int Host::Run() {
     StartPlugins();
     int exitCode = 0;
     try {
-        for (const auto& file : options_.openFiles) OpenDocument(file);
-        for (const auto& command : options_.commands)
-            RunMenuItem(command.front(), std::vector<std::string>(command.begin() + 1, command.end()));
-        for (const auto& script : options_.scripts) RunScript(script, {});
+        // In the order given: a script may select what a command then exports.
+        for (const Step& step : options_.steps) {
+            switch (step.kind) {
+                case Step::Open: OpenDocument(step.words.front()); break;
+                case Step::Run: RunScript(step.words.front(), {}); break;
+                case Step::Command: {
+                    StreamScope streams(*this, "the command \"" + ShownName(step.words.front()) + "\"");
+                    RunMenuItem(step.words.front(), std::vector<std::string>(step.words.begin() + 1, step.words.end()));
+                    streams.Commit();
+                    break;
+                }
+            }
+        }
         if (options_.showMenus)
             std::cout << menus_.Print([this](const MenuItem& item) { return MenuItemEnabled(item); }) << std::flush;
         if (options_.printClipboard) std::cout << DescribeClipboard() << std::flush;
@@ -356,11 +367,25 @@ int Host::Run() {
                                                 " error boxes told of things that were not done");
         exitCode = 1;
     }
+    // An error that a plug-in reported at its start or end is a failure of the run too.
+    for (const auto& plugin : plugins_)
+        if (plugin->ReportedErrors() > 0) exitCode = 1;
     // Changes still unsaved are lost when zqhost ends: that is a failed save
     // like any other, and the caller must hear of it. (The last plug-in call
     // tried and reported it; what no call tried is tried now.)
     if (settings_->Pending() && (settingsFailure_ || !SaveSettings())) exitCode = 1;
-    streams_.CloseAll();
+    // What plug-ins left open outside any step (at their start, or told of a
+    // file opened from the command line) is closed as a close would close it;
+    // one that cannot be saved fails the run.
+    for (std::int32_t handle : streams_.OwnedBy(0)) {
+        const Stream* stream = streams_.Find(handle);
+        const std::string name = stream ? stream->name : std::string();
+        std::string error;
+        if (!streams_.Close(handle, &error) && !error.empty()) {
+            LogError("The stream \"" + ShownName(name) + "\" left open by a plug-in could not be saved: " + error);
+            exitCode = 1;
+        }
+    }
     if (long lost = HeapBlocksOutstanding(); lost > 0)
         LogWarning(std::to_string(lost) + " blocks of the shared heap were never released");
     return exitCode;
@@ -369,6 +394,14 @@ int Host::Run() {
 // ---- documents --------------------------------------------------------------------
 
 Document& Host::OpenDocument(const std::string& path) {
+    bool opened = false;
+    Document& document = LoadDocument(path, opened);
+    if (opened) SendEvent(evFileUsed, document.FilePath(), 0);
+    return document;
+}
+
+Document& Host::LoadDocument(const std::string& path, bool& opened) {
+    opened = false;
     std::string absolute = AbsolutePath(path);
     if (Document* open = FindDocument(absolute)) {
         MakeCurrent(*open);
@@ -379,7 +412,7 @@ Document& Host::OpenDocument(const std::string& path) {
     IndexDocument(document);
     MakeCurrent(document);
     LogInfo("opened " + ShownName(document.Name()) + " (" + std::to_string(document.Size()) + " bytes)");
-    SendEvent(evFileUsed, document.FilePath(), 0);
+    opened = true;
     return document;
 }
 
@@ -389,6 +422,12 @@ Document& Host::NewDocument(std::string name) {
     for (const char* reserved : {"current", "clipboard", "new"})
         if (wcl::SameText(name, reserved))
             throw wcl::Exception("A document cannot be named \"" + name + "\": the name is reserved");
+    // A name that begins with "::" is read as a stream's name wherever a
+    // name may be either ("::new" makes a new document, "::a" is the
+    // document a): a document so named would be taken for another.
+    if (name.rfind("::", 0) == 0)
+        throw wcl::Exception("A document cannot be named \"" + ShownName(name) +
+                             "\": a name that begins with \"::\" is the name of a stream");
     // A plug-in takes the name as a C string: cut at the NUL it would name another document.
     if (name.find('\0') != std::string::npos)
         throw wcl::Exception("A document cannot be named \"" + ShownName(name) + "\": the name holds a NUL byte");
@@ -539,7 +578,51 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         }
     }
     stream->name = std::string(name);
+    stream->owner = streamScopes_.empty() ? 0 : streamScopes_.back();
     return streams_.Add(std::move(stream));
+}
+
+Host::StreamScope::StreamScope(Host& host, std::string what)
+    : host_(host), what_(std::move(what)), id_(host.nextStreamScope_++) {
+    host_.streamScopes_.push_back(id_);
+}
+
+Host::StreamScope::~StreamScope() {
+    if (ended_) return;
+    // The step failed: what it wrote is not the content the user asked for.
+    for (std::int32_t handle : host_.streams_.OwnedBy(id_)) {
+        const Stream* stream = host_.streams_.Find(handle);
+        if (stream && stream->HoldsNewContent())
+            LogWarning("the stream \"" + ShownName(stream->name) + "\" was discarded, since " + what_ +
+                       " failed: the " + stream->Kind() + " was left as it was");
+        host_.streams_.Discard(handle);
+    }
+    End();
+}
+
+void Host::StreamScope::End() {
+    ended_ = true;
+    // Steps end in the reverse order of their start.
+    if (!host_.streamScopes_.empty() && host_.streamScopes_.back() == id_) host_.streamScopes_.pop_back();
+}
+
+void Host::StreamScope::HandOver() {
+    End();
+    host_.streams_.HandOver(id_, host_.streamScopes_.empty() ? 0 : host_.streamScopes_.back());
+}
+
+void Host::StreamScope::Commit() {
+    End();
+    std::string failures;
+    for (std::int32_t handle : host_.streams_.OwnedBy(id_)) {
+        const Stream* stream = host_.streams_.Find(handle);
+        const std::string name = stream ? stream->name : std::string();
+        std::string error;
+        if (!host_.streams_.Close(handle, &error) && !error.empty())
+            failures += (failures.empty() ? "" : "; ") + ("The stream \"" + ShownName(name) + "\" left open by " +
+                                                         what_ + " could not be saved: " + error);
+    }
+    if (!failures.empty()) throw wcl::Exception(failures);
 }
 
 bool Host::CloseStream(std::int32_t handle, std::string* why) {
@@ -669,8 +752,9 @@ bool Host::MenuItemEnabled(const MenuItem& item) {
     TEditorState state = EditorState();
     bool enabled = true;
     PluginCall call(*this);
+    // A failed update stops the command or script that asked, as any error of a plug-in does.
     if (PluginLibrary* plugin = FindPlugin(item.plugin))
-        plugin->Guarded("menu update", [&] { enabled = onUpdate(&state, id) != 0; });
+        plugin->Checked("menu update", [&] { enabled = onUpdate(&state, id) != 0; });
     return enabled;
 }
 
@@ -710,15 +794,17 @@ bool Host::RunMenuItem(std::string_view name, std::vector<std::string> parameter
             (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) + " parameters"));
     if (hostItem) {
         if (hostAction) return hostAction();
-        LogWarning("the host's item " + ShownName(itemName) + " does nothing here");
-        return false;
+        // Asked for and not done is a failure, not a quiet "false": --menus marks these items.
+        throw wcl::Exception("The menu item \"" + ShownName(itemName) + "\" is the host's own and does nothing here");
     }
     if (!onClick) return false;
     PluginCall call(*this);
     ParameterScope scope(*this, std::move(parameters));
+    StreamScope streams(*this, "the menu item \"" + ShownName(itemName) + "\"");
     TEditorState state = EditorState();
     bool done = onClick(&state, id) != 0;
     LogInfo(ShownName(itemName) + ": " + (done ? "done" : "not done"));
+    if (done) streams.HandOver();
     return done;
 }
 
@@ -778,7 +864,9 @@ void Host::RunScript(const std::string& path, std::vector<std::string> parameter
     LogInfo("script " + ShownName(path) +
             (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) + " parameters"));
     ParameterScope scope(*this, parameters);
+    StreamScope streams(*this, "the script \"" + ShownName(path) + "\"");
     scripts_->RunFile(path, std::move(parameters));
+    streams.Commit();
 }
 
 std::uint8_t Host::CallScriptPlugins(std::vector<std::string> parameters, std::vector<std::string>* refusals) {
@@ -800,6 +888,10 @@ std::uint8_t Host::CallScriptPlugins(std::vector<std::string> parameters, std::v
     std::uint8_t answer = srNotHandled;
     {
         Restore restore{*this, outer, outerUnsaved};
+        // A call that was cancelled or that nobody handled did not finish what it wrote.
+        const std::vector<std::string>& words = parameters_.back();
+        StreamScope streams(*this,
+                            "the call of " + (words.empty() ? std::string("a script plug-in") : ShownName(words.front())));
         for (const auto& plugin : plugins_) {
             if (!plugin->IsScriptPlugin() || !plugin->Initialised()) continue;
             try {
@@ -817,6 +909,7 @@ std::uint8_t Host::CallScriptPlugins(std::vector<std::string> parameters, std::v
             }
             if (answer != srNotHandled) break;
         }
+        if (answer == srDone) streams.HandOver();
         if (refusals) *refusals = std::move(refusals_);
     }
     return answer;
@@ -847,12 +940,21 @@ bool Host::Progress(std::int32_t percent) {
 }
 
 void Host::SendEvent(std::uint8_t code, const std::string& data, std::int32_t param) {
+    // Every subscriber hears of the event; the first error is raised once all have.
+    std::exception_ptr error;
     for (const auto& plugin : plugins_)
         if (plugin->Initialised() && code < 8 && (plugin->EventMask() & (1u << code))) {
             LogInfo("event " + std::to_string(code) + " to " + plugin->FileName());
             PluginCall call(*this);
-            plugin->Event(code, data, param);
+            try {
+                StreamScope streams(*this, "event " + std::to_string(code) + " of " + ShownName(plugin->FileName()));
+                plugin->Event(code, data, param);
+                streams.HandOver();
+            } catch (...) {
+                if (!error) error = std::current_exception();
+            }
         }
+    if (error) std::rethrow_exception(error);
 }
 
 std::int32_t Host::RunProgram(std::string_view file, std::string_view parameters, std::string_view directory,

@@ -70,7 +70,8 @@ public:
 
     // ---- documents
     Document& OpenDocument(const std::string& path);
-    // Raises for a reserved stream name ("current", "clipboard", "new" in any letter case).
+    // Raises for a reserved stream name ("current", "clipboard", "new" in any
+    // letter case) and for a name that begins with "::", which no stream name reaches.
     Document& NewDocument(std::string name);
     void CloseDocument(Document& document);
     Document* CurrentDocument() const;
@@ -93,6 +94,34 @@ public:
     std::int64_t SeekStream(std::int32_t handle, std::int64_t offset, std::int32_t origin);
     std::int32_t ReadStream(std::int32_t handle, void* buffer, std::int32_t count);
     std::int32_t WriteStream(std::int32_t handle, const void* buffer, std::int32_t count);
+
+    // Every stream belongs to the step that opened it: a script run, a call
+    // into a plug-in, a command of the command line. A step that fails (an
+    // error, a plug-in call that does not answer "done") discards the streams
+    // it left open, with a warning that names each: a file, document or
+    // clipboard keeps what it held. A plug-in call that went well hands them
+    // to the step around it; a script or command that went well closes them
+    // (Commit), and a close that fails there fails the step.
+    class StreamScope {
+    public:
+        // what names the step in a warning ("the script \"a.kxs\"").
+        StreamScope(Host& host, std::string what);
+        ~StreamScope();
+        StreamScope(const StreamScope&) = delete;
+        StreamScope& operator=(const StreamScope&) = delete;
+        // Closes the streams left open; raises naming those that could not be saved.
+        void Commit();
+        // Gives the streams left open to the step around this one.
+        void HandOver();
+
+    private:
+        void End();
+
+        Host& host_;
+        std::string what_;
+        std::int64_t id_;
+        bool ended_ = false;
+    };
 
     // ---- clipboard (by format id; the names of registered formats map to ids)
     std::uint32_t RegisterClipboardFormat(std::string_view name);
@@ -190,6 +219,9 @@ private:
     void CollectScriptFunctions(PluginLibrary& plugin);
     void SnapshotForm(wcl::TCustomForm& form, int number);
     bool OpenDocumentsCommand(std::string_view text);
+    // Opens a document without telling the plug-ins (OpenDocument does);
+    // opened tells whether it was not open before.
+    Document& LoadDocument(const std::string& path, bool& opened);
     void IndexDocument(Document& document);
     void UnindexDocument(Document& document);
     // Keeps what was refused to the running script plug-in call.
@@ -206,6 +238,9 @@ private:
     Document* current_ = nullptr;
     int untitled_ = 0;
     StreamTable streams_;
+    // The steps that are running, innermost last (StreamScope).
+    std::vector<std::int64_t> streamScopes_;
+    std::int64_t nextStreamScope_ = 1;
     std::unique_ptr<Settings> settings_;
     MenuTree menus_;
     CommonImages images_;

@@ -154,12 +154,17 @@ bool Host::OpenDocumentsCommand(std::string_view text) {
         if (end < text.size() && !name.empty() && name.back() == '\r') name.pop_back();
         pos = end + 1;
         if (name.empty()) continue;
+        // A file that cannot be opened is said and skipped; an error of a
+        // plug-in told of the file stops the command.
+        bool opened = false;
+        Document* document = nullptr;
         try {
-            OpenDocument(name);
+            document = &LoadDocument(name, opened);
         } catch (const std::exception& e) {
             LogWarning(e.what());
             all = false;
         }
+        if (document && opened) SendEvent(evFileUsed, document->FilePath(), 0);
     }
     return all;
 }

@@ -67,6 +67,9 @@ void PrintItem(const MenuItem& item, int depth, const std::map<std::string, bool
         if (!item.name.empty()) out += "  [" + MenuTextOnOneLine(item.name) + "]";
     }
     if (!item.IsHostItem()) out += "  id " + std::to_string(item.id) + " of plug-in " + std::to_string(item.plugin);
+    // The host's own items stand here as anchors: running one is an error.
+    if (item.IsHostItem() && !item.IsSeparator() && item.children.empty() && !item.hostAction)
+        out += "  (does nothing here)";
     if (!item.bitmap.empty()) {
         // The picture comes from the plug-in's own module, as the host would show it.
         std::string size = "missing";

@@ -66,7 +66,8 @@ public:
     void RemovePlugin(std::int32_t plugin);
 
     // One line an item, indented by depth: caption, name, Id and enabled
-    // state. enabled may change the tree (it runs plug-in updates).
+    // state; a host's item that does nothing here says so. enabled may change
+    // the tree (it runs plug-in updates).
     std::string Print(const std::function<bool(const MenuItem&)>& enabled);
 
 private:

@@ -21,9 +21,14 @@ std::string Usage() {
            "  --command NAME [PARAM ...] --\n"
            "                       run the menu item NAME with parameters; an item\n"
            "                       without a name is PLUGIN#ID (mainaddon#50000)\n"
+           "                       --open, --run and --command are done one after the\n"
+           "                       other in the order given; the first that fails ends\n"
+           "                       the run with status 1\n"
            "  --cancel-at N        the N-th progress report answers cancel\n"
            "  --list-plugins       print each plug-in's file, description and version\n"
-           "  --menus              print the menu tree with enabled states\n"
+           "  --menus              print the menu tree with enabled states; the host's own\n"
+           "                       items that do nothing here are marked so, and running\n"
+           "                       one is an error\n"
            "  --print-clipboard    print the formats on the clipboard at the end\n"
            "  --save-clipboard FILE\n"
            "                       write what is on the clipboard at the end to FILE\n"
@@ -31,7 +36,9 @@ std::string Usage() {
            "                       answers) on standard error\n"
            "  -h, --help           print this list\n"
            "Standard output holds what scripts print and what --list-plugins, --menus and\n"
-           "--print-clipboard print; warnings and errors go to standard error.\n";
+           "--print-clipboard print; warnings and errors go to standard error. An error of\n"
+           "the host or of a plug-in (in a script, a command or a plug-in's own call) ends\n"
+           "the run with status 1.\n";
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
@@ -61,16 +68,16 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (!value(options.snapshotFile)) return std::nullopt;
         } else if (arg == "--open") {
             if (!value(text)) return std::nullopt;
-            options.openFiles.push_back(text);
+            options.steps.push_back({Step::Open, {text}});
         } else if (arg == "--run") {
             if (!value(text)) return std::nullopt;
-            options.scripts.push_back(text);
+            options.steps.push_back({Step::Run, {text}});
         } else if (arg == "--command") {
             if (!value(text)) return std::nullopt;
             std::vector<std::string> command{text};
             while (i + 1 < argc && std::string_view(argv[i + 1]) != "--") command.emplace_back(argv[++i]);
             if (i + 1 < argc) ++i;  // the closing "--"
-            options.commands.push_back(std::move(command));
+            options.steps.push_back({Step::Command, std::move(command)});
         } else if (arg == "--cancel-at") {
             if (!value(text)) return std::nullopt;
             auto n = wcl::TryStrToInt64(text);

@@ -6,6 +6,13 @@
 
 namespace zqhost {
 
+// What the command line asks to be done, in its order: a document opened, a
+// script run, a menu item run.
+struct Step {
+    enum Kind { Open, Run, Command } kind = Open;
+    std::vector<std::string> words;  // the file; the script; the item's name and its parameters
+};
+
 struct Options {
     std::string pluginDir;      // --plugins DIR
     std::string languageExt;    // --language EXT
@@ -13,9 +20,9 @@ struct Options {
     std::string answersFile;    // --answers FILE
     std::string snapshotDir;    // --snapshots DIR
     std::string snapshotFile;   // --snapshot FILE.png: the current view at the end
-    std::vector<std::string> openFiles;  // --open FILE (repeatable)
-    std::vector<std::string> scripts;    // --run SCRIPT (repeatable)
-    std::vector<std::vector<std::string>> commands;  // --command NAME [PARAM...] --
+    // --open FILE, --run SCRIPT, --command NAME [PARAM...] --, each repeatable,
+    // in the order given.
+    std::vector<Step> steps;
     long cancelAt = 0;          // --cancel-at N: the n-th progress report cancels
     bool listPlugins = false;   // --list-plugins
     bool showMenus = false;     // --menus

@@ -71,7 +71,23 @@ bool PluginLibrary::Guarded(const char* what, const std::function<void()>& actio
     } catch (...) {
         LogError(ShownName(FileName()) + ": " + what + ": unknown exception");
     }
+    ++reportedErrors_;
     return false;
+}
+
+void PluginLibrary::Checked(const char* what, const std::function<void()>& action) {
+    std::string error;
+    try {
+        action();
+        return;
+    } catch (const wcl::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "unknown exception";
+    }
+    throw wcl::Exception(ShownName(FileName()) + ": " + what + ": " + error);
 }
 
 std::string PluginLibrary::Info() {
@@ -102,9 +118,12 @@ bool PluginLibrary::Init(TWindowHandle hostWindow, const std::string& languageEx
     return initialised_;
 }
 
-bool PluginLibrary::LoadConfig() {
+bool PluginLibrary::LoadConfig(bool raise) {
     ZqBool answer = 0;
-    Guarded("loadcfg", [&] { answer = loadcfg_(); });
+    if (raise)
+        Checked("loadcfg", [&] { answer = loadcfg_(); });
+    else
+        Guarded("loadcfg", [&] { answer = loadcfg_(); });
     return answer != 0;
 }
 
@@ -122,7 +141,7 @@ bool PluginLibrary::Done() {
 }
 
 void PluginLibrary::Event(std::int32_t code, const std::string& data, std::int32_t param) {
-    Guarded("event", [&] { event_(code, data.c_str(), param); });
+    Checked("event", [&] { event_(code, data.c_str(), param); });
 }
 
 bool PluginLibrary::HasConfiguration() {
@@ -134,7 +153,7 @@ bool PluginLibrary::HasConfiguration() {
 bool PluginLibrary::Configure(bool& changed) {
     ZqBool changedCell = 0;
     ZqBool confirmed = 0;
-    Guarded("conf", [&] { confirmed = conf_(0, &changedCell); });
+    Checked("conf", [&] { confirmed = conf_(0, &changedCell); });
     changed = changedCell != 0;
     return confirmed != 0;
 }

@@ -10,9 +10,12 @@
 
 namespace zqhost {
 
-// One loaded plug-in library and its exports. Every call into the plug-in
-// goes through Guarded, so that an exception of the plug-in is reported and
-// turned into a failure instead of ending the host.
+// One loaded plug-in library and its exports. The calls of the host's own
+// life cycle (info, version, init, loadcfg, savecfg, done) go through
+// Guarded, so that an exception of the plug-in is reported and turned into a
+// failure instead of ending the host; the calls made for a command or a
+// script (conf, event, a menu update) go through Checked, whose error stops
+// that command or script.
 class PluginLibrary {
 public:
     // Null, with the reason in error, when the file is no plug-in.
@@ -35,7 +38,9 @@ public:
     std::string Info();
     std::int32_t Version();
     bool Init(TWindowHandle hostWindow, const std::string& languageExt, const THostServices& services);
-    bool LoadConfig();
+    // raise: an error is the caller's (a reload that a command asked for),
+    // not only reported.
+    bool LoadConfig(bool raise = false);
     bool SaveConfig();
     bool Done();
     // Exceptions pass: a script call reports them to the script that made it.
@@ -49,6 +54,12 @@ public:
 
     // Runs action, reporting an exception of the plug-in as a failure of what.
     bool Guarded(const char* what, const std::function<void()>& action);
+    // Runs action; an exception of the plug-in leaves as a wcl::Exception
+    // whose message names the plug-in and what ("mainaddon.zqp: conf: ..."),
+    // the silent abort as it is.
+    void Checked(const char* what, const std::function<void()>& action);
+    // How many errors Guarded reported: a run in which a plug-in failed is no success.
+    int ReportedErrors() const { return reportedErrors_; }
 
 private:
     PluginLibrary() = default;
@@ -58,6 +69,7 @@ private:
     std::int32_t handle_ = 0;
     std::uint8_t eventMask_ = 0;
     bool initialised_ = false;
+    int reportedErrors_ = 0;
 
     TPluginInfo info_ = nullptr;
     TPluginScript script_ = nullptr;

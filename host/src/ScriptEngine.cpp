@@ -484,7 +484,9 @@ int ScriptFunctionCall(lua_State* L, Host& host) {
     std::int32_t status = 0;
     {
         Host::PluginCall call(host);
+        Host::StreamScope streams(host, "the call of " + name);
         status = function->proc(nullptr, context, args.get(), &result);
+        if (status == sfOk) streams.HandOver();
     }
     // The result and its text are the host's to free, whatever the status.
     std::string text;

@@ -129,6 +129,9 @@ public:
         }
         return true;
     }
+    void Discard() override { replacement_.reset(); }
+    bool HoldsNewContent() const override { return replacement_ != nullptr && !discard_; }
+    const char* Kind() const override { return "document"; }
     Document* ViewDocument() const override { return &document_; }
 
 private:
@@ -232,6 +235,13 @@ public:
         }
     }
 
+    void Discard() override {
+        if (replacement_) replacement_->Discard();
+        replacement_.reset();
+    }
+    bool HoldsNewContent() const override { return replacement_ != nullptr && !discard_; }
+    const char* Kind() const override { return "file"; }
+
 private:
     int Descriptor() const { return replacement_ ? replacement_->Descriptor() : fd_.get(); }
 
@@ -285,6 +295,9 @@ public:
         if (written_ && !discard_ && onClose_) onClose_(format_, std::move(bytes_));
         return true;
     }
+    void Discard() override { written_ = false; }
+    bool HoldsNewContent() const override { return written_ && !discard_; }
+    const char* Kind() const override { return "clipboard"; }
 
 private:
     std::string bytes_;
@@ -351,6 +364,27 @@ bool StreamTable::Close(std::int32_t handle, std::string* error, int* reason) {
     if (error) *error = stream->CloseError();
     if (reason) *reason = stream->CloseReason();
     return false;
+}
+
+void StreamTable::Discard(std::int32_t handle) {
+    auto it = streams_.find(handle);
+    if (it == streams_.end()) return;
+    last_ = nullptr;
+    auto stream = std::move(it->second);
+    streams_.erase(it);
+    stream->Discard();
+}
+
+std::vector<std::int32_t> StreamTable::OwnedBy(std::int64_t owner) const {
+    std::vector<std::int32_t> handles;
+    for (const auto& [handle, stream] : streams_)
+        if (stream->owner == owner) handles.push_back(handle);
+    return handles;
+}
+
+void StreamTable::HandOver(std::int64_t from, std::int64_t to) {
+    for (auto& entry : streams_)
+        if (entry.second->owner == from) entry.second->owner = to;
 }
 
 void StreamTable::DropDocument(const Document& document) {

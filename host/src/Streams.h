@@ -32,6 +32,14 @@ public:
     // "Discard" (its writing failed) hands nothing over: the file and the
     // clipboard keep what they held.
     virtual bool Close() { return true; }
+    // Closes the stream without handing anything over: the file, document or
+    // clipboard keeps what it held. For a stream whose owner failed.
+    virtual void Discard() {}
+    // Whether a close would hand new content over (a "c" stream; a clipboard
+    // stream once written to); what a discard then drops.
+    virtual bool HoldsNewContent() const { return false; }
+    // "file", "document" or "clipboard", as a message names what the stream is on.
+    virtual const char* Kind() const = 0;
     const std::string& CloseError() const { return error_; }
     int CloseReason() const { return reason_; }
     // Why the last write took fewer bytes than it was given, when the stream
@@ -43,6 +51,9 @@ public:
     std::int64_t position = 0;
     std::int64_t rangeStart = 0;  // where the last seek put it: the start of the range being read
     std::string name;  // as the plug-in opened it
+    // The step that opened it (a script run, a plug-in call, a command), which
+    // commits or discards it when it ends; 0 for none.
+    std::int64_t owner = 0;
 
 protected:
     std::string error_;
@@ -73,6 +84,12 @@ public:
     // False when there is no such stream (reason EBADF), or closing it failed
     // (error says why, reason is its CloseReason).
     bool Close(std::int32_t handle, std::string* error = nullptr, int* reason = nullptr);
+    // Closes the stream without handing anything over; nothing when there is none.
+    void Discard(std::int32_t handle);
+    // The handles of the streams that owner opened and still holds open, in order.
+    std::vector<std::int32_t> OwnedBy(std::int64_t owner) const;
+    // Gives the open streams of one owner to another.
+    void HandOver(std::int64_t from, std::int64_t to);
     void CloseAll();
     // Forgets the streams on a document that is closing: their handles then
     // fail in every service as the handle 0 does.

@@ -122,7 +122,7 @@ TEST(Dialogs, ItemsWithoutACaptionAreItemsAndEveryCaptionIsListedOnOneLine) {
     EXPECT_NE(run.err.find("run mainaddon#50000\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("mainaddon#50000: done\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("mainaddon#50001: done\n"), std::string::npos) << run.err;
-    const std::size_t tools = run.out.find("\n  E&xecute script...  [ToolsExecuteScript]\n");
+    const std::size_t tools = run.out.find("\n  E&xecute script...  [ToolsExecuteScript]  (does nothing here)\n");
     ASSERT_NE(tools, std::string::npos) << run.out;
     // The separator that mainaddon adds before its tools stays a separator.
     const std::size_t separator = run.out.find("\n  -----  id 3 of plug-in ", tools);

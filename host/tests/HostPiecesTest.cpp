@@ -59,10 +59,11 @@ TEST(HostPieces, ScriptHeaderIsReadAndBlankedKeepingLineNumbers) {
     EXPECT_EQ(ParseScriptHeader(";\nnext").Line(1), "") << "one character alone gives an empty value";
 }
 
-// Every reader of a script header ends its lines alike, at CR LF, LF or CR:
-// the table that the main plug-in's reader runs too. Blanked, the header is
-// gone and every line break stays where it stood.
-TEST(HostPieces, ScriptHeaderLinesEndAtCrLfLfOrCrAsInEveryReader) {
+// Every reader of a script header ends its lines alike, as Lua does (CR LF,
+// LF CR, LF, CR), and skips a byte order mark: the table that the main
+// plug-in's reader runs too. Blanked, the header is gone and every line break
+// stays where it stood.
+TEST(HostPieces, ScriptHeaderLinesEndAsLuaEndsThemInEveryReader) {
     const fs::path file = TempFile("header.kxs");
     for (const auto& c : scriptheader::testing::HeaderCases()) {
         EXPECT_EQ(ParseScriptHeader(c.text).lines, c.lines) << c.name;
@@ -427,7 +428,7 @@ TEST(HostPieces, MenuListingTellsASeparatorFromACaptionOfDashes) {
     add(2, "-----", click);
     add(1, "Plain - dash", click);
     const std::string out = menus.Print([](const MenuItem&) { return true; });
-    EXPECT_NE(out.find("  &About...  [HelpAbout]\n"
+    EXPECT_NE(out.find("  &About...  [HelpAbout]  (does nothing here)\n"
                        "  Plain - dash  id 1 of plug-in 7\n"
                        "  \"-----\"  id 2 of plug-in 7\n"
                        "  \"--verbose\"  id 3 of plug-in 7\n"

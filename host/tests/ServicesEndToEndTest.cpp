@@ -167,7 +167,8 @@ TEST_F(Services, MenuItemsRunByNameWithParametersAndTheirUpdateRule) {
     EXPECT_NE(run.out.find("false\tThe menu item \"ProbeItem\" is disabled\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("true\nid 7 flags 7 params one two words\n"), std::string::npos) << run.out;
     // The tree, after the script: the probe's separator and item follow their anchor.
-    EXPECT_NE(run.out.find("  E&xecute script...  [ToolsExecuteScript]\n  &Probe  [ProbeItem]  id 7 of plug-in 1\n"
+    EXPECT_NE(run.out.find("  E&xecute script...  [ToolsExecuteScript]  (does nothing here)\n"
+                           "  &Probe  [ProbeItem]  id 7 of plug-in 1\n"
                            "  -----  id 6 of plug-in 1\n"),
               std::string::npos)
         << run.out;
@@ -189,12 +190,22 @@ TEST_F(Services, ProgressCanBeCancelledAtTheNthReport) {
 }
 
 // The answers the plug-ins list scripts by (the Tools/Scripts captions, the
-// export dialog's filter and extension), whatever the script's line ends.
+// export dialog's filter and extension), whatever the script's line ends,
+// and with the byte order mark that some editors write.
 TEST_F(Services, ScriptQueriesAnswerFromTheHeader) {
-    for (const auto& [name, end] : {std::pair{"LF", "\n"}, std::pair{"CR LF", "\r\n"}, std::pair{"CR", "\r"}}) {
-        const std::string e = end;
-        auto script = dir.Write("scripts/export/html.kxs",
-                                "; Export as HTML" + e + "; HTML (*.html)|*.html" + e + "; html" + e + "print(1)" + e);
+    struct Case {
+        const char* name;
+        std::string start, end;
+    } cases[] = {
+        {"LF", "", "\n"},
+        {"CR LF", "", "\r\n"},
+        {"CR", "", "\r"},
+        {"LF CR", "", "\n\r"},
+        {"a byte order mark", "\xEF\xBB\xBF", "\r\n"},
+    };
+    for (const auto& [name, start, e] : cases) {
+        auto script = dir.Write("scripts/export/html.kxs", start + "; Export as HTML" + e + "; HTML (*.html)|*.html" + e +
+                                                               "; html" + e + "print(1)" + e);
         auto run = Run("local v = Var('') PROBE_QUERY(v, '" + script.string() + "') print(v.value)");
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(Printed(run), "Export as HTML|" + script.string() + "|HTML (*.html)|*.html|html|1\n") << name;

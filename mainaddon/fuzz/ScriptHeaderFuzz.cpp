@@ -1,11 +1,14 @@
 // Feeds any bytes as a script's text to the header reader and checks what it
 // promises: as many lines as asked for, each trimmed and free of line ends,
-// and the same whatever pieces the text comes in.
+// a byte order mark at the start skipped, and the same whatever pieces the
+// text comes in (a mark cut in two included).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include <wcl/LineBreaks.h>
 
 #include "../uScriptHeader.h"
 
@@ -22,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t count : {std::size_t{2}, std::size_t{3}}) {
         const auto lines = mainaddon::ParseScriptHeaderLines(text, count);
         Require(lines.size() == count);
+        // A byte order mark at the start is skipped: the lines are the text's without it.
+        if (const std::size_t bom = wcl::Utf8BomLength(text); bom > 0)
+            Require(mainaddon::ParseScriptHeaderLines(text.substr(bom), count) == lines);
         // Read in two pieces split anywhere, as a file is read, the lines are the same.
         const std::size_t split = size == 0 ? 0 : data[0] % (size + 1);
         mainaddon::TScriptHeaderScanner scanner(count);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,21 @@ TEST_F(Import, IntoTheCurrentDocumentAndFromTheClipboard) {
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     // Each import leaves the cursor behind what it brought in.
     EXPECT_EQ(ReadFile(saved), "[" + original + "Hi!\n]");
+}
+
+// The example and its answers, run as a user would from a folder of their
+// own: the sample is found beside the script, wherever the run starts.
+TEST_F(Import, TheExampleRunsFromAnyFolder) {
+    const std::filesystem::path examples = std::filesystem::path(ZQ_SOURCE_DIR) / "examples";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    auto run = RunZqHost(dir, {"--answers", (examples / "import.answers").string(), "--run",
+                               (examples / "import.kxs").string()});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "imported 31 bytes from " + (examples / "import-sample.hex").string() +
+                           "\nthe new document, 31 bytes: \"Zamt Quorl reads its own dumps\\\n\"\n")
+        << run.err;
 }
 
 TEST_F(Import, ADoubleQuoteInTheSourceNameIsRefused) {

@@ -616,7 +616,7 @@ TEST(ScriptHeader, OnlyLeadingCommentLinesAreHeaderLines) {
 // Every reader of a script header ends its lines alike, at CR LF, LF or CR:
 // the table that zqhost's reader runs too, here whole, byte by byte (a CR
 // and its LF in different pieces) and from a file.
-TEST(ScriptHeader, LinesEndAtCrLfLfOrCrAsInEveryReader) {
+TEST(ScriptHeader, LinesEndAsLuaEndsThemAndAByteOrderMarkIsSkippedInEveryReader) {
     const fs::path file =
         fs::temp_directory_path() / ("script-header-cases-" + std::to_string(::getpid()) + ".kxs");
     for (const auto& c : scriptheader::testing::HeaderCases()) {

@@ -68,7 +68,7 @@ TEST_F(StatsEndToEnd, FromAScriptTheReportIsWrittenAndTheDialogClosesItself) {
 TEST_F(StatsEndToEnd, MenuHasTheItemAfterPrintBehindASeparator) {
     auto run = RunZqHost(dir, {"--open", data, "--menus"});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("[FilePrint]\n  -----  id 102 of plug-in 5\n"
+    EXPECT_NE(run.out.find("[FilePrint]  (does nothing here)\n  -----  id 102 of plug-in 5\n"
                            "  Statistics...  [FileStatistics]  id 101 of plug-in 5  bitmap FILE_STATS 16x16\n"),
               std::string::npos)
         << run.out;

@@ -178,6 +178,9 @@ TEST_F(Controls, MemoLinesAreTheLinesOfItsText) {
     EXPECT_EQ(memo->Lines()->Count(), 2);
     memo->Lines()->SetText("a\nb\rc");
     EXPECT_EQ(memo->Text(), "a\r\nb\r\nc") << "the whole text takes the line breaks of the window";
+    memo->Lines()->SetText("a\n\rb\n\nc");
+    EXPECT_EQ(memo->Text(), "a\r\nb\r\n\r\nc") << "LF CR is one break, as in every reader of text";
+    EXPECT_EQ(memo->Lines()->Count(), 4);
     memo->SetText("x\r\n");
     EXPECT_EQ(memo->Lines()->Count(), 1);
     memo->SetText("");

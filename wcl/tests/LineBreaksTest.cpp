@@ -30,7 +30,7 @@ std::vector<std::string> Lines(std::string_view text, std::size_t size) {
 
 }  // namespace
 
-TEST(LineBreaks, LinesEndAtCrLfAtLfAndAtALoneCrWhereverThePiecesPart) {
+TEST(LineBreaks, LinesEndAtCrLfAtLfCrAtLfAndAtALoneCrWhereverThePiecesPart) {
     struct Case {
         const char* text;
         std::vector<std::string> lines;
@@ -42,7 +42,11 @@ TEST(LineBreaks, LinesEndAtCrLfAtLfAndAtALoneCrWhereverThePiecesPart) {
         {"a\rb\r", {"a", "b"}},
         {"a\rb", {"a", "b+"}},
         {"a\r\rb", {"a", "", "b+"}},
-        {"a\n\rb", {"a", "", "b+"}},  // LF CR is two breaks: no system writes it as one
+        {"a\n\rb", {"a", "b+"}},  // LF CR is one break, as Lua reads a script
+        {"a\n\r", {"a"}},
+        {"a\n\r\nb", {"a", "", "b+"}},
+        {"a\r\n\rb", {"a", "", "b+"}},
+        {"a\n\n\r\rb", {"a", "", "", "b+"}},
         {"a\r\n\nb", {"a", "", "b+"}},
         {"\r\n", {""}},
         {"\r", {""}},
@@ -55,10 +59,20 @@ TEST(LineBreaks, LinesEndAtCrLfAtLfAndAtALoneCrWhereverThePiecesPart) {
 }
 
 TEST(LineBreaks, TheLengthOfTheBreakAtAPosition) {
-    const std::string_view text = "a\r\nb\rc\n\r";
-    const std::size_t expected[] = {0, 2, 1, 0, 1, 0, 1, 1};
+    const std::string_view text = "a\r\nb\rc\n\r\n\n";
+    const std::size_t expected[] = {0, 2, 1, 0, 1, 0, 2, 2, 1, 1};
     for (std::size_t pos = 0; pos < text.size(); ++pos)
         EXPECT_EQ(LineBreakLength(text, pos), expected[pos]) << pos;
     EXPECT_EQ(LineBreakLength(text, text.size()), 0u);
     EXPECT_EQ(LineBreakLength(text, std::string_view::npos), 0u);
+}
+
+TEST(LineBreaks, AByteOrderMarkIsOnlyTheThreeBytesAtTheStart) {
+    struct Case {
+        std::string_view text;
+        std::size_t length;
+    } cases[] = {
+        {"\xEF\xBB\xBF", 3}, {"\xEF\xBB\xBF; A", 3}, {"\xEF\xBB", 0}, {"", 0}, {" \xEF\xBB\xBF", 0}, {"\xEF\xBB\xBE", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8BomLength(c.text), c.length) << c.text;
 }

@@ -18,6 +18,7 @@
 #include <hostapi/ScriptVariables.h>
 #include <hostapi/StreamHandle.h>
 #include <wcl/Dialogs.h>
+#include <wcl/Exception.h>
 #include <wcl/Forms.h>
 #include <wcl/ImageList.h>
 #include <wcl/StdCtrls.h>
@@ -238,6 +239,16 @@ std::string ShowForm() {
 std::string ClosedDocument();
 std::string Save(const std::string& path, const std::string& count);
 
+// A "c" stream on parameter 3 with "PART" written, left open; parameter 4
+// "fail" then raises, as a plug-in whose work broke off does, "cancel"
+// answers cancelled, anything else answers done.
+std::uint8_t LeaveOpen() {
+    const std::int32_t stream = OpenStream(Param(3), "c");
+    WriteStream(stream, "PART", 4);
+    if (Param(4) == "fail") throw wcl::Exception("the probe failed with a stream open");
+    return Param(4) == "cancel" ? srCancelled : srDone;
+}
+
 std::uint8_t ProbeScript() {
     if (GetParameterCount() < 2) return srNotHandled;
     std::string name = wcl::UpperCase(Param(1));
@@ -261,12 +272,22 @@ std::uint8_t ProbeScript() {
     else if (name == "PROBE_EVENTS") result = events;
     else if (name == "PROBE_CLOSED") result = ClosedDocument();
     else if (name == "PROBE_SAVE") result = Save(Param(3), Param(4));
+    else if (name == "PROBE_LEAVE") return LeaveOpen();
     else return srNotHandled;
     SetVariableText(variable, result);
     return srDone;
 }
 
-ZqBool ProbeUpdate(const TEditorState* state, std::int32_t) { return (state->Flags & esDocument) ? ZQ_TRUE : 0; }
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+ZqBool ProbeUpdate(const TEditorState* state, std::int32_t) {
+    // A plug-in whose update fails on some documents.
+    if ((state->Flags & esDocument) && EndsWith(CallHostFunction("CURRENTFILE", {}), "-update-fails.bin"))
+        throw wcl::Exception("the probe's update fails on this document");
+    return (state->Flags & esDocument) ? ZQ_TRUE : 0;
+}
 
 // A submenu that the plug-in rebuilds from its own items' callbacks, as a
 // file history does: the click of item 9 and the update of item 10 each
@@ -344,6 +365,12 @@ bool ProbeInit(std::uint8_t* mask) {
     return added;
 }
 
+// loadcfg fails when the probe's settings say so: a plug-in whose start went wrong.
+bool ProbeLoadConfig() {
+    if (ReadSettingString("FailLoadConfig", "0", "") == "1") throw wcl::Exception("the probe's settings are broken");
+    return true;
+}
+
 bool ProbeDone() {
     RemoveMenuItem(9, "ProbeRebuild", miLastChild);
     RemoveMenuItem(10, "ProbeRebuild", miLastChild);
@@ -355,6 +382,10 @@ bool ProbeDone() {
 
 void ProbeEvent(std::uint8_t code, const std::string& data, std::int32_t param) {
     events += std::to_string(code) + ":" + data + ":" + std::to_string(param) + ";";
+    // A plug-in that leaves a "c" stream open when it is told of a file used,
+    // and one that fails when told of some files.
+    if (code == 3 && EndsWith(data, "-leave.bin")) WriteStream(OpenStream("::" + data, "c"), "PART", 4);
+    if (code == 3 && EndsWith(data, "-event-fails.bin")) throw wcl::Exception("the probe fails on this file");
 }
 
 // ---- script functions, as the script dialog plug-in offers its own ------------
@@ -420,6 +451,7 @@ struct LibraryMain {
         OnScript = &ProbeScript;
         OnPluginInit = &ProbeInit;
         OnPluginDone = &ProbeDone;
+        OnLoadConfig = &ProbeLoadConfig;
         OnEvent = &ProbeEvent;
     }
 } libraryMain;

@@ -1,10 +1,13 @@
 #pragma once
 
 // Where lines end in text that people and programs on any system write: at
-// CR LF, at LF, or at a CR of its own. Lua ends its lines at each of these,
-// and so do the text controls. Every reader of such text ends its lines here, so that two
-// modules cannot read one file's lines differently (a script with CR line
-// ends once ran nothing in the host while the main plug-in listed it).
+// CR LF, at LF CR, at an LF or at a CR of its own, as Lua ends its lines (a
+// CR and an LF next to each other, in either order, are one break; two of
+// the same are two), and as the text controls do. Every reader of such text
+// ends its lines here, so that two modules cannot read one file's lines
+// differently (a script with CR line ends once ran nothing in the host while
+// the main plug-in listed it), and the line numbers of a script's messages
+// are the lines its header readers counted.
 
 #include <cstddef>
 #include <string_view>
@@ -13,13 +16,19 @@
 
 namespace wcl {
 
-// The length of the line break that begins at pos: 2 for CR LF, 1 for an LF
-// or a CR of its own, 0 where no line ends (or pos lies past the text).
+// The length of the line break that begins at pos: 2 for CR LF and LF CR, 1
+// for an LF or a CR of its own, 0 where no line ends (or pos lies past the text).
 WCL_API std::size_t LineBreakLength(std::string_view text, std::size_t pos);
 
+// The UTF-8 byte order mark that editors may write at the start of a text.
+// Lua's file loader skips it, and so does every reader of scripts.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// 3 when text begins with the mark, else 0.
+WCL_API std::size_t Utf8BomLength(std::string_view text);
+
 // Cuts a text given whole, or in pieces of any size as a file is read, into
-// lines. A CR that ends one piece and an LF that begins the next are one line
-// break, so the lines do not depend on where the pieces part.
+// lines. A CR or LF that ends one piece and the other of the two that begins
+// the next are one line break, so the lines do not depend on where the pieces part.
 class WCL_API TLineSplitter {
 public:
     struct TPart {
@@ -31,7 +40,9 @@ public:
     TPart Next(std::string_view piece, std::size_t& pos);
 
 private:
-    bool afterCr_ = false;  // the last piece ended with a CR: an LF that begins this one belongs to it
+    // The last piece ended with a CR (LF): an LF (CR) that begins this one
+    // belongs to its break. 0 when it did not end with a break.
+    char pending_ = 0;
 };
 
 }  // namespace wcl
