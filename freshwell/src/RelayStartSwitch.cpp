@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <wcl/TextEscapes.h>
+
 #include "Exception.h"
 #include "FreshwellSettings.h"
 #include "HandOffList.h"
@@ -136,9 +138,32 @@ int Cleanup(const TSwitch& stage, const std::string& listPath) {
   return StartNextStage(stage.Next, std::span(*lines).subspan(3, 4)) ? 0 : stage.Failure;
 }
 
+const TSwitch* FindSwitch(std::string_view name) {
+  for (const TSwitch& candidate : kSwitches) {
+    if (candidate.Name == name) return &candidate;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool AutoMode() { return autoMode; }
+
+std::string StartProblem(std::span<const std::string> args) {
+  if (args.empty()) return "no switch given";
+  const TSwitch* stage = FindSwitch(args[0]);
+  if (stage == nullptr) {
+    if (args[0].starts_with("-")) return "unknown option " + wcl::ShownName(args[0]);
+    return "unknown switch " + wcl::ShownName(args[0]);
+  }
+  if (args.size() == stage->Args) return {};
+  std::string problem = std::string(stage->Name) + " takes " + std::to_string(stage->Args - 1) + " argument" +
+                        (stage->Args == 2 ? "" : "s") + ", not " + std::to_string(args.size() - 1);
+  for (const std::string& arg : args.subspan(1)) {
+    if (arg.starts_with("--")) return problem + " (options come before the switch)";
+  }
+  return problem;
+}
 
 std::chrono::milliseconds RelayPause() {
   const char* text = std::getenv("FRESHWELL_PAUSE_MS");
@@ -158,10 +183,7 @@ std::optional<int> RelayStartSwitch(std::span<const std::string> args) {
   // stage that started this one has ended before this one goes on.
   std::this_thread::sleep_for(RelayPause());
   if (args.empty()) return kExitUnknownSwitch;
-  const TSwitch* stage = nullptr;
-  for (const TSwitch& candidate : kSwitches) {
-    if (candidate.Name == args[0]) stage = &candidate;
-  }
+  const TSwitch* stage = FindSwitch(args[0]);
   if (stage == nullptr) return kExitUnknownSwitch;
   if (args.size() != stage->Args) return stage->WrongCount;
   if (!PathArgumentsUsable(*stage, args)) {

@@ -24,6 +24,12 @@ inline constexpr int kExitUnknownSwitch = 100;
 // Set by the "/3U" stage before the window runs: the window searches at once.
 bool AutoMode();
 
+// What is wrong with a start that the relay cannot take: no switch, an
+// unknown one (also an option that the program does not have), or a switch
+// with the wrong count of arguments (options after it count as arguments).
+// Empty when the relay takes Args (without the program's name).
+std::string StartProblem(std::span<const std::string> args);
+
 // Runs the stage that Args[0] names (Args without the program's name). Answers
 // the process's exit code, or nothing for "/3u" and "/3U" with five arguments:
 // then the window runs.

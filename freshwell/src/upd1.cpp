@@ -45,6 +45,11 @@ class ERunCancelled {};
 
 constexpr std::string_view kStatusError = "Error";
 
+const std::string kNoSignature =
+    "The update information carries no signature: the line\r\n"
+    "\"============== MD5 RSA Signature ==============\"\r\n"
+    "between CR LF line ends, followed by the signature, is missing.";
+
 // The glyph of "Close"/"Cancel": its up look, then its disabled look.
 constexpr std::string_view kCloseGlyph = "CLOSEGLYPH";
 
@@ -389,10 +394,13 @@ void TForm1::SelfUpdate(uint32_t ownVersion, uint32_t latestVersion, const std::
   SaveTempFile(list, listPath, kDataMode);
 
   // The copy reads the same settings (its public key checks the setup) although
-  // it runs from elsewhere.
+  // it runs from elsewhere; without a file, beside it in the run's own folder
+  // there is none either, and it keeps the built-in ones as this program did.
+  const std::string settingsPath = TFreshwellSettings::DefaultPath();
+  const bool settingsFile = TFreshwellSettings::NamedByEnvironment() || FileExists(settingsPath);
   const bool environmentSet =
       setenv("kxfw_xt", ExtractFilePath(ownPath).c_str(), 1) == 0 &&
-      setenv("FRESHWELL_SETTINGS", TFreshwellSettings::DefaultPath().c_str(), 1) == 0;
+      (settingsFile ? setenv(kSettingsVariable, settingsPath.c_str(), 1) : unsetenv(kSettingsVariable)) == 0;
   const std::array<std::string, 2> arguments = {"/x", listPath};
   if (environmentSet && StartProcess(copy, arguments, "", false) == 0) {
     FHandedOver = true;
@@ -513,10 +521,9 @@ bool TForm1::Download(const std::string& url, std::string& bytes, int64_t size) 
 
 void TForm1::SplitUpdateInfo(std::string_view data, std::string& signedText, std::string& signature) {
   SetStatus("Processing data");
-  if (!SplitSignedText(data, signedText, signature)) {
-    SetLastErrorCode(kErrorInvalidData);
-    RaiseInternetError();
-  }
+  // No separator is no fault of the connection: the information came whole, but
+  // unsigned (or with bare LF line ends, which the signature does not allow).
+  if (!SplitSignedText(data, signedText, signature)) Fail(kNoSignature);
 }
 
 void TForm1::VerifyData(std::string_view data, const std::string& signatureBlock) {

@@ -2,6 +2,7 @@
 // argument vector of the stage it starts (read from the trace that every start
 // of freshwell writes with $FRESHWELL_TRACE_FILE set).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -307,7 +308,7 @@ TEST_F(RelayTest, AnAnswersFileThatCannotAnswerIsRefusedByOptionAndVariable) {
       starts += 1;
       if (c.reason.empty()) {
         EXPECT_EQ(exitCode, 8) << shown << ": " << output;
-        EXPECT_EQ(output.find("answers"), std::string::npos) << shown << ": " << output;
+        EXPECT_EQ(output.find(shown), std::string::npos) << shown << ": " << output;
         continue;
       }
       EXPECT_EQ(exitCode, 100) << shown;
@@ -317,6 +318,111 @@ TEST_F(RelayTest, AnAnswersFileThatCannotAnswerIsRefusedByOptionAndVariable) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), starts) << "no stage started another";
+}
+
+// A start as a person types it: standard output and error output apart.
+struct TSplitRun {
+  int exitCode;
+  std::string out, err;
+};
+
+TSplitRun RunSplit(const std::vector<std::string>& args, const testing::TScratchDir& scratch) {
+  const std::string out = scratch / "stdout";
+  const std::string err = scratch / "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv = testing::ArgumentVector(kFreshwell, args);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, kFreshwell.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const int exitCode = testing::WaitForExit(pid);
+  return {exitCode, testing::ReadFile(out), testing::ReadFile(err)};
+}
+
+// Wrong usage keeps the relay's exit code (the host reads it) and says what
+// was wrong, with the usage, on the error output; --help prints the usage on
+// standard output and succeeds.
+TEST_F(RelayTest, WrongUsageIsExplainedAndHelpIsShown) {
+  const std::string answers = scratch / "answers";
+  testing::WriteFile(answers, "Yes\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string problem;  // empty: --help
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, ""},
+      {{"--answers", answers, "--help"}, 0, ""},
+      {{"/u", "P", "V", "M", "--answers", answers}, 1, "/u takes 3 arguments, not 5 (options come before the switch)"},
+      {{"/u", "P", "V"}, 1, "/u takes 3 arguments, not 2"},
+      {{"/x"}, 8, "/x takes 1 argument, not 0"},
+      {{"--verbose", "/u", "P", "V", "M"}, 100, "unknown option --verbose"},
+      {{"-h"}, 100, "unknown option -h"},
+      {{"/X", "list"}, 100, "unknown switch /X"},
+      {{"/u\n", "P", "V", "M"}, 100, "unknown switch /u\\n"},
+      {{}, 100, "no switch given"},
+  };
+  for (const Case& c : cases) {
+    const TSplitRun run = RunSplit(c.args, scratch);
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << shown;
+    if (c.problem.empty()) {
+      EXPECT_EQ(run.out.rfind("Usage: freshwell [--answers FILE] [--snapshots DIR] /u PRODUCT VERSION MUTEX\n", 0), 0u)
+          << shown << ": " << run.out;
+      EXPECT_EQ(run.err, "") << shown;
+    } else {
+      EXPECT_EQ(run.out, "") << shown;
+      EXPECT_EQ(run.err.rfind("freshwell: " + c.problem + "\nUsage: freshwell [--answers FILE]", 0), 0u)
+          << shown << ": " << run.err;
+    }
+  }
+  // A start that the relay takes says nothing.
+  const TSplitRun taken = RunSplit({"/c", scratch / "no list"}, scratch);
+  EXPECT_EQ(taken.exitCode, 19);
+  EXPECT_EQ(taken.out + taken.err, "");
+}
+
+// The environment's settings file and the count of answers taken are refused
+// when they cannot be what they say, before any stage starts: a settings file
+// that is not there would send the run to the built-in update server, a count
+// that is no count would read the answers from their start again.
+TEST_F(RelayTest, UnusableSettingsFileOrAnswerCountFromTheEnvironmentIsRefused) {
+  const std::string missing = scratch / "freshwel.ini";
+  const std::string folder = scratch / "settings folder";
+  mkdir(folder.c_str(), 0700);
+  struct Case {
+    std::string variable, value, reason;  // reason empty: taken
+  };
+  const std::vector<Case> cases = {
+      {"FRESHWELL_SETTINGS", missing, "Cannot open file \"" + missing + "\". No such file or directory"},
+      {"FRESHWELL_SETTINGS", folder, "Cannot open file \"" + folder + "\". Not a regular file"},
+      {"FRESHWELL_SETTINGS", "/dev/null", "Cannot open file \"/dev/null\". Not a regular file"},
+      {"FRESHWELL_SETTINGS", scratch / "freshwell.ini", ""},
+      {"FRESHWELL_ANSWERS_USED", "-1", "not a count of answers (a whole number from 0)"},
+      {"FRESHWELL_ANSWERS_USED", "abc", "not a count of answers (a whole number from 0)"},
+      {"FRESHWELL_ANSWERS_USED", "2 ", "not a count of answers (a whole number from 0)"},
+      {"FRESHWELL_ANSWERS_USED", "99999999999999999999999", "not a count of answers (a whole number from 0)"},
+      {"FRESHWELL_ANSWERS_USED", "2", ""},
+  };
+  for (const Case& c : cases) {
+    testing::TScopedEnv variable{c.variable, c.value};
+    const std::size_t starts = testing::ReadRecords(scratch / "trace").size();
+    // Taken, the start goes on: "/c" without its list then ends with 19.
+    const TSplitRun run = RunSplit(c.reason.empty() ? std::vector<std::string>{"/c", scratch / "no list"}
+                                                    : std::vector<std::string>{"/u", "P", "V", "M"},
+                                   scratch);
+    if (c.reason.empty()) {
+      EXPECT_EQ(run.exitCode, 19) << c.variable << "=" << c.value << ": " << run.err;
+      EXPECT_EQ(run.err, "") << c.variable << "=" << c.value;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 100) << c.variable << "=" << c.value;
+    EXPECT_EQ(run.err, "freshwell: " + c.variable + "=" + c.value + ": " + c.reason + "\n");
+    EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), starts + 1) << "nothing started";
+  }
 }
 
 // A stage whose next start fails ends with its failure code. The stages run from a

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,7 +279,14 @@ TEST_F(UpdateRunTest, SignatureFaultsStopBeforeAnythingStarts) {
   tamperedText[tamperedText.find("1.6.3.0")] = '2';
 
   const std::string notVerified = "[Error] The data signature could not be verified.\n";
-  const std::string invalidData = "[Error] Internet Error:\nBad message\n";
+  const std::string noSignature =
+      "[Error] The update information carries no signature: the line\n"
+      "\"============== MD5 RSA Signature ==============\"\n"
+      "between CR LF line ends, followed by the signature, is missing.\n";
+  // Signed as it should be, but with bare LF line ends around the separator.
+  std::string lineFeedSeparator = testing::SignedInfo(good.Text());
+  lineFeedSeparator.replace(lineFeedSeparator.find(kSeparator), kSeparator.size(),
+                            "\n============== MD5 RSA Signature ==============\n");
   struct Case {
     std::string name;
     std::string info;
@@ -286,8 +294,9 @@ TEST_F(UpdateRunTest, SignatureFaultsStopBeforeAnythingStarts) {
   };
   const std::vector<Case> cases = {
       {"a tampered information byte", tamperedText, notVerified},
-      {"no separator", good.Text(), invalidData},
-      {"no signature after the separator", good.Text() + kSeparator, invalidData},
+      {"no separator", good.Text(), noSignature},
+      {"no signature after the separator", good.Text() + kSeparator, noSignature},
+      {"LF line ends around the separator", lineFeedSeparator, noSignature},
       {"a signature of other data", good.Text() + kSeparator + testing::SignatureHexOf("other"), notVerified},
       {"a tampered installer byte", testing::SignedInfo(tamperedFile.Text()), notVerified},
       {"an installer without a signature", testing::SignedInfo(unsignedFile.Text()), notVerified},
@@ -333,10 +342,12 @@ TEST_F(UpdateRunTest, NoNewerVersionAndTextsFromTheUpdateInformation) {
         << run->Output();
   }
   {
-    // An answer that is none of the buttons is shown with its control bytes escaped.
+    // An answer that is none of the buttons ends the run with an error that
+    // shows it with its control bytes escaped.
     auto run = StartWindow({"--answers", Answers("Y\x1b[2Jes\n")}, "1.6.x");
     EXPECT_EQ(run->Finish(), 0);
-    EXPECT_NE(run->Output().find("[Yes/No] No (\"Y\\x1B[2Jes\" from the answers file is none of the buttons)\n"),
+    EXPECT_NE(run->Output().find("Status: Error...\n[Error] answers file " + scratch / "answers" +
+                                 ", line 1: \"Y\\x1B[2Jes\" is none of the answers Yes/No\n[OK]\n"),
               std::string::npos)
         << run->Output();
   }
@@ -407,6 +418,55 @@ TEST_F(UpdateRunTest, CancelAtTheRunningQuestionEndsTheRun) {
   EXPECT_EQ(run->Output().find("Installing"), std::string::npos) << run->Output();
   EXPECT_TRUE(Installs().empty());
   ExpectTempEmpty();
+}
+
+// The answers file read as a user writes it: lines end at CR LF, LF CR, LF
+// or a CR alone; a line that answers none of the question's buttons, or one
+// longer than any answer, ends the run with an error naming the line, and what
+// the run saved (the installer, while the product runs) goes.
+TEST_F(UpdateRunTest, AnswersFileLinesAreReadAsWrittenAndAStrayLineEndsTheRun) {
+  server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
+  const std::string answers = scratch / "answers";
+  struct Case {
+    std::string name, lines;
+    bool productRuns;
+    std::string refusal;  // empty: installed
+  };
+  const std::vector<Case> cases = {
+      // The offer takes the first line; read whole, the file would be one line.
+      {"CR alone", "Yes\rOK\r", false, ""},
+      {"LF CR", "yes\n\rok\n\r", false, ""},
+      {"CR LF, last without", "Yes\r\nOK", false, ""},
+      {"no button of the offer", "Maybe\r\nYes\r\n", false, "line 1: \"Maybe\" is none of the answers Yes/No"},
+      {"blanks around", " Yes\n", false, "line 1: \" Yes\" is none of the answers Yes/No"},
+      {"an empty line", "\nYes\n", false, "line 1: \"\" is none of the answers Yes/No"},
+      {"no button of the running question", "Yes\nYes\n", true,
+       "line 2: \"Yes\" is none of the answers OK/Cancel"},
+      {"longer than any answer", std::string(5000, 'Y') + "\n", false,
+       "line 1: longer than 4096 bytes (\"" + std::string(40, 'Y') + "...\"), which no answer is"},
+  };
+  for (const Case& c : cases) {
+    std::optional<TMutexHolder> holder;
+    if (c.productRuns) holder.emplace(MutexLockPath(kMutex));
+    auto run = StartWindow({"--answers", Answers(c.lines)});
+    if (c.productRuns) {
+      ASSERT_TRUE(run->WaitForOutput("[Warning] A running instance")) << c.name << "\n" << run->Output();
+      // The answer to the running question is refused already: the product may end.
+      holder.reset();
+    }
+    EXPECT_EQ(run->Finish(), 0) << c.name;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(Installs().size(), 1u) << c.name << "\n" << run->Output();
+      EXPECT_EQ(run->Output().find("[Error]"), std::string::npos) << c.name << "\n" << run->Output();
+    } else {
+      EXPECT_NE(run->Output().find("Status: Error...\n[Error] answers file " + answers + ", " + c.refusal + "\n[OK]\n"),
+                std::string::npos)
+          << c.name << "\n" << run->Output();
+      EXPECT_TRUE(Installs().empty()) << c.name;
+    }
+    std::filesystem::remove(scratch / "installer.rec");
+    ExpectTempEmpty();
+  }
 }
 
 TEST_F(UpdateRunTest, FailingInstallerIsReportedAndCleanedUp) {
