@@ -23,6 +23,7 @@
 #include "FreshwellSettings.h"
 #include "ProgramFile.h"
 #include "RelayStartSwitch.h"
+#include "StageSignals.h"
 #include "TempFolder.h"
 #include "TerminalScreen.h"
 #include "upd1.h"
@@ -171,6 +172,8 @@ int RunUpdateWindow(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // From the first moment: a stage stopped early must still clean up after the run.
+  const TStageSignals stopSignals;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   TraceStart(args);
   ResolveTempFolder();

@@ -29,6 +29,7 @@
 #include "RelayStartSwitch.h"
 #include "SignedFile.h"
 #include "SignedText.h"
+#include "StageSignals.h"
 #include "StartProcess.h"
 #include "TempFolder.h"
 #include "UpdateAddress.h"
@@ -402,9 +403,17 @@ void TForm1::SelfUpdate(uint32_t ownVersion, uint32_t latestVersion, const std::
       setenv("kxfw_xt", ExtractFilePath(ownPath).c_str(), 1) == 0 &&
       (settingsFile ? setenv(kSettingsVariable, settingsPath.c_str(), 1) : unsetenv(kSettingsVariable)) == 0;
   const std::array<std::string, 2> arguments = {"/x", listPath};
-  if (environmentSet && StartProcess(copy, arguments, "", false) == 0) {
-    FHandedOver = true;
-    throw EProcessExit(kExitWindowClosed);
+  if (environmentSet) {
+    // Started from a terminal, the program waits for the self-update to end, so
+    // that the terminal stays with it and the caller learns how it ended; the
+    // hand-off's stages clean up after themselves, also when stopped.
+    std::optional<TStageSignals> standIn;
+    if (StagesWait()) standIn.emplace();
+    const int32_t result = TStageSignals::Start(copy, arguments, StagesWait());
+    if (result != kStartFailed) {
+      FHandedOver = true;
+      throw EProcessExit(StagesWait() ? result : kExitWindowClosed);
+    }
   }
   Fail("Cannot execute temporary file.");
 }

@@ -47,10 +47,15 @@ class RelayTest : public ::testing::Test {
     return exitCode;
   }
   // Starts Exe (freshwell by default) with Args without waiting; the process id.
+  // Its input is no terminal, whatever the test's is: the stages do not wait.
   static int Start(const std::vector<std::string>& args, const std::string& exe = kFreshwell) {
     std::vector<char*> argv = testing::ArgumentVector(exe, args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
   std::vector<TRecord> Trace(std::size_t count) { return testing::WaitForRecords(scratch / "trace", count); }
