@@ -538,6 +538,54 @@ TEST_F(UpdateRunTest, UpdateInformationCanBeCancelledAndTimesOut) {
   }
 }
 
+// Started from an interactive shell, as the README shows: the start keeps the
+// terminal until the window ends, a question is asked there and answered by
+// what is typed, Ctrl+C (the terminal's interrupt character) is the window's
+// "Cancel", and the caller gets the window's exit code.
+TEST_F(UpdateRunTest, FromATerminalTheQuestionIsAskedThereAndTheCallerWaits) {
+  server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
+  struct Case {
+    std::string name, keys;
+    std::size_t installs;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"yes typed", "yes\r", 1, "The update has been installed."},
+      {"no typed", "No\r", 0, "Status: Ready...\n"},
+      {"Ctrl+C at the question", "\x03", 0, "[Yes/No] No (no answer)\n"},
+  };
+  for (const Case& c : cases) {
+    TProgramRun run(kFreshwell, {"/u", kProduct, "1.6.2", kMutex}, product, true);
+    ASSERT_TRUE(run.WaitForOutput("Do you want to update to the latest version?\n[Yes/No]? ")) << c.name << "\n"
+                                                                                             << run.Output();
+    run.Type(c.keys);
+    EXPECT_EQ(run.Finish(), 0) << c.name;
+    EXPECT_EQ(Installs().size(), c.installs) << c.name << "\n" << run.Output();
+    EXPECT_NE(run.Output().find(c.shown), std::string::npos) << c.name << "\n" << run.Output();
+    EXPECT_EQ(run.Output().find("[Error]"), std::string::npos) << c.name << "\n" << run.Output();
+    std::filesystem::remove(scratch / "installer.rec");
+    ExpectTempEmpty();
+  }
+}
+
+TEST_F(UpdateRunTest, FromATerminalCtrlCCancelsTheDownload) {
+  // About 160 pieces of 256 bytes, 20 ms apart.
+  installer = InstallerScript(scratch / "installer.rec", 0, 40000);
+  server.SetFile("setup.sh", installer);
+  server.SetInfo(testing::SignedInfo(InfoFor("/slow/setup.sh", installer).Text()));
+  TProgramRun run(kFreshwell, {"/u", kProduct, "1.6.2", kMutex}, product, true);
+  ASSERT_TRUE(run.WaitForOutput("[Yes/No]? ")) << run.Output();
+  run.Type("y");
+  run.Type("es\r");
+  ASSERT_TRUE(run.WaitForOutput("Status: Downloading Zamt Quorl 1.6 English...\n")) << run.Output();
+  run.Type("\x03");
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_NE(run.Output().find("[Cancel]\n"), std::string::npos) << run.Output();
+  EXPECT_EQ(run.Output().find("[Error]"), std::string::npos) << run.Output();
+  EXPECT_TRUE(Installs().empty());
+  ExpectTempEmpty();
+}
+
 class SelfUpdateTest : public UpdateRunTest {
  protected:
   SelfUpdateTest() {
@@ -665,6 +713,65 @@ TEST_F(SelfUpdateTest, AcceptedHandsOverToTheNewProgramThenOffersTheProduct) {
   EXPECT_NE(selfUpdate, std::string::npos) << output;
   EXPECT_NE(productOffer, std::string::npos) << output;
   EXPECT_LT(selfUpdate, productOffer);
+  EXPECT_NE(output.find("The update has been installed."), std::string::npos) << output;
+  ExpectTempEmpty();
+}
+
+// From a terminal the exit codes of the self-update reach the caller: 11 when
+// it is declined there, 35 when the window of a self-update's end (started
+// with "/U") is still older than listed.
+TEST_F(SelfUpdateTest, FromATerminalTheCallerGetsTheSelfUpdatesExitCodes) {
+  server.SetInfo(NewerUpdaterInfo());
+  struct Case {
+    std::vector<std::string> args;
+    std::string question, keys;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {{"/u", kProduct, "1.6.2", kMutex}, "the latest version?\n[Yes/No]? ", "no\r", 11},
+      {{"/U", kProduct, "1.6.2", kMutex, product}, "", "", 35},
+  };
+  for (const Case& c : cases) {
+    TProgramRun run(kFreshwell, c.args, product, true);
+    if (!c.question.empty()) {
+      ASSERT_TRUE(run.WaitForOutput(c.question)) << c.args[0] << "\n" << run.Output();
+      run.Type(c.keys);
+    }
+    EXPECT_EQ(run.Finish(), c.exitCode) << c.args[0] << "\n" << run.Output();
+    EXPECT_EQ(server.Requests("/files/fwsetup.sh"), 0);
+    ExpectTempEmpty();
+  }
+}
+
+// The whole self-update from a terminal: the window that hands over waits for
+// the chain of stages, whose window in auto mode asks for the product there.
+TEST_F(SelfUpdateTest, FromATerminalTheHandOverKeepsTheTerminalToTheEnd) {
+  const std::string installedDir = scratch / "installed";
+  const std::string installed = installedDir + "/freshwell";
+  mkdir(installedDir.c_str(), 0700);
+  std::filesystem::copy_file(kFreshwell, installed);
+  updaterSetup = InstallerScript(scratch / "updater.rec", 0);
+  server.SetFile("fwsetup.sh", updaterSetup);
+  // Once the new program asks, the listed updater is the one it is.
+  server.SetInfo({NewerUpdaterInfo(), NewerUpdaterInfo("1.0.2.0")});
+
+  TProgramRun run(installed, {"/u", kProduct, "1.6.2", kMutex}, product, true);
+  ASSERT_TRUE(run.WaitForOutput("the latest version?\n[Yes/No]? ")) << run.Output();
+  run.Type("yes\r");
+  ASSERT_TRUE(run.WaitForOutput("Do you want to update to the latest version?\n[Yes/No]? ")) << run.Output();
+  run.Type("yes\r");
+  EXPECT_EQ(run.Finish(), 0);
+  const std::string& output = run.Output();
+  std::vector<std::string> stages;
+  for (const TRecord& start : testing::ReadRecords(scratch / "trace")) {
+    ASSERT_GE(start.size(), 2u);
+    stages.push_back(start[1]);
+  }
+  EXPECT_EQ(stages, (std::vector<std::string>{"/u", "/1u", "/2u", "/3u", "/x", "/1x", "/2x", "/3x", "/c", "/1c",
+                                              "/2c", "/U", "/1U", "/2U", "/3U"}))
+      << output;
+  EXPECT_EQ(testing::ReadRecords(scratch / "updater.rec").size(), 1u) << output;
+  EXPECT_EQ(Installs().size(), 1u) << output;
   EXPECT_NE(output.find("The update has been installed."), std::string::npos) << output;
   ExpectTempEmpty();
 }
