@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <csignal>
+#include <sys/wait.h>
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -427,6 +431,136 @@ TEST_F(RelayTest, UnusableSettingsFileOrAnswerCountFromTheEnvironmentIsRefused) 
     EXPECT_EQ(run.exitCode, 100) << c.variable << "=" << c.value;
     EXPECT_EQ(run.err, "freshwell: " + c.variable + "=" + c.value + ": " + c.reason + "\n");
     EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), starts + 1) << "nothing started";
+  }
+}
+
+// The processes of this user whose arguments (after the program's name) are Args.
+std::vector<int> ProcessesWith(const std::vector<std::string>& args) {
+  std::vector<int> pids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\0', start);
+      parts.push_back(text.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    if (parts.size() == args.size() + 1 && std::equal(args.begin(), args.end(), parts.begin() + 1)) {
+      pids.push_back(std::stoi(name));
+    }
+  }
+  return pids;
+}
+
+// A line of /proc/PID/status, "" when the process is gone.
+std::string StatusLine(int pid, const std::string& key) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind(key + ":", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return "";
+}
+
+bool CatchesSignal(int pid, int signal) {
+  const std::string mask = StatusLine(pid, "SigCgt");
+  return !mask.empty() && ((std::stoull(mask, nullptr, 16) >> (signal - 1)) & 1) != 0;
+}
+
+bool Ended(int pid) {
+  const std::string state = StatusLine(pid, "State");
+  return state.empty() || state.find('Z') != std::string::npos;
+}
+
+// Polls Condition until it holds, at most two minutes (a guard against a hang,
+// not a measure of time): whether it held.
+template <class F>
+bool Eventually(F condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A signal that reaches any stage of the self-update's hand-off (SIGTERM sent
+// to it, or to "/3x" while the updater setup runs) ends the chain there, and
+// the temporary folder with the copy of the program, the hand-off list and the
+// setup goes. Each start writes its line of the trace into a pipe that the test
+// reads: until then the stage waits, so the signal reaches it at a known point.
+TEST_F(RelayTest, ASignalAtAnyStageOfTheHandOffRemovesWhatTheRunSaved) {
+  const std::vector<std::string> chain = {"/x", "/1x", "/2x", "/3x", "/c", "/1c", "/2c"};
+  // An updater setup that waits until it is let go.
+  const std::string release = scratch / "setup release";
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  const std::string waitingSetup = scratch / "waiting-setup.sh";
+  testing::WriteFile(waitingSetup, "#!/bin/sh\nread line <'" + release + "'\nexit 0\n");
+  chmod(waitingSetup.c_str(), 0700);
+  struct Case {
+    std::size_t stage;       // index in the chain of the stage that the signal reaches
+    bool whileSetupRuns;     // "/3x" only: while the setup runs rather than at the start
+  };
+  std::vector<Case> cases;
+  for (std::size_t i = 0; i < chain.size(); ++i) cases.push_back({i, false});
+  cases.push_back({3, true});
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string name = "hand-off " + std::to_string(++number);
+    const std::string shown = chain[c.stage] + (c.whileSetupRuns ? " while the setup runs" : "");
+    const std::string list = MakeHandOff(c.whileSetupRuns ? waitingSetup : kProbe, kFreshwell, 8, name);
+    const std::string folder = temp + "/" + name;
+    const std::string fifo = scratch / ("trace " + std::to_string(number));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    testing::TScopedEnv traceToPipe{"FRESHWELL_TRACE_FILE", fifo};
+    const int first = Start({"/x", list});
+    for (std::size_t i = 0; i <= c.stage; ++i) {
+      int pid = first;
+      if (i > 0) {
+        ASSERT_TRUE(Eventually([&] { return ProcessesWith({chain[i], list}).size() == 1; })) << shown << ": " << chain[i];
+        pid = ProcessesWith({chain[i], list})[0];
+      }
+      if (i == c.stage && !c.whileSetupRuns) {
+        ASSERT_TRUE(Eventually([&] { return CatchesSignal(pid, SIGTERM); })) << shown;
+        kill(pid, SIGTERM);
+      }
+      // Reading its line of the trace lets the stage go on.
+      const int reader = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      std::string line;
+      char buffer[4096];
+      for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;) line.append(buffer, count);
+      close(reader);
+      EXPECT_NE(line.find("\x1f" + chain[i] + "\x1f"), std::string::npos) << shown << ": " << line;
+      if (i == c.stage) {
+        if (c.whileSetupRuns) {
+          // The setup (a shell script) waits at its pipe; the signal goes to "/3x".
+          ASSERT_TRUE(Eventually([&] { return ProcessesWith({waitingSetup}).size() == 1; })) << shown;
+          kill(pid, SIGTERM);
+        }
+        ASSERT_TRUE(Eventually([&] { return Ended(pid); })) << shown;
+      }
+    }
+    if (c.stage == 0) {
+      int status = 0;
+      ASSERT_EQ(waitpid(first, &status, 0), first);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << shown << ": status " << status;
+    }
+    EXPECT_FALSE(testing::PathExists(folder)) << shown << ": the temporary folder stays";
+    // Nothing started after the stage that the signal reached.
+    for (const std::string& next : {"/1x", "/2x", "/3x", "/c", "/1c", "/2c"}) {
+      for (const int pid : ProcessesWith({next, list})) {
+        ADD_FAILURE() << shown << ": " << next << " started";
+        kill(pid, SIGKILL);
+      }
+    }
+    EXPECT_TRUE(ProcessesWith({"/U", "Zamt Quorl 1.6 English", "1.6.2", "Zamt \"Quorl\" Mutex", product}).empty())
+        << shown;
+    if (c.stage > 0) waitpid(first, nullptr, 0);
   }
 }
 
