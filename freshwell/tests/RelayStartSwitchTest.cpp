@@ -12,7 +12,7 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -434,14 +434,25 @@ TEST_F(RelayTest, UnusableSettingsFileOrAnswerCountFromTheEnvironmentIsRefused) 
   }
 }
 
-// The processes of this user whose arguments (after the program's name) are Args.
+// A file of /proc; empty when the process has gone meanwhile.
+std::string ProcFile(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, count);
+  close(fd);
+  return text;
+}
+
+// The processes whose arguments (after the program's name) are Args.
 std::vector<int> ProcessesWith(const std::vector<std::string>& args) {
   std::vector<int> pids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = ProcFile(entry.path() / "cmdline");
     std::vector<std::string> parts;
     for (std::size_t start = 0; start < text.size();) {
       const std::size_t end = text.find('\0', start);
@@ -458,7 +469,7 @@ std::vector<int> ProcessesWith(const std::vector<std::string>& args) {
 
 // A line of /proc/PID/status, "" when the process is gone.
 std::string StatusLine(int pid, const std::string& key) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+  std::istringstream file(ProcFile("/proc/" + std::to_string(pid) + "/status"));
   std::string line;
   while (std::getline(file, line)) {
     if (line.rfind(key + ":", 0) == 0) return line.substr(key.size() + 1);
@@ -562,6 +573,31 @@ TEST_F(RelayTest, ASignalAtAnyStageOfTheHandOffRemovesWhatTheRunSaved) {
         << shown;
     if (c.stage > 0) waitpid(first, nullptr, 0);
   }
+}
+
+// From a terminal the first stage waits for the chain: a stage further on that
+// cannot start the next gives the caller its failure code. "/1u" runs from a
+// copy of the program that goes while the stage waits at its trace pipe.
+TEST_F(RelayTest, FromATerminalTheCallerGetsTheCodeOfTheStageThatFailed) {
+  const std::string copy = scratch / "freshwell-copy";
+  std::filesystem::copy_file(kFreshwell, copy);
+  const std::string fifo = scratch / "trace pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  testing::TScopedEnv traceToPipe{"FRESHWELL_TRACE_FILE", fifo};
+  const auto releaseNext = [&fifo] {
+    const int reader = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string line;
+    char buffer[4096];
+    for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;) line.append(buffer, count);
+    close(reader);
+    return line;
+  };
+  testing::TProgramRun run(copy, {"/u", "P", "V", "M"}, product, true);
+  EXPECT_NE(releaseNext().find("\x1f/u\x1f"), std::string::npos);
+  ASSERT_TRUE(Eventually([&] { return ProcessesWith({"/1u", "P", "V", "M", product}).size() == 1; }));
+  std::filesystem::remove(copy);
+  EXPECT_NE(releaseNext().find("\x1f/1u\x1f"), std::string::npos);
+  EXPECT_EQ(run.Finish(), 4) << run.Output();
 }
 
 // A stage whose next start fails ends with its failure code. The stages run from a
