@@ -17,11 +17,13 @@
 
 #include <wcl/Dialogs.h>
 #include <wcl/Forms.h>
+#include <wcl/TextEscapes.h>
 
 #include "Form1Snapshots.h"
 #include "FreshwellSettings.h"
 #include "ProgramFile.h"
 #include "RelayStartSwitch.h"
+#include "StageSignals.h"
 #include "TempFolder.h"
 #include "TerminalScreen.h"
 #include "upd1.h"
@@ -57,23 +59,39 @@ std::string CurrentDirectory() {
   return dir.c_str();
 }
 
+const char kUsage[] =
+    "Usage: freshwell [--answers FILE] [--snapshots DIR] /u PRODUCT VERSION MUTEX\n"
+    "       freshwell --help\n"
+    "Searches for updates of PRODUCT (installed VERSION; MUTEX is held while it runs),\n"
+    "with the folder it starts in as the product's folder. The options come before\n"
+    "the switch. --answers answers the window's questions from FILE, one line each\n"
+    "(Yes, No, OK, Cancel); --snapshots writes pictures of the window into DIR.\n";
+
 // An answers file is a file or a pipe fed as the questions come. A device
 // (/dev/zero) would be read for ever without a line end, a folder not at all,
 // and a name that leads nowhere (mistyped) would answer every question No
 // without a word. The error text for the path, shown after Given (how it was
 // given: the option or the variable); empty when the path can be used.
-std::string AnswersRefusal(const std::string& given, const std::string& path) {
+std::string PathRefusal(const std::string& given, const std::string& path, bool pipeTaken) {
   const std::string shown = given + PrintablePath(path) + ": ";
   if (HasControlByte(path)) return shown + "the path holds a control character";
   struct stat info {};
   const char* reason = nullptr;
   if (stat(path.c_str(), &info) != 0) {
     reason = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+  } else if (!S_ISREG(info.st_mode) && !(pipeTaken && S_ISFIFO(info.st_mode))) {
     reason = "Not a regular file";
   }
   if (reason == nullptr) return {};
   return shown + "Cannot open file \"" + PrintablePath(path) + "\". " + reason;
+}
+
+// The count of answers that earlier processes took: a whole number, else nothing.
+std::optional<std::size_t> AnswersUsed(std::string_view text) {
+  std::size_t used = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), used);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return used;
 }
 
 // The leading options "--answers FILE" and "--snapshots DIR" of a start, taken
@@ -89,7 +107,7 @@ std::string TakeWindowOptions(std::vector<std::string>& args) {
     if (HasControlByte(value)) return args[used] + " " + PrintablePath(value) + ": the path holds a control character";
     if (value.front() != '/') value = CurrentDirectory() + "/" + value;
     if (args[used] == "--answers") {
-      if (std::string refused = AnswersRefusal("--answers ", value); !refused.empty()) return refused;
+      if (std::string refused = PathRefusal("--answers ", value, true); !refused.empty()) return refused;
       setenv(kAnswersVariable, value.c_str(), 1);
       // A new answers file is read from its start.
       unsetenv(kAnswersUsedVariable);
@@ -101,7 +119,20 @@ std::string TakeWindowOptions(std::vector<std::string>& args) {
   args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(used));
   // Set directly, the variable is refused as the option would be.
   if (const char* answers = std::getenv(kAnswersVariable); answers != nullptr && *answers != '\0') {
-    const std::string refused = AnswersRefusal(std::string(kAnswersVariable) + "=", answers);
+    const std::string refused = PathRefusal(std::string(kAnswersVariable) + "=", answers, true);
+    if (!refused.empty()) return refused;
+  }
+  // A count that is no count would read the answers from their start again.
+  if (const char* used = std::getenv(kAnswersUsedVariable); used != nullptr && *used != '\0') {
+    if (!AnswersUsed(used)) {
+      return std::string(kAnswersUsedVariable) + "=" + wcl::ShownName(used) +
+             ": not a count of answers (a whole number from 0)";
+    }
+  }
+  // A settings file that the environment names and that is not there is a
+  // mistake (a typo would send the run to the built-in update server).
+  if (const char* settings = std::getenv(kSettingsVariable); settings != nullptr && *settings != '\0') {
+    const std::string refused = PathRefusal(std::string(kSettingsVariable) + "=", settings, false);
     if (!refused.empty()) return refused;
   }
   return {};
@@ -112,18 +143,11 @@ std::string Variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-std::size_t AnswersUsed() {
-  const std::string text = Variable(kAnswersUsedVariable);
-  std::size_t used = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), used);
-  return error == std::errc() && end == text.data() + text.size() ? used : 0;
-}
-
 int RunUpdateWindow(const std::vector<std::string>& args) {
   std::optional<TForm1Snapshots> snapshots;
   TTerminalScreen::TOptions options;
   options.AnswersPath = Variable(kAnswersVariable);
-  options.AnswersUsed = AnswersUsed();
+  options.AnswersUsed = AnswersUsed(Variable(kAnswersUsedVariable)).value_or(0);
   if (const std::string dir = Variable(kSnapshotsVariable); !dir.empty()) {
     snapshots.emplace(dir);
     options.Repainted = [&snapshots](const TForm1& form) { snapshots->Write(form); };
@@ -148,12 +172,22 @@ int RunUpdateWindow(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // From the first moment: a stage stopped early must still clean up after the run.
+  const TStageSignals stopSignals;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   TraceStart(args);
   ResolveTempFolder();
   if (const std::string error = TakeWindowOptions(args); !error.empty()) {
     std::fprintf(stderr, "freshwell: %s\n", error.c_str());
     return kExitUnknownSwitch;
+  }
+  if (!args.empty() && args[0] == "--help") {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // The exit code stays the relay's own (the host reads it); a person learns why.
+  if (const std::string problem = StartProblem(args); !problem.empty()) {
+    std::fprintf(stderr, "freshwell: %s\n%s", problem.c_str(), kUsage);
   }
   if (const auto exitCode = RelayStartSwitch(args)) return *exitCode;
   return RunUpdateWindow(args);

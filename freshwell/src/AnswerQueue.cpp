@@ -6,28 +6,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+#include <utility>
+
+#include <wcl/TextEscapes.h>
+
+#include "Exception.h"
 
 namespace freshwell {
 namespace {
 
-// An answer is a word; a longer line is cut, not held whole.
-constexpr std::size_t kMaxAnswer = 4096;
 constexpr int kPollMs = 200;
-
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string Trimmed(std::string text) {
-  std::size_t start = 0;
-  while (start < text.size() && IsBlankOrControl(text[start])) ++start;
-  std::size_t end = text.size();
-  while (end > start && IsBlankOrControl(text[end - 1])) --end;
-  return text.substr(start, end - start);
-}
+// How much of an overlong line a message shows.
+constexpr std::size_t kShownStart = 40;
 
 }  // namespace
 
 TAnswerQueue::TAnswerQueue(std::string path, std::size_t alreadyUsed)
-    : FPath(std::move(path)), FOwnsFd(true), FSkip(alreadyUsed) {
+    : FPath(std::move(path)), FOwnsFd(true), FSkip(alreadyUsed), FTaken(alreadyUsed) {
   FAtEnd = FPath.empty();
 }
 
@@ -55,22 +51,26 @@ bool TAnswerQueue::Open() {
   fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
   FRegularFile = S_ISREG(info.st_mode);
   if (FRegularFile) {
-    for (std::size_t i = 0; i < FSkip && !FAtEnd; ++i) ReadLine(nullptr);
-    FTaken = FSkip;
+    // These lines were answers that an earlier process took: it looked at them.
+    for (std::size_t i = 0; i < FSkip && !FAtEnd; ++i) ReadLine(nullptr, false);
   }
   return true;
 }
 
 std::optional<std::string> TAnswerQueue::Next(const std::function<bool()>& interrupted) {
   if (FAtEnd || !Open()) return std::nullopt;
-  auto line = ReadLine(interrupted);
+  auto line = ReadLine(interrupted, true);
   if (line) ++FTaken;
   return line;
 }
 
-std::size_t TAnswerQueue::Position() const { return FRegularFile ? FTaken : 0; }
+std::size_t TAnswerQueue::Position() const { return FTaken; }
 
-std::optional<std::string> TAnswerQueue::ReadLine(const std::function<bool()>& interrupted) {
+std::string TAnswerQueue::SourceName() const {
+  return FOwnsFd ? "answers file " + wcl::ShownName(FPath) : std::string("terminal");
+}
+
+std::optional<std::string> TAnswerQueue::ReadLine(const std::function<bool()>& interrupted, bool limited) {
   std::string line;
   bool any = false;
   for (;;) {
@@ -79,6 +79,8 @@ std::optional<std::string> TAnswerQueue::ReadLine(const std::function<bool()>& i
     if (interrupted && interrupted()) return std::nullopt;
     if (polled < 0 && errno != EINTR) break;
     if (polled <= 0) continue;
+    // One byte at a time: what follows the line belongs to the next question,
+    // or to the next process of a self-update.
     char c = 0;
     const ssize_t count = read(FFd, &c, 1);
     if (count < 0 && errno == EINTR) continue;
@@ -86,12 +88,25 @@ std::optional<std::string> TAnswerQueue::ReadLine(const std::function<bool()>& i
       FAtEnd = true;
       break;
     }
-    any = true;
-    if (c == '\n') return Trimmed(std::move(line));
-    if (line.size() < kMaxAnswer) line += c;
+    // The splitter ends lines at CR LF, LF and a CR alone; scripts take an
+    // LF CR for one line end too, and so do the answers.
+    if (std::exchange(FAfterLineFeed, false) && c == '\r') continue;
+    std::size_t pos = 0;
+    const wcl::TLineSplitter::TPart part = FLines.Next(std::string_view(&c, 1), pos);
+    any = any || !part.text.empty() || part.lineEnds;
+    if (limited) line += part.text;
+    if (limited && line.size() > kMaxAnswer) {
+      throw Exception(SourceName() + ", line " + std::to_string(FTaken + 1) + ": longer than " +
+                      std::to_string(kMaxAnswer) + " bytes (\"" + wcl::ShownName(line.substr(0, kShownStart)) +
+                      "...\"), which no answer is");
+    }
+    if (part.lineEnds) {
+      FAfterLineFeed = c == '\n';
+      return line;
+    }
   }
   if (!any) return std::nullopt;
-  return Trimmed(std::move(line));
+  return line;
 }
 
 }  // namespace freshwell

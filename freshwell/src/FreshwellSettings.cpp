@@ -75,20 +75,24 @@ TFreshwellSettings::TFreshwellSettings()
       FDownloadPage(kDefaultDownloadPage),
       FUpdateInfoTimeout(kDefaultUpdateInfoTimeout) {}
 
+bool TFreshwellSettings::NamedByEnvironment() {
+  const char* path = std::getenv(kSettingsVariable);
+  return path != nullptr && *path != '\0';
+}
+
 std::string TFreshwellSettings::DefaultPath() {
-  const char* path = std::getenv("FRESHWELL_SETTINGS");
-  if (path != nullptr && *path != '\0') return path;
+  if (NamedByEnvironment()) return std::getenv(kSettingsVariable);
   return ExtractFilePath(OwnFilePath()) + "freshwell.ini";
 }
 
-void TFreshwellSettings::Load(const std::string& path) {
+void TFreshwellSettings::Load(const std::string& path, bool required) {
   if (HasControlByte(path)) {
     throw Exception("Cannot read the settings file " + PrintablePath(path) + " (its name holds a control character).");
   }
   int error = 0;
   const auto text = ReadWholeFile(path, kMaxSettingsFile, error);
   if (!text) {
-    if (error == ENOENT) return;
+    if (error == ENOENT && !required) return;
     throw Exception("Cannot read the settings file " + path + " (" + LastErrorText(error) + ").");
   }
   LoadFromText(*text, path);
@@ -149,7 +153,7 @@ void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view or
 const TFreshwellSettings& Settings() {
   static const TFreshwellSettings settings = [] {
     TFreshwellSettings loaded;
-    loaded.Load(TFreshwellSettings::DefaultPath());
+    loaded.Load(TFreshwellSettings::DefaultPath(), TFreshwellSettings::NamedByEnvironment());
     return loaded;
   }();
   return settings;

@@ -6,7 +6,8 @@
 //   WebAddress=    the maker's web address, as the window names it
 //   DownloadPage=  the page for a manual download (http or https)
 //   UpdateInfoTimeout=  seconds that the update information may take (1 to 3600)
-// A missing file or key leaves the built-in default.
+// A missing key leaves the built-in default; so does a missing file beside the
+// program, while a missing file that $FRESHWELL_SETTINGS names is an error.
 
 #include <cstdint>
 #include <span>
@@ -16,6 +17,10 @@
 
 namespace freshwell {
 
+// The environment variable that names the settings file in place of the one
+// beside the program. The file it names must exist.
+inline constexpr const char* kSettingsVariable = "FRESHWELL_SETTINGS";
+
 class TFreshwellSettings {
  public:
   TFreshwellSettings();
@@ -23,10 +28,13 @@ class TFreshwellSettings {
   // The settings file that the program reads.
   static std::string DefaultPath();
 
-  // Reads Path over the defaults. A missing file changes nothing; a file that
-  // cannot be read, or a value that is unusable, raises Exception naming the
-  // file and the key, and changes nothing.
-  void Load(const std::string& path);
+  // The settings file was named by the environment, not found beside the program.
+  static bool NamedByEnvironment();
+
+  // Reads Path over the defaults. A missing file changes nothing unless it is
+  // Required; a file that cannot be read, or a value that is unusable, raises
+  // Exception naming the file and the key, and changes nothing.
+  void Load(const std::string& path, bool required = false);
   // Reads the same from the text of a settings file; Origin names it in errors.
   void LoadFromText(std::string_view text, std::string_view origin);
 

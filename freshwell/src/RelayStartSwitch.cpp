@@ -10,11 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include <wcl/TextEscapes.h>
+
 #include "Exception.h"
 #include "FreshwellSettings.h"
 #include "HandOffList.h"
 #include "ProgramFile.h"
 #include "SignedFile.h"
+#include "StageSignals.h"
 #include "StartProcess.h"
 #include "TempFolder.h"
 
@@ -77,13 +80,42 @@ bool PathArgumentsUsable(const TSwitch& stage, std::span<const std::string> args
   return true;
 }
 
-// Starts the program's own file with Next and Args, not waiting.
-bool StartNextStage(std::string_view next, std::span<const std::string> args) {
+bool IsHandOffStage(const TSwitch& stage) { return stage.Args == 2; }
+
+// What the run saved lies in the temporary folder that the hand-off list names.
+void RemoveHandOffFolder(const std::string& listPath) {
+  const auto lines = ReadHandOffList(listPath);
+  if (lines && lines->size() > 2 && IsTempSubdir((*lines)[2])) RemoveTempDir((*lines)[2]);
+}
+
+// A signal stopped the start: nothing further starts, and nothing that the
+// run saved stays behind.
+[[noreturn]] void Abandon(const TSwitch& stage, std::span<const std::string> args, int signal) {
+  if (IsHandOffStage(stage)) RemoveHandOffFolder(args[1]);
+  TStageSignals::EndBy(signal);
+}
+
+// Starts Exe with Args; from a terminal waits for it. The stage's exit code:
+// Failure when the start failed, else 0 or the exit code of the one waited for.
+int StartStage(const TSwitch& stage, std::span<const std::string> stageArgs, const std::string& exe,
+               std::span<const std::string> args) {
+  if (const int signal = TStageSignals::Caught()) Abandon(stage, stageArgs, signal);
+  const bool wait = StagesWait();
+  const int32_t result = TStageSignals::Start(exe, args, wait);
+  if (result == kStartFailed) return stage.Failure;
+  // The stage waited for stopped as well and has cleaned up; what is left of
+  // the run's files goes all the same.
+  if (wait && TStageSignals::Caught() != 0 && IsHandOffStage(stage)) RemoveHandOffFolder(stageArgs[1]);
+  return wait ? result : 0;
+}
+
+// Starts the program's own file with Next and Args.
+int StartNextStage(const TSwitch& stage, std::span<const std::string> stageArgs, std::span<const std::string> args) {
   std::vector<std::string> arguments;
   arguments.reserve(args.size() + 1);
-  arguments.emplace_back(next);
+  arguments.emplace_back(stage.Next);
   arguments.insert(arguments.end(), args.begin(), args.end());
-  return StartProcess(OwnFilePath(), arguments, "", false) == 0;
+  return StartStage(stage, stageArgs, OwnFilePath(), arguments);
 }
 
 int Relay(const TSwitch& stage, std::span<const std::string> args) {
@@ -100,7 +132,7 @@ int Relay(const TSwitch& stage, std::span<const std::string> args) {
     if (HasControlByte(dir)) return stage.Failure;
     passed.push_back(std::move(dir));
   }
-  return StartNextStage(stage.Next, passed) ? 0 : stage.Failure;
+  return StartNextStage(stage, args, passed);
 }
 
 // The updater setup was checked when it arrived, but it has lain on disk since:
@@ -114,31 +146,62 @@ bool IsSetupSigned(const std::string& setup, const std::vector<std::string>& lin
   }
 }
 
-int RunSetup(const TSwitch& stage, const std::string& listPath) {
+int RunSetup(const TSwitch& stage, std::span<const std::string> args) {
+  const std::string& listPath = args[1];
   const auto lines = ReadHandOffList(listPath);
   if (!lines) return stage.NoList;
   const std::string setup = !lines->empty() ? (*lines)[0] : std::string();
   const std::string installed = lines->size() > 1 ? (*lines)[1] : std::string();
   if (!IsSetupSigned(setup, *lines)) return stage.SetupFailed;
-  if (StartProcess(setup, {}, "", true) != 0) return stage.SetupFailed;
+  if (const int signal = TStageSignals::Caught()) Abandon(stage, args, signal);
+  // The setup is waited for whether or not the start came from a terminal.
+  const int32_t setupResult = TStageSignals::Start(setup, {}, true);
+  if (const int signal = TStageSignals::Caught()) Abandon(stage, args, signal);
+  if (setupResult != 0) return stage.SetupFailed;
   const std::array<std::string, 2> arguments = {std::string(stage.Next), listPath};
-  return StartProcess(installed, arguments, "", false) == 0 ? 0 : stage.Failure;
+  return StartStage(stage, args, installed, arguments);
 }
 
-int Cleanup(const TSwitch& stage, const std::string& listPath) {
-  const auto lines = ReadHandOffList(listPath);
+int Cleanup(const TSwitch& stage, std::span<const std::string> args) {
+  const auto lines = ReadHandOffList(args[1]);
   if (!lines) return stage.NoList;
   if (lines->size() < kHandOffLines) return stage.ShortList;
+  if (const int signal = TStageSignals::Caught()) Abandon(stage, args, signal);
   // The temporary directory holds the updater setup, the copy of the program and
   // the list itself; it goes only when it really is one of ours.
   const std::string& tempDir = (*lines)[2];
   if (IsTempSubdir(tempDir)) RemoveTempDir(tempDir);
-  return StartNextStage(stage.Next, std::span(*lines).subspan(3, 4)) ? 0 : stage.Failure;
+  return StartNextStage(stage, args, std::span(*lines).subspan(3, 4));
+}
+
+const TSwitch* FindSwitch(std::string_view name) {
+  for (const TSwitch& candidate : kSwitches) {
+    if (candidate.Name == name) return &candidate;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 bool AutoMode() { return autoMode; }
+
+bool StagesWait() { return isatty(STDIN_FILENO) == 1; }
+
+std::string StartProblem(std::span<const std::string> args) {
+  if (args.empty()) return "no switch given";
+  const TSwitch* stage = FindSwitch(args[0]);
+  if (stage == nullptr) {
+    if (args[0].starts_with("-")) return "unknown option " + wcl::ShownName(args[0]);
+    return "unknown switch " + wcl::ShownName(args[0]);
+  }
+  if (args.size() == stage->Args) return {};
+  std::string problem = std::string(stage->Name) + " takes " + std::to_string(stage->Args - 1) + " argument" +
+                        (stage->Args == 2 ? "" : "s") + ", not " + std::to_string(args.size() - 1);
+  for (const std::string& arg : args.subspan(1)) {
+    if (arg.starts_with("--")) return problem + " (options come before the switch)";
+  }
+  return problem;
+}
 
 std::chrono::milliseconds RelayPause() {
   const char* text = std::getenv("FRESHWELL_PAUSE_MS");
@@ -158,10 +221,7 @@ std::optional<int> RelayStartSwitch(std::span<const std::string> args) {
   // stage that started this one has ended before this one goes on.
   std::this_thread::sleep_for(RelayPause());
   if (args.empty()) return kExitUnknownSwitch;
-  const TSwitch* stage = nullptr;
-  for (const TSwitch& candidate : kSwitches) {
-    if (candidate.Name == args[0]) stage = &candidate;
-  }
+  const TSwitch* stage = FindSwitch(args[0]);
   if (stage == nullptr) return kExitUnknownSwitch;
   if (args.size() != stage->Args) return stage->WrongCount;
   if (!PathArgumentsUsable(*stage, args)) {
@@ -176,10 +236,11 @@ std::optional<int> RelayStartSwitch(std::span<const std::string> args) {
       if (!FileExists(args[1])) return stage->NoList;
       return Relay(*stage, args);
     case TStage::Setup:
-      return RunSetup(*stage, args[1]);
+      return RunSetup(*stage, args);
     case TStage::Cleanup:
-      return Cleanup(*stage, args[1]);
+      return Cleanup(*stage, args);
     case TStage::Window:
+      if (const int signal = TStageSignals::Caught()) Abandon(*stage, args, signal);
       if (stage->Name == "/3U") autoMode = true;
       return std::nullopt;
   }

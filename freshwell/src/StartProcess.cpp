@@ -39,11 +39,10 @@ int32_t ExitCodeOf(int status) {
 
 }  // namespace
 
-int32_t StartProcess(const std::string& exe, std::span<const std::string> args, const std::string& dir,
-                     bool wait) {
+int SpawnProcess(const std::string& exe, std::span<const std::string> args, const std::string& dir) {
   if (exe.empty()) {
     SetLastErrorCode(ENOENT);
-    return kStartFailed;
+    return -1;
   }
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
@@ -68,9 +67,12 @@ int32_t StartProcess(const std::string& exe, std::span<const std::string> args, 
   const int error = posix_spawn(&pid, exe.c_str(), &spawn.FActions, &spawn.FAttributes, argv.data(), environ);
   if (error != 0) {
     SetLastErrorCode(error);
-    return kStartFailed;
+    return -1;
   }
-  if (!wait) return 0;
+  return pid;
+}
+
+int32_t WaitForProcess(int pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -79,6 +81,13 @@ int32_t StartProcess(const std::string& exe, std::span<const std::string> args, 
     }
   }
   return ExitCodeOf(status);
+}
+
+int32_t StartProcess(const std::string& exe, std::span<const std::string> args, const std::string& dir,
+                     bool wait) {
+  const int pid = SpawnProcess(exe, args, dir);
+  if (pid < 0) return kStartFailed;
+  return wait ? WaitForProcess(pid) : 0;
 }
 
 }  // namespace freshwell

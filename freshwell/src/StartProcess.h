@@ -1,6 +1,8 @@
 #pragma once
 // Starting programs: an argument vector, never a command line for a shell.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,5 +18,11 @@ inline constexpr int32_t kStartFailed = -1;
 // ended it).
 int32_t StartProcess(const std::string& exe, std::span<const std::string> args, const std::string& dir,
                      bool wait);
+
+// The two halves of StartProcess: the start, which answers the new process's
+// id or -1, and the wait for its end, which answers its exit code as
+// StartProcess does.
+int SpawnProcess(const std::string& exe, std::span<const std::string> args, const std::string& dir);
+int32_t WaitForProcess(int pid);
 
 }  // namespace freshwell

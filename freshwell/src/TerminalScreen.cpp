@@ -11,6 +11,7 @@
 
 #include <wcl/TextEscapes.h>
 
+#include "Exception.h"
 #include "RelayStartSwitch.h"
 #include "upd1.h"
 
@@ -193,15 +194,14 @@ wcl::TModalResult TTerminalScreen::MessageDlg(const wcl::TMessageDlgRequest& req
     return cancelled;
   };
   std::optional<std::string> answer = FAnswers.Next(interrupted);
-  std::string source = "answers file";
-  if (answer) {
+  const bool fromFile = answer.has_value();
+  if (fromFile) {
     // A self-update goes on in processes that this one starts: they take the
     // answers from where this one stopped.
     setenv(kAnswersUsedVariable, std::to_string(FAnswers.Position()).c_str(), 1);
   } else if (!cancelled && FInputIsTerminal) {
     Write("[" + choices + "]? ");
     answer = FTerminal.Next(interrupted);
-    source = "terminal";
   }
   if (!answer) {
     Write("[" + choices + "] " + std::string(ResultName(fallback)) + " (no answer)\n");
@@ -210,12 +210,19 @@ wcl::TModalResult TTerminalScreen::MessageDlg(const wcl::TMessageDlgRequest& req
   for (const TButtonName& button : kButtons) {
     if (request.Buttons.Contains(button.Button) && answer->size() == button.Name.size() &&
         strncasecmp(answer->c_str(), button.Name.data(), button.Name.size()) == 0) {
-      if (source != "terminal") Write("[" + choices + "] " + std::string(button.Name) + "\n");
+      if (fromFile) Write("[" + choices + "] " + std::string(button.Name) + "\n");
       return wcl::ModalResultOf(button.Button);
     }
   }
+  // A line of a file that answers nothing is a file written for other
+  // questions (or with a typo): going on would answer the later questions
+  // with the wrong lines. The run ends with this error.
+  if (fromFile) {
+    throw Exception(FAnswers.SourceName() + ", line " + std::to_string(FAnswers.Position()) + ": \"" +
+                    wcl::ShownName(*answer) + "\" is none of the answers " + choices);
+  }
   Write("[" + choices + "] " + std::string(ResultName(fallback)) + " (\"" + wcl::ShownName(*answer) +
-        "\" from the " + source + " is none of the buttons)\n");
+        "\" from the terminal is none of the buttons)\n");
   return fallback;
 }
 

@@ -29,6 +29,7 @@
 #include "RelayStartSwitch.h"
 #include "SignedFile.h"
 #include "SignedText.h"
+#include "StageSignals.h"
 #include "StartProcess.h"
 #include "TempFolder.h"
 #include "UpdateAddress.h"
@@ -44,6 +45,11 @@ namespace {
 class ERunCancelled {};
 
 constexpr std::string_view kStatusError = "Error";
+
+const std::string kNoSignature =
+    "The update information carries no signature: the line\r\n"
+    "\"============== MD5 RSA Signature ==============\"\r\n"
+    "between CR LF line ends, followed by the signature, is missing.";
 
 // The glyph of "Close"/"Cancel": its up look, then its disabled look.
 constexpr std::string_view kCloseGlyph = "CLOSEGLYPH";
@@ -389,14 +395,25 @@ void TForm1::SelfUpdate(uint32_t ownVersion, uint32_t latestVersion, const std::
   SaveTempFile(list, listPath, kDataMode);
 
   // The copy reads the same settings (its public key checks the setup) although
-  // it runs from elsewhere.
+  // it runs from elsewhere; without a file, beside it in the run's own folder
+  // there is none either, and it keeps the built-in ones as this program did.
+  const std::string settingsPath = TFreshwellSettings::DefaultPath();
+  const bool settingsFile = TFreshwellSettings::NamedByEnvironment() || FileExists(settingsPath);
   const bool environmentSet =
       setenv("kxfw_xt", ExtractFilePath(ownPath).c_str(), 1) == 0 &&
-      setenv("FRESHWELL_SETTINGS", TFreshwellSettings::DefaultPath().c_str(), 1) == 0;
+      (settingsFile ? setenv(kSettingsVariable, settingsPath.c_str(), 1) : unsetenv(kSettingsVariable)) == 0;
   const std::array<std::string, 2> arguments = {"/x", listPath};
-  if (environmentSet && StartProcess(copy, arguments, "", false) == 0) {
-    FHandedOver = true;
-    throw EProcessExit(kExitWindowClosed);
+  if (environmentSet) {
+    // Started from a terminal, the program waits for the self-update to end, so
+    // that the terminal stays with it and the caller learns how it ended; the
+    // hand-off's stages clean up after themselves, also when stopped.
+    std::optional<TStageSignals> standIn;
+    if (StagesWait()) standIn.emplace();
+    const int32_t result = TStageSignals::Start(copy, arguments, StagesWait());
+    if (result != kStartFailed) {
+      FHandedOver = true;
+      throw EProcessExit(StagesWait() ? result : kExitWindowClosed);
+    }
   }
   Fail("Cannot execute temporary file.");
 }
@@ -513,10 +530,9 @@ bool TForm1::Download(const std::string& url, std::string& bytes, int64_t size) 
 
 void TForm1::SplitUpdateInfo(std::string_view data, std::string& signedText, std::string& signature) {
   SetStatus("Processing data");
-  if (!SplitSignedText(data, signedText, signature)) {
-    SetLastErrorCode(kErrorInvalidData);
-    RaiseInternetError();
-  }
+  // No separator is no fault of the connection: the information came whole, but
+  // unsigned (or with bare LF line ends, which the signature does not allow).
+  if (!SplitSignedText(data, signedText, signature)) Fail(kNoSignature);
 }
 
 void TForm1::VerifyData(std::string_view data, const std::string& signatureBlock) {

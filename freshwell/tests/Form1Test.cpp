@@ -247,7 +247,7 @@ TEST_F(Form1Test, ErrorsLeaveTheWindowOpenForAnotherRun) {
   const auto form = MakeForm("Zamt Quorl 1.6 English");
   TTestDriver driver;
   driver.Click("BitBtn1")
-      .Answer(wcl::mrOk, "Internet Error:\r\nBad message")
+      .Answer(wcl::mrOk, "The update information carries no signature")
       .Then([&](wcl::TCustomForm&) {
         EXPECT_FALSE(wcl::Application->Terminated());
         EXPECT_EQ(form->Label2->Caption(), "Status: Error...");

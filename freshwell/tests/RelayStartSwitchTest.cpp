@@ -2,12 +2,17 @@
 // argument vector of the stage it starts (read from the trace that every start
 // of freshwell writes with $FRESHWELL_TRACE_FILE set).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <csignal>
+#include <sys/wait.h>
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,10 +51,15 @@ class RelayTest : public ::testing::Test {
     return exitCode;
   }
   // Starts Exe (freshwell by default) with Args without waiting; the process id.
+  // Its input is no terminal, whatever the test's is: the stages do not wait.
   static int Start(const std::vector<std::string>& args, const std::string& exe = kFreshwell) {
     std::vector<char*> argv = testing::ArgumentVector(exe, args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
   std::vector<TRecord> Trace(std::size_t count) { return testing::WaitForRecords(scratch / "trace", count); }
@@ -307,7 +317,7 @@ TEST_F(RelayTest, AnAnswersFileThatCannotAnswerIsRefusedByOptionAndVariable) {
       starts += 1;
       if (c.reason.empty()) {
         EXPECT_EQ(exitCode, 8) << shown << ": " << output;
-        EXPECT_EQ(output.find("answers"), std::string::npos) << shown << ": " << output;
+        EXPECT_EQ(output.find(shown), std::string::npos) << shown << ": " << output;
         continue;
       }
       EXPECT_EQ(exitCode, 100) << shown;
@@ -317,6 +327,277 @@ TEST_F(RelayTest, AnAnswersFileThatCannotAnswerIsRefusedByOptionAndVariable) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), starts) << "no stage started another";
+}
+
+// A start as a person types it: standard output and error output apart.
+struct TSplitRun {
+  int exitCode;
+  std::string out, err;
+};
+
+TSplitRun RunSplit(const std::vector<std::string>& args, const testing::TScratchDir& scratch) {
+  const std::string out = scratch / "stdout";
+  const std::string err = scratch / "stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv = testing::ArgumentVector(kFreshwell, args);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, kFreshwell.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const int exitCode = testing::WaitForExit(pid);
+  return {exitCode, testing::ReadFile(out), testing::ReadFile(err)};
+}
+
+// Wrong usage keeps the relay's exit code (the host reads it) and says what
+// was wrong, with the usage, on the error output; --help prints the usage on
+// standard output and succeeds.
+TEST_F(RelayTest, WrongUsageIsExplainedAndHelpIsShown) {
+  const std::string answers = scratch / "answers";
+  testing::WriteFile(answers, "Yes\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string problem;  // empty: --help
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, ""},
+      {{"--answers", answers, "--help"}, 0, ""},
+      {{"/u", "P", "V", "M", "--answers", answers}, 1, "/u takes 3 arguments, not 5 (options come before the switch)"},
+      {{"/u", "P", "V"}, 1, "/u takes 3 arguments, not 2"},
+      {{"/x"}, 8, "/x takes 1 argument, not 0"},
+      {{"--verbose", "/u", "P", "V", "M"}, 100, "unknown option --verbose"},
+      {{"-h"}, 100, "unknown option -h"},
+      {{"/X", "list"}, 100, "unknown switch /X"},
+      {{"/u\n", "P", "V", "M"}, 100, "unknown switch /u\\n"},
+      {{}, 100, "no switch given"},
+  };
+  for (const Case& c : cases) {
+    const TSplitRun run = RunSplit(c.args, scratch);
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << shown;
+    if (c.problem.empty()) {
+      EXPECT_EQ(run.out.rfind("Usage: freshwell [--answers FILE] [--snapshots DIR] /u PRODUCT VERSION MUTEX\n", 0), 0u)
+          << shown << ": " << run.out;
+      EXPECT_EQ(run.err, "") << shown;
+    } else {
+      EXPECT_EQ(run.out, "") << shown;
+      EXPECT_EQ(run.err.rfind("freshwell: " + c.problem + "\nUsage: freshwell [--answers FILE]", 0), 0u)
+          << shown << ": " << run.err;
+    }
+  }
+  // A start that the relay takes says nothing.
+  const TSplitRun taken = RunSplit({"/c", scratch / "no list"}, scratch);
+  EXPECT_EQ(taken.exitCode, 19);
+  EXPECT_EQ(taken.out + taken.err, "");
+}
+
+// The environment's settings file and the count of answers taken are refused
+// when they cannot be what they say, before any stage starts: a settings file
+// that is not there would send the run to the built-in update server, a count
+// that is no count would read the answers from their start again.
+TEST_F(RelayTest, UnusableSettingsFileOrAnswerCountFromTheEnvironmentIsRefused) {
+  const std::string missing = scratch / "freshwel.ini";
+  const std::string folder = scratch / "settings folder";
+  mkdir(folder.c_str(), 0700);
+  struct Case {
+    std::string variable, value, reason;  // reason empty: taken
+  };
+  const std::vector<Case> cases = {
+      {"FRESHWELL_SETTINGS", missing, "Cannot open file \"" + missing + "\". No such file or directory"},
+      {"FRESHWELL_SETTINGS", folder, "Cannot open file \"" + folder + "\". Not a regular file"},
+      {"FRESHWELL_SETTINGS", "/dev/null", "Cannot open file \"/dev/null\". Not a regular file"},
+      {"FRESHWELL_SETTINGS", scratch / "freshwell.ini", ""},
+      {"FRESHWELL_ANSWERS_USED", "-1", "not a count of answers (a whole number from 0)"},
+      {"FRESHWELL_ANSWERS_USED", "abc", "not a count of answers (a whole number from 0)"},
+      {"FRESHWELL_ANSWERS_USED", "2 ", "not a count of answers (a whole number from 0)"},
+      {"FRESHWELL_ANSWERS_USED", "99999999999999999999999", "not a count of answers (a whole number from 0)"},
+      {"FRESHWELL_ANSWERS_USED", "2", ""},
+  };
+  for (const Case& c : cases) {
+    testing::TScopedEnv variable{c.variable, c.value};
+    const std::size_t starts = testing::ReadRecords(scratch / "trace").size();
+    // Taken, the start goes on: "/c" without its list then ends with 19.
+    const TSplitRun run = RunSplit(c.reason.empty() ? std::vector<std::string>{"/c", scratch / "no list"}
+                                                    : std::vector<std::string>{"/u", "P", "V", "M"},
+                                   scratch);
+    if (c.reason.empty()) {
+      EXPECT_EQ(run.exitCode, 19) << c.variable << "=" << c.value << ": " << run.err;
+      EXPECT_EQ(run.err, "") << c.variable << "=" << c.value;
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 100) << c.variable << "=" << c.value;
+    EXPECT_EQ(run.err, "freshwell: " + c.variable + "=" + c.value + ": " + c.reason + "\n");
+    EXPECT_EQ(testing::ReadRecords(scratch / "trace").size(), starts + 1) << "nothing started";
+  }
+}
+
+// A file of /proc; empty when the process has gone meanwhile.
+std::string ProcFile(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t count; (count = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, count);
+  close(fd);
+  return text;
+}
+
+// The processes whose arguments (after the program's name) are Args.
+std::vector<int> ProcessesWith(const std::vector<std::string>& args) {
+  std::vector<int> pids;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string text = ProcFile(entry.path() / "cmdline");
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\0', start);
+      parts.push_back(text.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    if (parts.size() == args.size() + 1 && std::equal(args.begin(), args.end(), parts.begin() + 1)) {
+      pids.push_back(std::stoi(name));
+    }
+  }
+  return pids;
+}
+
+// A line of /proc/PID/status, "" when the process is gone.
+std::string StatusLine(int pid, const std::string& key) {
+  std::istringstream file(ProcFile("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind(key + ":", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return "";
+}
+
+bool CatchesSignal(int pid, int signal) {
+  const std::string mask = StatusLine(pid, "SigCgt");
+  return !mask.empty() && ((std::stoull(mask, nullptr, 16) >> (signal - 1)) & 1) != 0;
+}
+
+bool Ended(int pid) {
+  const std::string state = StatusLine(pid, "State");
+  return state.empty() || state.find('Z') != std::string::npos;
+}
+
+// Polls Condition until it holds, at most two minutes (a guard against a hang,
+// not a measure of time): whether it held.
+template <class F>
+bool Eventually(F condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A signal that reaches any stage of the self-update's hand-off (SIGTERM sent
+// to it, or to "/3x" while the updater setup runs) ends the chain there, and
+// the temporary folder with the copy of the program, the hand-off list and the
+// setup goes. Each start writes its line of the trace into a pipe that the test
+// reads: until then the stage waits, so the signal reaches it at a known point.
+TEST_F(RelayTest, ASignalAtAnyStageOfTheHandOffRemovesWhatTheRunSaved) {
+  const std::vector<std::string> chain = {"/x", "/1x", "/2x", "/3x", "/c", "/1c", "/2c"};
+  // An updater setup that waits until it is let go.
+  const std::string release = scratch / "setup release";
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  const std::string waitingSetup = scratch / "waiting-setup.sh";
+  testing::WriteFile(waitingSetup, "#!/bin/sh\nread line <'" + release + "'\nexit 0\n");
+  chmod(waitingSetup.c_str(), 0700);
+  struct Case {
+    std::size_t stage;       // index in the chain of the stage that the signal reaches
+    bool whileSetupRuns;     // "/3x" only: while the setup runs rather than at the start
+  };
+  std::vector<Case> cases;
+  for (std::size_t i = 0; i < chain.size(); ++i) cases.push_back({i, false});
+  cases.push_back({3, true});
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string name = "hand-off " + std::to_string(++number);
+    const std::string shown = chain[c.stage] + (c.whileSetupRuns ? " while the setup runs" : "");
+    const std::string list = MakeHandOff(c.whileSetupRuns ? waitingSetup : kProbe, kFreshwell, 8, name);
+    const std::string folder = temp + "/" + name;
+    const std::string fifo = scratch / ("trace " + std::to_string(number));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    testing::TScopedEnv traceToPipe{"FRESHWELL_TRACE_FILE", fifo};
+    const int first = Start({"/x", list});
+    for (std::size_t i = 0; i <= c.stage; ++i) {
+      int pid = first;
+      if (i > 0) {
+        ASSERT_TRUE(Eventually([&] { return ProcessesWith({chain[i], list}).size() == 1; })) << shown << ": " << chain[i];
+        pid = ProcessesWith({chain[i], list})[0];
+      }
+      if (i == c.stage && !c.whileSetupRuns) {
+        ASSERT_TRUE(Eventually([&] { return CatchesSignal(pid, SIGTERM); })) << shown;
+        kill(pid, SIGTERM);
+      }
+      // Reading its line of the trace lets the stage go on.
+      const int reader = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      std::string line;
+      char buffer[4096];
+      for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;) line.append(buffer, count);
+      close(reader);
+      EXPECT_NE(line.find("\x1f" + chain[i] + "\x1f"), std::string::npos) << shown << ": " << line;
+      if (i == c.stage) {
+        if (c.whileSetupRuns) {
+          // The setup (a shell script) waits at its pipe; the signal goes to "/3x".
+          ASSERT_TRUE(Eventually([&] { return ProcessesWith({waitingSetup}).size() == 1; })) << shown;
+          kill(pid, SIGTERM);
+        }
+        ASSERT_TRUE(Eventually([&] { return Ended(pid); })) << shown;
+      }
+    }
+    if (c.stage == 0) {
+      int status = 0;
+      ASSERT_EQ(waitpid(first, &status, 0), first);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << shown << ": status " << status;
+    }
+    EXPECT_FALSE(testing::PathExists(folder)) << shown << ": the temporary folder stays";
+    // Nothing started after the stage that the signal reached.
+    for (const std::string& next : {"/1x", "/2x", "/3x", "/c", "/1c", "/2c"}) {
+      for (const int pid : ProcessesWith({next, list})) {
+        ADD_FAILURE() << shown << ": " << next << " started";
+        kill(pid, SIGKILL);
+      }
+    }
+    EXPECT_TRUE(ProcessesWith({"/U", "Zamt Quorl 1.6 English", "1.6.2", "Zamt \"Quorl\" Mutex", product}).empty())
+        << shown;
+    if (c.stage > 0) waitpid(first, nullptr, 0);
+  }
+}
+
+// From a terminal the first stage waits for the chain: a stage further on that
+// cannot start the next gives the caller its failure code. "/1u" runs from a
+// copy of the program that goes while the stage waits at its trace pipe.
+TEST_F(RelayTest, FromATerminalTheCallerGetsTheCodeOfTheStageThatFailed) {
+  const std::string copy = scratch / "freshwell-copy";
+  std::filesystem::copy_file(kFreshwell, copy);
+  const std::string fifo = scratch / "trace pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  testing::TScopedEnv traceToPipe{"FRESHWELL_TRACE_FILE", fifo};
+  const auto releaseNext = [&fifo] {
+    const int reader = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string line;
+    char buffer[4096];
+    for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;) line.append(buffer, count);
+    close(reader);
+    return line;
+  };
+  testing::TProgramRun run(copy, {"/u", "P", "V", "M"}, product, true);
+  EXPECT_NE(releaseNext().find("\x1f/u\x1f"), std::string::npos);
+  ASSERT_TRUE(Eventually([&] { return ProcessesWith({"/1u", "P", "V", "M", product}).size() == 1; }));
+  std::filesystem::remove(copy);
+  EXPECT_NE(releaseNext().find("\x1f/1u\x1f"), std::string::npos);
+  EXPECT_EQ(run.Finish(), 4) << run.Output();
 }
 
 // A stage whose next start fails ends with its failure code. The stages run from a

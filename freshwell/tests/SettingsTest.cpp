@@ -37,6 +37,21 @@ TEST(SettingsTest, DefaultsWithoutAFile) {
   EXPECT_EQ(BlobOf(settings), kDefaultBlob);
 }
 
+// A file that the environment names has to be there: a typo in its name
+// would otherwise leave the built-in update server in charge.
+TEST(SettingsTest, ANamedFileThatIsMissingIsRefused) {
+  testing::TScratchDir dir;
+  TFreshwellSettings settings;
+  try {
+    settings.Load(dir / "missing.ini", true);
+    ADD_FAILURE() << "a missing file was taken";
+  } catch (const Exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot read the settings file " + dir / "missing.ini" + " (No such file or directory).");
+  }
+  EXPECT_EQ(settings.UpdateServer(), TFreshwellSettings().UpdateServer());
+}
+
 // A FIFO would block the read and a device flood it: refused, and said so.
 TEST(SettingsTest, ASettingsFileThatIsNoRegularFileIsRefused) {
   testing::TScratchDir dir;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -84,6 +86,8 @@ int RunProgram(const std::string& exe, const std::vector<std::string>& args, con
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  // Not the test's terminal: started from one, freshwell's stages would wait for each other.
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
   const int error = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -110,7 +114,26 @@ int WaitForExit(int pid, std::chrono::milliseconds timeout) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TProgramRun::TProgramRun(const std::string& exe, const std::vector<std::string>& args, const std::string& dir) {
+TProgramRun::TProgramRun(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+                         bool onTerminal) {
+  if (onTerminal) {
+    // Everything the child does between fork and exec is safe in a process with threads.
+    std::vector<char*> argv = ArgumentVector(exe, args);
+    winsize size{24, 100, 0, 0};
+    FPid = forkpty(&FOutputFd, nullptr, nullptr, &size);
+    if (FPid == 0) {
+      termios modes {};
+      if (tcgetattr(0, &modes) == 0) {
+        modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        tcsetattr(0, TCSANOW, &modes);
+      }
+      if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+    }
+    if (FPid < 0) ADD_FAILURE() << "cannot start " << exe << " on a terminal";
+    return;
+  }
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::vector<char*> argv = ArgumentVector(exe, args);
@@ -195,6 +218,11 @@ int TProgramRun::Finish(std::chrono::milliseconds timeout) {
     FExited = true;
   }
   return FOutputFd >= 0 ? -1 : FExitCode;
+}
+
+void TProgramRun::Type(const std::string& keys) {
+  ASSERT_GE(FOutputFd, 0) << "the run is over";
+  ASSERT_EQ(write(FOutputFd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
 int Occurrences(const std::string& output, const std::string& text) {

@@ -64,9 +64,13 @@ int WaitForExit(int pid, std::chrono::milliseconds timeout = kHangGuard);
 // inherit them) in one pipe that the test reads. The run is over when every
 // holder of the pipe has ended; at a time-out, or when the object goes, the
 // whole group is killed.
+// OnTerminal: the run's input, output and error output are instead a pseudo-
+// terminal whose controlling process it is, as from an interactive shell; the
+// test types into it, and its line ends are not translated on the way out.
 class TProgramRun {
  public:
-  TProgramRun(const std::string& exe, const std::vector<std::string>& args, const std::string& dir = "");
+  TProgramRun(const std::string& exe, const std::vector<std::string>& args, const std::string& dir = "",
+              bool onTerminal = false);
   ~TProgramRun();
   TProgramRun(const TProgramRun&) = delete;
   TProgramRun& operator=(const TProgramRun&) = delete;
@@ -80,6 +84,8 @@ class TProgramRun {
   // by a signal (the test fails then).
   int Finish(std::chrono::milliseconds timeout = kHangGuard);
   const std::string& Output() const { return FOutput; }
+  // Types Keys at the terminal of a run on one (a CR for Enter, "\x03" for Ctrl+C).
+  void Type(const std::string& keys);
 
  private:
   // Reads what has come until Deadline; false at the end of the output.

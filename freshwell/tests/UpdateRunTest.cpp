@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,7 +279,14 @@ TEST_F(UpdateRunTest, SignatureFaultsStopBeforeAnythingStarts) {
   tamperedText[tamperedText.find("1.6.3.0")] = '2';
 
   const std::string notVerified = "[Error] The data signature could not be verified.\n";
-  const std::string invalidData = "[Error] Internet Error:\nBad message\n";
+  const std::string noSignature =
+      "[Error] The update information carries no signature: the line\n"
+      "\"============== MD5 RSA Signature ==============\"\n"
+      "between CR LF line ends, followed by the signature, is missing.\n";
+  // Signed as it should be, but with bare LF line ends around the separator.
+  std::string lineFeedSeparator = testing::SignedInfo(good.Text());
+  lineFeedSeparator.replace(lineFeedSeparator.find(kSeparator), kSeparator.size(),
+                            "\n============== MD5 RSA Signature ==============\n");
   struct Case {
     std::string name;
     std::string info;
@@ -286,8 +294,9 @@ TEST_F(UpdateRunTest, SignatureFaultsStopBeforeAnythingStarts) {
   };
   const std::vector<Case> cases = {
       {"a tampered information byte", tamperedText, notVerified},
-      {"no separator", good.Text(), invalidData},
-      {"no signature after the separator", good.Text() + kSeparator, invalidData},
+      {"no separator", good.Text(), noSignature},
+      {"no signature after the separator", good.Text() + kSeparator, noSignature},
+      {"LF line ends around the separator", lineFeedSeparator, noSignature},
       {"a signature of other data", good.Text() + kSeparator + testing::SignatureHexOf("other"), notVerified},
       {"a tampered installer byte", testing::SignedInfo(tamperedFile.Text()), notVerified},
       {"an installer without a signature", testing::SignedInfo(unsignedFile.Text()), notVerified},
@@ -333,10 +342,12 @@ TEST_F(UpdateRunTest, NoNewerVersionAndTextsFromTheUpdateInformation) {
         << run->Output();
   }
   {
-    // An answer that is none of the buttons is shown with its control bytes escaped.
+    // An answer that is none of the buttons ends the run with an error that
+    // shows it with its control bytes escaped.
     auto run = StartWindow({"--answers", Answers("Y\x1b[2Jes\n")}, "1.6.x");
     EXPECT_EQ(run->Finish(), 0);
-    EXPECT_NE(run->Output().find("[Yes/No] No (\"Y\\x1B[2Jes\" from the answers file is none of the buttons)\n"),
+    EXPECT_NE(run->Output().find("Status: Error...\n[Error] answers file " + scratch / "answers" +
+                                 ", line 1: \"Y\\x1B[2Jes\" is none of the answers Yes/No\n[OK]\n"),
               std::string::npos)
         << run->Output();
   }
@@ -409,6 +420,55 @@ TEST_F(UpdateRunTest, CancelAtTheRunningQuestionEndsTheRun) {
   ExpectTempEmpty();
 }
 
+// The answers file read as a user writes it: lines end at CR LF, LF CR, LF
+// or a CR alone; a line that answers none of the question's buttons, or one
+// longer than any answer, ends the run with an error naming the line, and what
+// the run saved (the installer, while the product runs) goes.
+TEST_F(UpdateRunTest, AnswersFileLinesAreReadAsWrittenAndAStrayLineEndsTheRun) {
+  server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
+  const std::string answers = scratch / "answers";
+  struct Case {
+    std::string name, lines;
+    bool productRuns;
+    std::string refusal;  // empty: installed
+  };
+  const std::vector<Case> cases = {
+      // The offer takes the first line; read whole, the file would be one line.
+      {"CR alone", "Yes\rOK\r", false, ""},
+      {"LF CR", "yes\n\rok\n\r", false, ""},
+      {"CR LF, last without", "Yes\r\nOK", false, ""},
+      {"no button of the offer", "Maybe\r\nYes\r\n", false, "line 1: \"Maybe\" is none of the answers Yes/No"},
+      {"blanks around", " Yes\n", false, "line 1: \" Yes\" is none of the answers Yes/No"},
+      {"an empty line", "\nYes\n", false, "line 1: \"\" is none of the answers Yes/No"},
+      {"no button of the running question", "Yes\nYes\n", true,
+       "line 2: \"Yes\" is none of the answers OK/Cancel"},
+      {"longer than any answer", std::string(5000, 'Y') + "\n", false,
+       "line 1: longer than 4096 bytes (\"" + std::string(40, 'Y') + "...\"), which no answer is"},
+  };
+  for (const Case& c : cases) {
+    std::optional<TMutexHolder> holder;
+    if (c.productRuns) holder.emplace(MutexLockPath(kMutex));
+    auto run = StartWindow({"--answers", Answers(c.lines)});
+    if (c.productRuns) {
+      ASSERT_TRUE(run->WaitForOutput("[Warning] A running instance")) << c.name << "\n" << run->Output();
+      // The answer to the running question is refused already: the product may end.
+      holder.reset();
+    }
+    EXPECT_EQ(run->Finish(), 0) << c.name;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(Installs().size(), 1u) << c.name << "\n" << run->Output();
+      EXPECT_EQ(run->Output().find("[Error]"), std::string::npos) << c.name << "\n" << run->Output();
+    } else {
+      EXPECT_NE(run->Output().find("Status: Error...\n[Error] answers file " + answers + ", " + c.refusal + "\n[OK]\n"),
+                std::string::npos)
+          << c.name << "\n" << run->Output();
+      EXPECT_TRUE(Installs().empty()) << c.name;
+    }
+    std::filesystem::remove(scratch / "installer.rec");
+    ExpectTempEmpty();
+  }
+}
+
 TEST_F(UpdateRunTest, FailingInstallerIsReportedAndCleanedUp) {
   installer = InstallerScript(scratch / "installer.rec", 1);
   server.SetFile("setup.sh", installer);
@@ -478,6 +538,55 @@ TEST_F(UpdateRunTest, UpdateInformationCanBeCancelledAndTimesOut) {
     EXPECT_NE(run->Output().find("[Close]\n"), std::string::npos) << run->Output();
     EXPECT_EQ(run->Output().find("[Error]"), std::string::npos) << run->Output();
   }
+}
+
+// Started from an interactive shell, as the README shows: the start keeps the
+// terminal until the window ends, a question is asked there and answered by
+// what is typed, Ctrl+C (the terminal's interrupt character) is the window's
+// "Cancel", and the caller gets the window's exit code.
+TEST_F(UpdateRunTest, FromATerminalTheQuestionIsAskedThereAndTheCallerWaits) {
+  server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
+  struct Case {
+    std::string name, keys;
+    std::size_t installs;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"yes typed", "yes\r", 1, "The update has been installed."},
+      {"no typed", "No\r", 0, "Status: Ready...\n"},
+      {"Ctrl+C at the question", "\x03", 0, "[Yes/No] No (no answer)\n"},
+      {"none of the buttons typed", "maybe\r", 0, "[Yes/No] No (\"maybe\" from the terminal is none of the buttons)\n"},
+  };
+  for (const Case& c : cases) {
+    TProgramRun run(kFreshwell, {"/u", kProduct, "1.6.2", kMutex}, product, true);
+    ASSERT_TRUE(run.WaitForOutput("Do you want to update to the latest version?\n[Yes/No]? ")) << c.name << "\n"
+                                                                                             << run.Output();
+    run.Type(c.keys);
+    EXPECT_EQ(run.Finish(), 0) << c.name;
+    EXPECT_EQ(Installs().size(), c.installs) << c.name << "\n" << run.Output();
+    EXPECT_NE(run.Output().find(c.shown), std::string::npos) << c.name << "\n" << run.Output();
+    EXPECT_EQ(run.Output().find("[Error]"), std::string::npos) << c.name << "\n" << run.Output();
+    std::filesystem::remove(scratch / "installer.rec");
+    ExpectTempEmpty();
+  }
+}
+
+TEST_F(UpdateRunTest, FromATerminalCtrlCCancelsTheDownload) {
+  // About 160 pieces of 256 bytes, 20 ms apart.
+  installer = InstallerScript(scratch / "installer.rec", 0, 40000);
+  server.SetFile("setup.sh", installer);
+  server.SetInfo(testing::SignedInfo(InfoFor("/slow/setup.sh", installer).Text()));
+  TProgramRun run(kFreshwell, {"/u", kProduct, "1.6.2", kMutex}, product, true);
+  ASSERT_TRUE(run.WaitForOutput("[Yes/No]? ")) << run.Output();
+  run.Type("y");
+  run.Type("es\r");
+  ASSERT_TRUE(run.WaitForOutput("Status: Downloading Zamt Quorl 1.6 English...\n")) << run.Output();
+  run.Type("\x03");
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_NE(run.Output().find("[Cancel]\n"), std::string::npos) << run.Output();
+  EXPECT_EQ(run.Output().find("[Error]"), std::string::npos) << run.Output();
+  EXPECT_TRUE(Installs().empty());
+  ExpectTempEmpty();
 }
 
 class SelfUpdateTest : public UpdateRunTest {
@@ -607,6 +716,65 @@ TEST_F(SelfUpdateTest, AcceptedHandsOverToTheNewProgramThenOffersTheProduct) {
   EXPECT_NE(selfUpdate, std::string::npos) << output;
   EXPECT_NE(productOffer, std::string::npos) << output;
   EXPECT_LT(selfUpdate, productOffer);
+  EXPECT_NE(output.find("The update has been installed."), std::string::npos) << output;
+  ExpectTempEmpty();
+}
+
+// From a terminal the exit codes of the self-update reach the caller: 11 when
+// it is declined there, 35 when the window of a self-update's end (started
+// with "/U") is still older than listed.
+TEST_F(SelfUpdateTest, FromATerminalTheCallerGetsTheSelfUpdatesExitCodes) {
+  server.SetInfo(NewerUpdaterInfo());
+  struct Case {
+    std::vector<std::string> args;
+    std::string question, keys;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {{"/u", kProduct, "1.6.2", kMutex}, "the latest version?\n[Yes/No]? ", "no\r", 11},
+      {{"/U", kProduct, "1.6.2", kMutex, product}, "", "", 35},
+  };
+  for (const Case& c : cases) {
+    TProgramRun run(kFreshwell, c.args, product, true);
+    if (!c.question.empty()) {
+      ASSERT_TRUE(run.WaitForOutput(c.question)) << c.args[0] << "\n" << run.Output();
+      run.Type(c.keys);
+    }
+    EXPECT_EQ(run.Finish(), c.exitCode) << c.args[0] << "\n" << run.Output();
+    EXPECT_EQ(server.Requests("/files/fwsetup.sh"), 0);
+    ExpectTempEmpty();
+  }
+}
+
+// The whole self-update from a terminal: the window that hands over waits for
+// the chain of stages, whose window in auto mode asks for the product there.
+TEST_F(SelfUpdateTest, FromATerminalTheHandOverKeepsTheTerminalToTheEnd) {
+  const std::string installedDir = scratch / "installed";
+  const std::string installed = installedDir + "/freshwell";
+  mkdir(installedDir.c_str(), 0700);
+  std::filesystem::copy_file(kFreshwell, installed);
+  updaterSetup = InstallerScript(scratch / "updater.rec", 0);
+  server.SetFile("fwsetup.sh", updaterSetup);
+  // Once the new program asks, the listed updater is the one it is.
+  server.SetInfo({NewerUpdaterInfo(), NewerUpdaterInfo("1.0.2.0")});
+
+  TProgramRun run(installed, {"/u", kProduct, "1.6.2", kMutex}, product, true);
+  ASSERT_TRUE(run.WaitForOutput("the latest version?\n[Yes/No]? ")) << run.Output();
+  run.Type("yes\r");
+  ASSERT_TRUE(run.WaitForOutput("Do you want to update to the latest version?\n[Yes/No]? ")) << run.Output();
+  run.Type("yes\r");
+  EXPECT_EQ(run.Finish(), 0);
+  const std::string& output = run.Output();
+  std::vector<std::string> stages;
+  for (const TRecord& start : testing::ReadRecords(scratch / "trace")) {
+    ASSERT_GE(start.size(), 2u);
+    stages.push_back(start[1]);
+  }
+  EXPECT_EQ(stages, (std::vector<std::string>{"/u", "/1u", "/2u", "/3u", "/x", "/1x", "/2x", "/3x", "/c", "/1c",
+                                              "/2c", "/U", "/1U", "/2U", "/3U"}))
+      << output;
+  EXPECT_EQ(testing::ReadRecords(scratch / "updater.rec").size(), 1u) << output;
+  EXPECT_EQ(Installs().size(), 1u) << output;
   EXPECT_NE(output.find("The update has been installed."), std::string::npos) << output;
   ExpectTempEmpty();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AnswerQueue.h"
+#include "Exception.h"
 #include "LastError.h"
 #include "MemIniFile.h"
 #include "MessageText.h"
@@ -94,7 +95,8 @@ TEST(AnswerQueueTest, LinesInOrderAndWhereAnEarlierProcessStopped) {
   testing::WriteFile(dir / "answers", "Yes\r\n  no  \n\nCancel");
   TAnswerQueue answers(dir / "answers", 0);
   EXPECT_EQ(answers.Next(nullptr), "Yes");
-  EXPECT_EQ(answers.Next(nullptr), "no");
+  // A line is taken as it stands: whether it answers is the question's business.
+  EXPECT_EQ(answers.Next(nullptr), "  no  ");
   EXPECT_EQ(answers.Position(), 2u);
   EXPECT_EQ(answers.Next(nullptr), "");
   EXPECT_EQ(answers.Next(nullptr), "Cancel");
@@ -102,7 +104,7 @@ TEST(AnswerQueueTest, LinesInOrderAndWhereAnEarlierProcessStopped) {
   EXPECT_EQ(answers.Position(), 4u);
 
   TAnswerQueue later(dir / "answers", 1);
-  EXPECT_EQ(later.Next(nullptr), "no");
+  EXPECT_EQ(later.Next(nullptr), "  no  ");
   EXPECT_EQ(later.Position(), 2u);
 
   TAnswerQueue none("", 0);
@@ -112,6 +114,59 @@ TEST(AnswerQueueTest, LinesInOrderAndWhereAnEarlierProcessStopped) {
   // A device gives no answers at all, rather than a line cut out of an endless stream.
   TAnswerQueue device("/dev/zero", 0);
   EXPECT_EQ(device.Next(nullptr), std::nullopt);
+}
+
+// Lines end as those of scripts do: CR LF, LF CR, LF or a CR alone, so that
+// a file written on any system gives the same answers, also to a later process
+// of a self-update that skips the lines an earlier one took.
+TEST(AnswerQueueTest, LineEndsOfEverySystem) {
+  struct Case {
+    std::string name, text;
+  };
+  const Case cases[] = {
+      {"LF", "Yes\nNo\nOK\n"},          {"CR LF", "Yes\r\nNo\r\nOK\r\n"}, {"CR", "Yes\rNo\rOK\r"},
+      {"LF CR", "Yes\n\rNo\n\rOK\n\r"}, {"mixed", "Yes\rNo\n\rOK"},     {"no end", "Yes\r\nNo\nOK"},
+  };
+  testing::TScratchDir dir;
+  for (const Case& c : cases) {
+    testing::WriteFile(dir / "answers", c.text);
+    TAnswerQueue answers(dir / "answers", 0);
+    std::vector<std::string> lines;
+    while (auto line = answers.Next(nullptr)) lines.push_back(*line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Yes", "No", "OK"})) << c.name;
+    EXPECT_EQ(answers.Position(), 3u) << c.name;
+    for (std::size_t used = 1; used <= 2; ++used) {
+      TAnswerQueue later(dir / "answers", used);
+      EXPECT_EQ(later.Next(nullptr), (std::vector<std::string>{"No", "OK"})[used - 1]) << c.name << " " << used;
+    }
+  }
+  // Two CRs or two LFs are two line ends, with an empty line between.
+  testing::WriteFile(dir / "answers", "Yes\r\rNo\n\n");
+  TAnswerQueue answers(dir / "answers", 0);
+  EXPECT_EQ(answers.Next(nullptr), "Yes");
+  EXPECT_EQ(answers.Next(nullptr), "");
+  EXPECT_EQ(answers.Next(nullptr), "No");
+  EXPECT_EQ(answers.Next(nullptr), "");
+  EXPECT_EQ(answers.Next(nullptr), std::nullopt);
+}
+
+// A line longer than any answer is refused, not cut to an answer it is not;
+// the message names the file, the line and its start. Up to the limit a line
+// is read whole.
+TEST(AnswerQueueTest, AnOverlongLineIsRefused) {
+  testing::TScratchDir dir;
+  const std::string longest(TAnswerQueue::kMaxAnswer, 'y');
+  testing::WriteFile(dir / "answers", "Yes\r\n" + longest + "\n" + longest + "Yes\r\nNo\r\n");
+  TAnswerQueue answers(dir / "answers", 0);
+  EXPECT_EQ(answers.Next(nullptr), "Yes");
+  EXPECT_EQ(answers.Next(nullptr), longest);
+  try {
+    answers.Next(nullptr);
+    ADD_FAILURE() << "an overlong line was taken";
+  } catch (const Exception& error) {
+    EXPECT_EQ(std::string(error.what()), "answers file " + dir / "answers" + ", line 3: longer than 4096 bytes (\"" +
+                                             std::string(40, 'y') + "...\"), which no answer is");
+  }
 }
 
 TEST(AnswerQueueTest, AWaitEndsWhenInterrupted) {
@@ -127,7 +182,8 @@ TEST(AnswerQueueTest, AWaitEndsWhenInterrupted) {
   // A pipe has nothing to skip: what was read from it is gone.
   ASSERT_EQ(write(writer, "OK\n", 3), 3);
   EXPECT_EQ(answers.Next(nullptr), "OK");
-  EXPECT_EQ(answers.Position(), 0u);
+  // Its lines count on from where the earlier process stopped.
+  EXPECT_EQ(answers.Position(), 6u);
   close(writer);
   EXPECT_EQ(answers.Next(nullptr), std::nullopt);
 }
