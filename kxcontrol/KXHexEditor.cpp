@@ -50,7 +50,26 @@ constexpr const char* kInvalidGutterWidth = "Invalid gutter width %d, allowed: %
 constexpr const char* kDigits = "0123456789ABCDEF";
 constexpr const char* kDefaultOffsetFormat = "-!10:0x|";
 
-bool IsUnit(std::int64_t value) { return value == 1 || value == 2 || value == 4 || value == 8; }
+// What the properties take that hold fewer numbers than their type: declared
+// once, checked by the setters and named by whoever refuses a number.
+const wcl::TPropValues& BytesPerUnitValues() {
+    static const wcl::TPropValues values = wcl::TPropValues::OneOf({1, 2, 4, 8});
+    return values;
+}
+const wcl::TPropValues& RulerBytesPerUnitValues() {
+    static const wcl::TPropValues values = wcl::TPropValues::OneOf({-1, 1, 2, 4, 8});
+    return values;
+}
+const wcl::TPropValues& BytesPerRowValues() {
+    static const wcl::TPropValues values = wcl::TPropValues::Range(kMinBytesPerRow, kMaxBytesPerRow);
+    return values;
+}
+const wcl::TPropValues& GutterWidthValues() {
+    static const wcl::TPropValues values = wcl::TPropValues::Range(kMinGutterWidth, kMaxGutterWidth);
+    return values;
+}
+
+bool IsUnit(std::int64_t value) { return BytesPerUnitValues().Holds(value); }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -948,7 +967,7 @@ void TCustomKXHexEditor::RepaintIfNotFocusedWithSelection() {
 // ---- properties
 
 void TCustomKXHexEditor::SetBytesPerRow(std::int32_t value) {
-    if (value < kMinBytesPerRow || value > kMaxBytesPerRow || (unicodeChars_ && value % 2 != 0))
+    if (!BytesPerRowValues().Holds(value) || (unicodeChars_ && value % 2 != 0))
         throw EKXHexEditor(kInvalidBytesPerLine);
     if (value == bytesPerRow_) return;
     FollowOffsetUnit(ofUnitRow, value);
@@ -977,7 +996,7 @@ void TCustomKXHexEditor::SetBytesPerRow(std::int32_t value) {
 }
 
 void TCustomKXHexEditor::SetBytesPerColumn(std::int32_t value) {
-    if (value < kMinBytesPerRow || value > kMaxBytesPerRow || (unicodeChars_ && value % 2 != 0))
+    if (!BytesPerRowValues().Holds(value) || (unicodeChars_ && value % 2 != 0))
         throw EKXHexEditor(kInvalidBytesPerColumn);
     if (value == bytesPerColumn_) return;
     FollowOffsetUnit(ofUnitColumn, value);
@@ -1071,8 +1090,9 @@ void TCustomKXHexEditor::SetGraySelectionIfNotFocused(bool value) {
 void TCustomKXHexEditor::SetGutterWidth(std::int32_t value) {
     // Below -1 (automatic) no width is meant; beyond the widest window the
     // gutter is never seen whole, and the painting's sums stay computable.
-    if (value < kMinGutterWidth || value > kMaxGutterWidth)
-        throw EKXHexEditor(Format(kInvalidGutterWidth, {value, kMinGutterWidth, kMaxGutterWidth}));
+    if (!GutterWidthValues().Holds(value))
+        throw EKXHexEditor(
+            Format(kInvalidGutterWidth, {value, GutterWidthValues().MinValue(), GutterWidthValues().MaxValue()}));
     gutterWidth_ = value;
     CalcGutterWidth();
     Invalidate();
@@ -1120,7 +1140,7 @@ void TCustomKXHexEditor::SetBytesPerUnit(std::int32_t value) {
 
 void TCustomKXHexEditor::SetRulerBytesPerUnit(std::int32_t value) {
     if (value == rulerBytesPerUnit_) return;
-    if (value != -1 && !IsUnit(value)) throw EKXHexEditor(Format(kInvalidRulerBytesPerUnit, {value}));
+    if (!RulerBytesPerUnitValues().Holds(value)) throw EKXHexEditor(Format(kInvalidRulerBytesPerUnit, {value}));
     rulerBytesPerUnit_ = value;
     rulerUnit_ = value == -1 ? bytesPerUnit_ : value;
     FollowOffsetUnit(ofUnitRuler, rulerUnit_);
@@ -1202,7 +1222,9 @@ const wcl::TClassInfo& TKXHexEditor::StaticClassInfo() {
     static const wcl::TClassInfo info(
         wcl::TClassDef<TKXHexEditor>("TKXHexEditor", TCustomKXHexEditor::StaticClassInfo())
             .Property("BytesPerRow", &C::BytesPerRow, &C::SetBytesPerRow)
+            .Takes(BytesPerRowValues())
             .Property("BytesPerColumn", &C::BytesPerColumn, &C::SetBytesPerColumn)
+            .Takes(BytesPerRowValues())
             .Property("Translation", &C::Translation, &C::SetTranslation)
             .Property("OffsetFormat", &C::OffsetFormat, &C::SetOffsetFormat)
             .Property("CaretKind", &C::CaretKind, &C::SetCaretKind)
@@ -1218,6 +1240,7 @@ const wcl::TClassInfo& TKXHexEditor::StaticClassInfo() {
             .Property("HideSelection", &C::HideSelection, &C::SetHideSelection)
             .Property("GraySelectionIfNotFocused", &C::GraySelectionIfNotFocused, &C::SetGraySelectionIfNotFocused)
             .Property("GutterWidth", &C::GutterWidth, &C::SetGutterWidth)
+            .Takes(GutterWidthValues())
             // An empty picture brings the built-in icons back.
             .Property("BookmarkBitmap", &C::BookmarkBitmap,
                       [](C& editor, const wcl::TBitmap& value) {
@@ -1233,7 +1256,9 @@ const wcl::TClassInfo& TKXHexEditor::StaticClassInfo() {
             .Property("DrawGutter3D", &C::DrawGutter3D, &C::SetDrawGutter3D)
             .Property("ShowRuler", &C::ShowRuler, &C::SetShowRuler)
             .Property("BytesPerUnit", &C::BytesPerUnit, &C::SetBytesPerUnit)
+            .Takes(BytesPerUnitValues())
             .Property("RulerBytesPerUnit", &C::RulerBytesPerUnit, &C::SetRulerBytesPerUnit)
+            .Takes(RulerBytesPerUnitValues())
             .Property("ShowPositionIfNotFocused", &C::ShowPositionIfNotFocused, &C::SetShowPositionIfNotFocused)
             .Event("OnSelectionChanged", &C::OnSelectionChanged)
             .Property("UnicodeChars", &C::UnicodeChars, &C::SetUnicodeChars)

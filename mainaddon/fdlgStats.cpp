@@ -17,6 +17,7 @@
 #include <wcl/Exception.h>
 #include <wcl/Forms.h>
 #include <wcl/Messages.h>
+#include <wcl/ScrollBars.h>
 #include <wcl/SysUtils.h>
 #include <wcl/SystemMetrics.h>
 
@@ -77,7 +78,12 @@ const wcl::TClassInfo& TdlgStats::StaticClassInfo() {
 }
 WCL_CLASS_INFO_OF(TdlgStats)
 
-TdlgStats::TdlgStats(wcl::TComponent* owner) : TKZQForm(owner) { CreateFromLayout(*hostapi::ThisModule()); }
+TdlgStats::TdlgStats(wcl::TComponent* owner) : TKZQForm(owner) {
+    CreateFromLayout(*hostapi::ThisModule());
+    // Every control of the layout is read and aligned only now.
+    FArranged = true;
+    ArrangePanels();
+}
 
 void TdlgStats::Loaded() {
     // The handlers that run while the layout is read (a resize) must do nothing yet.
@@ -107,8 +113,6 @@ void TdlgStats::Loaded() {
              edAM->Width(),
              pnStats->Width(),
              pnTop->Height()};
-    FArranged = true;
-    ArrangePanels();
 }
 
 void TdlgStats::Resize() {
@@ -116,18 +120,30 @@ void TdlgStats::Resize() {
     ArrangePanels();
 }
 
+void TdlgStats::DoShow() {
+    // A layout of any size, or one whose columns are wider, shows arranged
+    // for the size it has when it shows: the children are aligned by now.
+    ArrangePanels();
+    TKZQForm::DoShow();
+}
+
 bool TdlgStats::TableFitsBeside() const {
     int columns = 0;
     for (int i = 0; i < lvBytes->Columns()->Count(); ++i) columns += lvBytes->Columns()->Items(i)->Width();
-    const int table = columns + wcl::GetSystemMetrics(wcl::SM_CXVSCROLL) + lvBytes->Width() -
-                      lvBytes->ClientWidth() + 2 * pnBytes->BorderWidth();
+    // The table's own frame; the room of its scroll bar is counted once,
+    // whether the bar shows yet or not.
+    int frame = lvBytes->Width() - lvBytes->ClientWidth();
+    if (lvBytes->HandleAllocated()) frame -= wcl::ScrollBarSpace(lvBytes->Handle()).cx;
+    const int table = columns + wcl::GetSystemMetrics(wcl::SM_CXVSCROLL) + frame + 2 * pnBytes->BorderWidth();
     return ClientWidth() >= table + pnButtons->Width() + FWide.statsWidth;
 }
 
 void TdlgStats::ArrangePanels() {
-    if (!FArranged) return;  // the layout is still being read
+    // Sizes mean something only once every control of the layout is read
+    // and aligned (FArranged); the arrangement is worked out again at each
+    // new size.
+    if (!FArranged || ComponentState().Contains(wcl::csDestroying)) return;
     const bool beside = TableFitsBeside();
-    if (beside == (pnStats->Align() == wcl::alRight)) return;
     // Only moved: the label sizes itself to its caption.
     auto place = [](wcl::TControl& control, wcl::TPoint at) {
         control.SetBounds(at.X, at.Y, control.Width(), control.Height());
@@ -135,30 +151,42 @@ void TdlgStats::ArrangePanels() {
     // The buttons stay right of the table, which is as tall as they need.
     const int buttonsHeight = btnHelp->Top() + btnHelp->Height() + 4;
     const int statsHeight = edSD->Top() + edSD->Height() + 4;
+    // The panels change their alignment in one step: aligned one by one,
+    // the statistics could end up between the table and the buttons.
+    pnTop->DisableAlign();
+    try {
+        if (beside) {
+            pnStats->SetAlign(wcl::alRight);
+            pnStats->SetBounds(pnTop->ClientWidth(), 0, FWide.statsWidth, pnStats->Height());
+            pnTop->SetHeight(FWide.topHeight);
+        } else {
+            pnStats->SetAlign(wcl::alBottom);
+            pnStats->SetBounds(0, pnTop->ClientHeight(), pnStats->Width(), statsHeight);
+            pnTop->SetHeight(buttonsHeight + statsHeight);
+        }
+    } catch (...) {
+        pnTop->EnableAlign();
+        throw;
+    }
+    pnTop->EnableAlign();
     if (beside) {
-        pnStats->SetAlign(wcl::alRight);
-        pnStats->SetWidth(FWide.statsWidth);
-        pnTop->SetHeight(FWide.topHeight);
         for (wcl::TLabeledEdit* edit : {edAM, edGM, edSD}) edit->SetWidth(FWide.meanWidth);
         place(*Label1, FWide.dataTypeLabel);
         place(*cbDataType, FWide.dataType);
         place(*cbUsedRange, FWide.usedRange);
-    } else {
-        pnTop->SetHeight(buttonsHeight + statsHeight);
-        pnStats->SetAlign(wcl::alBottom);
-        pnStats->SetHeight(statsHeight);
-        // The data type, its label and the check box move up beside the
-        // means, the list level with the first mean.
-        const int margin = FWide.statsWidth - (FWide.dataType.X + cbDataType->Width());
-        const int shift = pnStats->ClientWidth() - margin - cbDataType->Width() - FWide.dataType.X;
-        const int up = FWide.dataType.Y - edAM->Top();
-        for (auto [control, at] : {std::pair<wcl::TControl*, wcl::TPoint>{Label1, FWide.dataTypeLabel},
-                                   {cbDataType, FWide.dataType},
-                                   {cbUsedRange, FWide.usedRange}})
-            place(*control, {at.X + shift, at.Y - up});
-        for (wcl::TLabeledEdit* edit : {edAM, edGM, edSD})
-            edit->SetWidth(cbDataType->Left() - margin - edit->Left());
+        return;
     }
+    // The data type, its label and the check box move up beside the means,
+    // the list level with the first mean, at the right edge of the panel as
+    // it is aligned now.
+    const int margin = FWide.statsWidth - (FWide.dataType.X + cbDataType->Width());
+    const int shift = pnStats->ClientWidth() - margin - cbDataType->Width() - FWide.dataType.X;
+    const int up = FWide.dataType.Y - edAM->Top();
+    for (auto [control, at] : {std::pair<wcl::TControl*, wcl::TPoint>{Label1, FWide.dataTypeLabel},
+                               {cbDataType, FWide.dataType},
+                               {cbUsedRange, FWide.usedRange}})
+        place(*control, {at.X + shift, at.Y - up});
+    for (wcl::TLabeledEdit* edit : {edAM, edGM, edSD}) edit->SetWidth(cbDataType->Left() - margin - edit->Left());
 }
 
 void TdlgStats::FormCreate(wcl::TObject*) {

@@ -78,12 +78,14 @@ public:
 
 protected:
     void Resize() override;
+    void DoShow() override;
 
 private:
     // The statistics stand beside the byte table while the dialog is wide
     // enough for every column of the table; narrower (as at its smallest size)
     // they go under the table, the data type beside the means, so that neither
-    // a column of the table nor a label of the statistics is cut.
+    // a column of the table nor a label of the statistics is cut. Worked out
+    // from the client size the dialog has, when it shows and at every change.
     void ArrangePanels();
     bool TableFitsBeside() const;
     struct TWideBounds {

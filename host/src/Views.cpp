@@ -114,32 +114,20 @@ std::string NotForView(const Target& target, std::string_view name) {
     }
 }
 
-// The view's properties whose setter takes fewer numbers than their type
-// holds, with the control's own limits.
-struct ControlLimits {
-    const char* name;
-    std::int64_t min, max;
-};
-constexpr ControlLimits kControlLimits[] = {
-    {"BytesPerRow", kxcontrol::kMinBytesPerRow, kxcontrol::kMaxBytesPerRow},
-    {"BytesPerColumn", kxcontrol::kMinBytesPerRow, kxcontrol::kMaxBytesPerRow},
-    {"GutterWidth", kxcontrol::kMinGutterWidth, kxcontrol::kMaxGutterWidth},
-};
-
-// What a property takes, for a message about a value it does not: its range
-// as whole numbers, or the elements of its set.
+// What a property takes, for a message about a value it does not: the
+// numbers declared with it (its type's range unless it takes fewer), or the
+// elements of its set.
 std::string WhatItTakes(const Target& target) {
     const wcl::TPropInfo& prop = *target.prop;
-    const wcl::TTypeInfo& type = prop.PropType();
-    if (prop.Kind() == wcl::tkSet) return type.SetElementsText();
-    std::int64_t min = type.MinValue(), max = type.MaxValue();
-    if (dynamic_cast<const TKXHexEditor*>(target.object))
-        for (const ControlLimits& limits : kControlLimits)
-            if (wcl::SameText(prop.Name(), limits.name)) {
-                min = limits.min;
-                max = limits.max;
-            }
-    return wcl::Format("a whole number from %d to %d", {min, max});
+    if (prop.Kind() == wcl::tkSet) return prop.PropType().SetElementsText();
+    return prop.Values(*target.object).Text();
+}
+
+// Whether a property can hold value: the check that every refusal of a number names.
+bool Holds(const Target& target, std::int64_t value) {
+    const wcl::TPropInfo& prop = *target.prop;
+    if (prop.Kind() == wcl::tkSet) return prop.PropType().SetHoldsBits(value);
+    return prop.Values(*target.object).Holds(value);
 }
 
 bool Store(const Target& target, const wcl::TValue& value, std::string_view name, std::string* error) {
@@ -199,9 +187,7 @@ bool SetViewIntProperty(TKXHexEditor& view, std::string_view name, std::int64_t 
         return Fail(error, NotForView(target, name));
     if (!IsIntegerKind(target.prop->Kind()) || !target.prop->IsWritable())
         return Fail(error, "The view's property " + std::string(name) + " takes no number");
-    const wcl::TTypeInfo& type = target.prop->PropType();
-    if (target.prop->Kind() == wcl::tkSet ? !type.SetHoldsBits(value)
-                                          : value < type.MinValue() || value > type.MaxValue())
+    if (!Holds(target, value))
         return Fail(error, std::to_string(value) + " is no value of " + std::string(name) + ": it takes " +
                                WhatItTakes(target));
     return Store(target, value, name, error);

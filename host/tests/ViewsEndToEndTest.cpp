@@ -347,7 +347,8 @@ TEST(ViewPicture, SnapshotShowsSelectionChangeMarksAndBookmarksAsTheControlPaint
 }
 
 // VIEW names what a property takes when a script gives it a number that is
-// no whole number, and says that a picture property is not for VIEW.
+// no whole number or one the property does not take, and says that a
+// picture property is not for VIEW.
 TEST(ViewScript, NumbersThatAreNoWholeNumbersAndPicturesAreRefusedWithWhatTheyTake) {
     TempDir dir;
     auto file = dir.Write("data.bin", Bytes(40, 1));
@@ -357,12 +358,15 @@ TEST(ViewScript, NumbersThatAreNoWholeNumbersAndPicturesAreRefusedWithWhatTheyTa
                                           "end\n"
                                           "print(select(2, pcall(VIEW, 'BookmarkBitmap')))\n"
                                           "print(select(2, pcall(VIEW, 'Anchors', math.mininteger)))\n"
-                                          "VIEW('BytesPerRow', 8.0) print(VIEW('BytesPerRow'))\n");
+                                          "VIEW('BytesPerRow', 8.0) print(VIEW('BytesPerRow'))\n"
+                                          "print(select(2, pcall(VIEW, 'Font.Size', 1.5)))\n"
+                                          "print(select(2, pcall(VIEW, 'Font.Size', 24577)))\n"
+                                          "print(select(2, pcall(VIEW, 'BytesPerUnit', 2.5)))\n");
     auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string range = " is no value of BytesPerRow: it takes a whole number from 1 to 256";
     const auto lines = ScriptLines(run.out);
-    ASSERT_EQ(lines.size(), 7u) << run.out;
+    ASSERT_EQ(lines.size(), 10u) << run.out;
     EXPECT_NE(lines[0].find("1.5" + range), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("1e+300" + range), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("inf" + range), std::string::npos) << lines[2];
@@ -374,4 +378,10 @@ TEST(ViewScript, NumbersThatAreNoWholeNumbersAndPicturesAreRefusedWithWhatTheyTa
               std::string::npos)
         << lines[5];
     EXPECT_EQ(lines[6], "8");
+    // A number that is no whole number and one outside them name what the
+    // property itself takes, not what its type holds.
+    const std::string sizes = " is no value of Font.Size: it takes a whole number from -24576 to 24576";
+    EXPECT_NE(lines[7].find("1.5" + sizes), std::string::npos) << lines[7];
+    EXPECT_NE(lines[8].find("24577" + sizes), std::string::npos) << lines[8];
+    EXPECT_NE(lines[9].find("2.5 is no value of BytesPerUnit: it takes 1, 2, 4 or 8"), std::string::npos) << lines[9];
 }

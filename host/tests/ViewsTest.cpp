@@ -319,7 +319,7 @@ TEST_F(Views, ScriptsAndPluginsSetTheViewsProperties) {
     EXPECT_FALSE(SetViewTextProperty(view, "Translation", "tkNone", &error));
     EXPECT_EQ(error, "\"tkNone\" is no value of Translation");
     EXPECT_FALSE(SetViewTextProperty(view, "BytesPerRow", "0", &error));
-    EXPECT_EQ(error.rfind("The view refused BytesPerRow: ", 0), 0u) << error;
+    EXPECT_EQ(error, "0 is no value of BytesPerRow: it takes a whole number from 1 to 256");
     EXPECT_FALSE(SetViewTextProperty(view, "Nothing", "1", &error));
     EXPECT_EQ(error, "The view has no property Nothing");
 }
@@ -346,12 +346,12 @@ TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
         {"Font.Style", -1, "-1 is no value of Font.Style: it takes a set of fsBold..fsStrikeOut (bits 0..3)"},
         {"Font.Style", 15, ""},
         {"Font.Size", INT32_MAX,
-         "The view refused Font.Size: Font size 2147483647 is out of range (allowed: -24576..24576)"},
+         "2147483647 is no value of Font.Size: it takes a whole number from -24576 to 24576"},
         {"Font.Height", INT32_MIN,
-         "The view refused Font.Height: Font height -2147483648 is out of range (allowed: -32768..32768)"},
-        {"Font.Size", INT32_MIN, "The view refused Font.Size: Font size -2147483648 is out of range"},
+         "-2147483648 is no value of Font.Height: it takes a whole number from -32768 to 32768"},
+        {"Font.Size", INT32_MIN, "-2147483648 is no value of Font.Size: it takes a whole number from -24576"},
         {"Font.Size", INT64_MAX,
-         "9223372036854775807 is no value of Font.Size: it takes a whole number from -2147483648 to 2147483647"},
+         "9223372036854775807 is no value of Font.Size: it takes a whole number from -24576 to 24576"},
         // Their type holds any 32-bit number, but the view takes only the
         // byte counts it can lay out, and says so.
         {"BytesPerRow", INT64_MAX,
@@ -360,11 +360,11 @@ TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
          "4294967296 is no value of BytesPerColumn: it takes a whole number from 1 to 256"},
         {"GutterWidth", INT64_MIN,
          "-9223372036854775808 is no value of GutterWidth: it takes a whole number from -1 to 32768"},
-        {"GutterWidth", -2, "The view refused GutterWidth: Invalid gutter width -2, allowed: -1..32768"},
+        {"GutterWidth", -2, "-2 is no value of GutterWidth: it takes a whole number from -1 to 32768"},
         {"Constraints.MinWidth", -1,
-         "The view refused Constraints.MinWidth: Constraints.MinWidth -1 is out of range (allowed: 0..32768)"},
+         "-1 is no value of Constraints.MinWidth: it takes a whole number from 0 to 32768"},
         {"Constraints.MaxHeight", INT32_MIN,
-         "The view refused Constraints.MaxHeight: Constraints.MaxHeight -2147483648 is out of range"},
+         "-2147483648 is no value of Constraints.MaxHeight: it takes a whole number from 0 to 32768"},
         {"BookmarkBitmap", 1, "BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property"},
         {"Font", 1,
          "Font is an object: VIEW reads and sets its properties by their dotted names, such as Font.Charset"},
@@ -418,6 +418,57 @@ TEST_F(Views, ValuesAPropertyCannotHoldAreRefusedByNameAndRange) {
     EXPECT_EQ(ViewPropertyUnreadable(view, "BookmarkBitmap"),
               "BookmarkBitmap is a picture: VIEW neither reads nor sets a picture property");
     EXPECT_EQ(ViewPropertyUnreadable(view, "NoSuch"), "The view has no property NoSuch");
+}
+
+// A property that takes fewer numbers than its type holds names them alike
+// when a script gives it a number that is no whole number and when it gives
+// one outside them; the view stays as it was.
+TEST_F(Views, ANumberAPropertyCannotTakeIsRefusedNamingWhatThePropertyTakes) {
+    auto document = Make(std::string(40, 'x'));
+    kxcontrol::TKXHexEditor& view = document->View();
+    ASSERT_NE(view.Parent(), nullptr);
+    const std::string tabOrders =
+        "a whole number from 0 to " + std::to_string(view.TabOrderValues().MaxValue());
+    ASSERT_EQ(view.TabOrderValues().MinValue(), 0);
+    struct Case {
+        const char* name;
+        double value;
+        std::string error;
+    } cases[] = {
+        {"Font.Size", 1.5, "1.5 is no value of Font.Size: it takes a whole number from -24576 to 24576"},
+        {"Font.Size", 24577, "24577 is no value of Font.Size: it takes a whole number from -24576 to 24576"},
+        {"Font.Size", -24577, "-24577 is no value of Font.Size: it takes a whole number from -24576 to 24576"},
+        {"Font.Height", -0.5, "-0.5 is no value of Font.Height: it takes a whole number from -32768 to 32768"},
+        {"Font.Height", 32769, "32769 is no value of Font.Height: it takes a whole number from -32768 to 32768"},
+        {"Constraints.MinWidth", 2.5,
+         "2.5 is no value of Constraints.MinWidth: it takes a whole number from 0 to 32768"},
+        {"Constraints.MaxHeight", 32769,
+         "32769 is no value of Constraints.MaxHeight: it takes a whole number from 0 to 32768"},
+        {"BytesPerUnit", 1.5, "1.5 is no value of BytesPerUnit: it takes 1, 2, 4 or 8"},
+        {"BytesPerUnit", 3, "3 is no value of BytesPerUnit: it takes 1, 2, 4 or 8"},
+        {"BytesPerUnit", 0, "0 is no value of BytesPerUnit: it takes 1, 2, 4 or 8"},
+        {"RulerBytesPerUnit", 0, "0 is no value of RulerBytesPerUnit: it takes -1, 1, 2, 4 or 8"},
+        {"RulerBytesPerUnit", 0.5, "0.5 is no value of RulerBytesPerUnit: it takes -1, 1, 2, 4 or 8"},
+        {"TabOrder", 1.5, "1.5 is no value of TabOrder: it takes " + tabOrders},
+        {"TabOrder", 40, "40 is no value of TabOrder: it takes " + tabOrders},
+        {"TabOrder", -1, "-1 is no value of TabOrder: it takes " + tabOrders},
+        {"GutterWidth", 0.25, "0.25 is no value of GutterWidth: it takes a whole number from -1 to 32768"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + std::to_string(c.value));
+        const std::optional<std::int64_t> before = ViewIntProperty(view, c.name);
+        std::string error;
+        EXPECT_FALSE(SetViewNumberProperty(view, c.name, c.value, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ViewIntProperty(view, c.name), before);
+    }
+    // What the properties do take still goes through.
+    for (auto [name, value] : {std::pair<const char*, double>{"Font.Size", 24576}, {"BytesPerUnit", 4},
+                               {"RulerBytesPerUnit", -1}, {"Constraints.MinWidth", 0}}) {
+        std::string error;
+        EXPECT_TRUE(SetViewNumberProperty(view, name, value, &error)) << name << ": " << error;
+        EXPECT_EQ(ViewIntProperty(view, name), static_cast<std::int64_t>(value)) << name;
+    }
 }
 
 TEST_F(Views, StreamWritesEditThroughTheViewAndKeepTheSelection) {

@@ -602,3 +602,112 @@ TEST_F(StatsDialog, AtItsMinimumSizeEveryLabelAndValueOfTheStatisticsIsWhole) {
 
 }  // namespace
 }  // namespace mainaddon
+
+namespace mainaddon {
+namespace {
+
+// Whether the dialog shows every label and value of the statistics, every
+// item of the data types and every column of the byte table whole, with
+// nothing standing on anything else.
+void ExpectWhole(TdlgStats& d) {
+    const std::string widest = StatValueText({-8.88888888888888888e-4931L, true});
+    for (const wcl::TCustomLabel* label : std::initializer_list<const wcl::TCustomLabel*>{
+             d.lbStats, d.edAM->EditLabel(), d.edGM->EditLabel(), d.edSD->EditLabel(), d.Label1}) {
+        const std::string caption = label->Caption();
+        EXPECT_TRUE(InsideTheForm(*label)) << caption;
+        EXPECT_LE(wcl::LabelTextExtent(caption, label->Font()->Data(), 0).cx, label->Width()) << caption;
+    }
+    EXPECT_TRUE(InsideTheForm(*d.cbUsedRange));
+    EXPECT_LE(13 + 4 + wcl::LabelTextExtent(d.cbUsedRange->Caption(), d.cbUsedRange->Font()->Data(), 0).cx,
+              d.cbUsedRange->Width());
+    EXPECT_TRUE(InsideTheForm(*d.cbDataType));
+    for (int i = 0; i < d.cbDataType->Items()->Count(); ++i) {
+        const std::string item = d.cbDataType->Items()->Strings(i);
+        EXPECT_LE(wcl::LabelTextExtent(item, d.cbDataType->Font()->Data(), 0, false).cx + 25, d.cbDataType->Width())
+            << item;
+    }
+    for (const wcl::TLabeledEdit* edit : {d.edAM, d.edGM, d.edSD}) {
+        EXPECT_TRUE(InsideTheForm(*edit)) << edit->Name();
+        EXPECT_LE(wcl::LabelTextExtent(widest, edit->Font()->Data(), 0, false).cx, edit->ClientWidth() - 2)
+            << edit->Name();
+        EXPECT_FALSE(edit->Text().empty()) << edit->Name() << " shows its value";
+        // The data type, its label and the check box stand beside the values, not on them.
+        for (const wcl::TControl* other :
+             std::initializer_list<const wcl::TControl*>{d.Label1, d.cbDataType, d.cbUsedRange, d.lbStats}) {
+            for (const wcl::TControl* part : std::initializer_list<const wcl::TControl*>{edit, edit->EditLabel()})
+                EXPECT_TRUE(wcl::IntersectRect(part->BoundsRect(), other->BoundsRect()).IsEmpty())
+                    << part->Name() << " and " << other->Name();
+        }
+    }
+    EXPECT_TRUE(InsideTheForm(*d.lvBytes));
+    int columns = 0;
+    for (int i = 0; i < d.lvBytes->Columns()->Count(); ++i) columns += d.lvBytes->Columns()->Items(i)->Width();
+    EXPECT_LE(columns, d.lvBytes->ClientWidth()) << "a column of the table lies out of sight";
+    EXPECT_TRUE(InsideTheForm(*d.btnHelp));
+    EXPECT_GE(d.btnClose->Parent()->Left(), d.lvBytes->Parent()->Left() + d.lvBytes->Parent()->Width())
+        << "the buttons stay right of the table";
+    EXPECT_GE(d.MathImage1->Height(), 40) << "the chart keeps some height";
+}
+
+// The dialog's own layout at another size, or with wider columns in the
+// byte table, as a language module gives it.
+std::string StatsLayout(std::string layout, int clientWidth, int clientHeight, int columnWidth) {
+    auto replace = [&layout](const std::string& from, const std::string& to, bool all) {
+        std::size_t at = layout.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        while (at != std::string::npos) {
+            layout.replace(at, from.size(), to);
+            at = all ? layout.find(from, at + to.size()) : std::string::npos;
+        }
+    };
+    replace("ClientWidth = 620\n", "ClientWidth = " + std::to_string(clientWidth) + "\n", false);
+    replace("ClientHeight = 468\n", "ClientHeight = " + std::to_string(clientHeight) + "\n", false);
+    replace("            Width = 90\n", "            Width = " + std::to_string(columnWidth) + "\n", true);
+    return layout;
+}
+
+// Opened at any size from the smallest up, with the dialog's own layout or
+// with wider table columns (a language module's), the dialog shows every
+// label and value whole from the start: the arrangement follows the size it
+// shows at, not the size of the layout it was read from. At the layout's
+// own size and columns everything stands where the layout puts it.
+TEST_F(StatsDialog, OpenedAtAnySizeEveryLabelValueAndColumnIsWhole) {
+    document.resize(4096);
+    for (std::size_t i = 0; i < document.size(); ++i)
+        document[i] = static_cast<std::uint8_t>((i * 7 + i / 5) % 255 + 1);  // no zero: every mean shows
+    const std::string own = hostapi::ThisModule()->FindLayout("TdlgStats").value();
+    struct Restore {
+        ~Restore() { hostapi::ThisModule()->SetResourceModule(nullptr); }
+    } restore;
+    for (int columnWidth : {90, 100})
+        for (int height : {400, 468, 560})
+            for (int width : {442, 480, 530, 580, 617, 618, 619, 620, 647, 648, 649, 700}) {
+                SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", columns of " +
+                             std::to_string(columnWidth));
+                hostapi::ThisModule()->SetResourceModule(std::make_unique<wcl::LanguageModule>(
+                    "mainaddon.lng", "[Form TdlgStats]\n" + StatsLayout(own, width, height, columnWidth)));
+                wcl::TTestDriver driver;
+                driver.Then([&](wcl::TCustomForm& form) {
+                    TdlgStats& d = Dialog(form);
+                    ASSERT_EQ(form.ClientWidth(), width);
+                    ExpectWhole(d);
+                    if (columnWidth == 90 && width == 620) {
+                        // Beside the table, as the layout has it.
+                        EXPECT_EQ(d.pnStats->Width(), 228);
+                        EXPECT_EQ(d.pnStats->Left() + d.pnStats->Width(), 620);
+                        EXPECT_EQ(d.cbDataType->BoundsRect(), (wcl::TRect{8, 167, 8 + 212, 167 + 21}));
+                        EXPECT_EQ(d.Label1->Left(), 8);
+                        EXPECT_EQ(d.cbUsedRange->Top(), 194);
+                        EXPECT_EQ(d.edAM->Width(), 212);
+                    }
+                });
+                driver.Click("btnClose");
+                Run();
+                EXPECT_TRUE(driver.Finished());
+            }
+    // The own layout at its own size is the default dialog.
+    EXPECT_EQ(StatsLayout(own, 620, 468, 90), own);
+}
+
+}  // namespace
+}  // namespace mainaddon

@@ -294,15 +294,42 @@ TControl* GetCaptureControl() {
 
 // ---- TControlFont
 
+namespace {
+
+// A font no taller than the tallest control: every sum of a font's height
+// with positions and sizes stays in range.
+constexpr std::int32_t kMostFontHeight = MaxControlSide;
+constexpr std::int32_t kMostFontPoints = kMostFontHeight * 72 / ScreenPixelsPerInch;
+
+const TPropValues& FontHeights() {
+    static const TPropValues values = TPropValues::Range(-kMostFontHeight, kMostFontHeight);
+    return values;
+}
+
+const TPropValues& FontSizes() {
+    static const TPropValues values = TPropValues::Range(-kMostFontPoints, kMostFontPoints);
+    return values;
+}
+
+// A bound is a size a control can have; 0 stands for none.
+const TPropValues& ConstraintSizes() {
+    static const TPropValues values = TPropValues::Range(0, MaxControlSide);
+    return values;
+}
+
+}  // namespace
+
 const TClassInfo& TControlFont::StaticClassInfo() {
     static const TClassInfo info(
         TClassDef<TControlFont>("TFont", TPersistent::StaticClassInfo())
             .Property("Charset", &TControlFont::Charset, &TControlFont::SetCharset, &FontCharsetTypeInfo())
             .Property("Color", &TControlFont::Color, &TControlFont::SetColor, &ColorTypeInfo())
             .Property("Height", &TControlFont::Height, &TControlFont::SetHeight)
+            .Takes(FontHeights())
             .Property("Name", &TControlFont::Name, &TControlFont::SetName)
             .Property("Pitch", &TControlFont::Pitch, &TControlFont::SetPitch)
             .Property("Size", &TControlFont::Size, &TControlFont::SetSize)
+            .Takes(FontSizes())
             .Property("Style", &TControlFont::Style, &TControlFont::SetStyle));
     return info;
 }
@@ -312,6 +339,9 @@ TControlFont::TControlFont(TControl* control) : control_(control) {}
 
 void TControlFont::SetData(const TFontData& data) {
     if (data_ == data) return;
+    // Whole font data meets the check of the height it holds (its style
+    // holds no bit beyond the styles).
+    CheckPropValue("Font height", data.Height, FontHeights());
     data_ = data;
     Changed();
 }
@@ -322,25 +352,16 @@ void TControlFont::SetName(const std::string& name) {
     Changed();
 }
 
-namespace {
-
-// A font no taller than the tallest control: every sum of a font's height
-// with positions and sizes stays in range.
-constexpr std::int32_t kMostFontHeight = MaxControlSide;
-constexpr std::int32_t kMostFontPoints = kMostFontHeight * 72 / ScreenPixelsPerInch;
-
-}  // namespace
-
 void TControlFont::SetHeight(std::int32_t height) {
     if (data_.Height == height) return;
-    CheckRange("Font height", height, -kMostFontHeight, kMostFontHeight);
+    CheckPropValue("Font height", height, FontHeights());
     data_.Height = height;
     Changed();
 }
 
 void TControlFont::SetSize(std::int32_t points) {
     // The size is kept as a height in pixels.
-    CheckRange("Font size", points, -kMostFontPoints, kMostFontPoints);
+    CheckPropValue("Font size", points, FontSizes());
     TFontData data = data_;
     data.SetSize(points);
     SetData(data);
@@ -389,9 +410,13 @@ const TClassInfo& TSizeConstraints::StaticClassInfo() {
     static const TClassInfo info(
         TClassDef<TSizeConstraints>("TSizeConstraints", TPersistent::StaticClassInfo())
             .Property("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight)
+            .Takes(ConstraintSizes())
             .Property("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth)
+            .Takes(ConstraintSizes())
             .Property("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight)
-            .Property("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth));
+            .Takes(ConstraintSizes())
+            .Property("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth)
+            .Takes(ConstraintSizes()));
     return info;
 }
 WCL_CLASS_INFO_OF(TSizeConstraints)
@@ -400,9 +425,8 @@ TSizeConstraints::TSizeConstraints(TControl* control) : control_(control) {}
 
 namespace {
 
-// A bound is a size a control can have; 0 stands for none.
 void CheckConstraint(const char* name, int value) {
-    CheckRange(std::string("Constraints.") + name, value, 0, MaxControlSide);
+    CheckPropValue(std::string("Constraints.") + name, value, ConstraintSizes());
 }
 
 }  // namespace
@@ -556,6 +580,11 @@ void TControl::SetParent(TWinControl* parent) {
     if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
     if (parent_) parent_->RemoveControl(*this);
     if (parent) parent->InsertControl(*this);
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+    CheckSetValue("Anchors", static_cast<std::int64_t>(anchors.Bits()), TypeInfo<TAnchors>());
+    anchors_ = anchors;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -982,6 +1011,7 @@ const TClassInfo& TWinControl::StaticClassInfo() {
     static const TClassInfo info(
         TClassDef<TWinControl>("TWinControl", TControl::StaticClassInfo())
             .Declare("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, &TabOrderTypeInfo())
+            .Takes([](const TWinControl& control) { return control.TabOrderValues(); })
             .Declare("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
             .Declare("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth)
             .Declare("Ctl3D", &TWinControl::Ctl3D, &TWinControl::SetCtl3D)
@@ -1132,17 +1162,23 @@ int TWinControl::TabOrder() const {
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+TPropValues TWinControl::TabOrderValues() const {
+    const bool placed = parent_ && !ComponentState().Contains(csLoading) &&
+                        std::find(parent_->tabList_.begin(), parent_->tabList_.end(), this) != parent_->tabList_.end();
+    // Read from a layout, a number past the end is put in place by FixupTabList.
+    if (!placed) return TPropValues::Range(TabOrderTypeInfo().MinValue(), TabOrderTypeInfo().MaxValue());
+    return TPropValues::Range(0, static_cast<std::int64_t>(parent_->tabList_.size()) - 1);
+}
+
 void TWinControl::SetTabOrder(int order) {
+    CheckPropValue("TabOrder", order, TabOrderValues());
     auto& list = parent_ ? parent_->tabList_ : tabList_;
     auto it = std::find(list.begin(), list.end(), this);
     if (!parent_ || ComponentState().Contains(csLoading) || it == list.end()) {
-        // Read from a layout, a number past the end is put in place by FixupTabList.
         tabOrder_ = order;
         return;
     }
     // A place in the parent's tab order.
-    int count = static_cast<int>(list.size());
-    CheckRange("TabOrder", order, 0, count - 1);
     tabOrder_ = order;
     list.erase(it);
     list.insert(list.begin() + order, this);

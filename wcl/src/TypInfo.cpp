@@ -151,6 +151,59 @@ void TPropInfo::Set(TObject& instance, const TValue& value) const {
     setter_(instance, value);
 }
 
+TPropValues TPropInfo::Values(const TObject& instance) const {
+    if (values_) return values_(instance);
+    return TPropValues::Range(type_->MinValue(), type_->MaxValue());
+}
+
+TPropValues TPropValues::Range(std::int64_t min, std::int64_t max) {
+    TPropValues v;
+    v.min_ = min;
+    v.max_ = max;
+    return v;
+}
+
+TPropValues TPropValues::OneOf(std::vector<std::int64_t> values) {
+    TPropValues v;
+    if (!values.empty()) {
+        v.min_ = values.front();
+        v.max_ = values.back();
+    }
+    v.values_ = std::move(values);
+    return v;
+}
+
+bool TPropValues::Holds(std::int64_t value) const {
+    if (values_.empty()) return value >= min_ && value <= max_;
+    return std::find(values_.begin(), values_.end(), value) != values_.end();
+}
+
+std::string TPropValues::AllowedText() const {
+    if (values_.empty()) return Format("%d..%d", {min_, max_});
+    std::string text;
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        if (i > 0) text += i + 1 == values_.size() ? " or " : ", ";
+        text += std::to_string(values_[i]);
+    }
+    return text;
+}
+
+std::string TPropValues::Text() const {
+    if (values_.empty()) return Format("a whole number from %d to %d", {min_, max_});
+    return AllowedText();
+}
+
+void CheckPropValue(std::string_view name, std::int64_t value, const TPropValues& values) {
+    if (!values.Holds(value))
+        throw EInvalidOperation(Format("%s %d is out of range (allowed: %s)", {name, value, values.AllowedText()}));
+}
+
+void CheckSetValue(std::string_view name, std::int64_t bits, const TTypeInfo& setType) {
+    if (setType.SetHoldsBits(bits)) return;
+    throw ERangeError(
+        Format("%s %d is no value of %s, %s", {name, bits, setType.Name(), setType.SetElementsText()}));
+}
+
 namespace detail {
 TBytes BitmapBytes(const TBitmap& bitmap) { return bitmap.Empty() ? TBytes{} : EncodePng(bitmap); }
 TBitmap BitmapFromBytes(const TBytes& bytes) {
@@ -189,6 +242,11 @@ void TClassBuilderBase::PublishInherited(std::string_view name) {
 }
 
 void TClassBuilderBase::AddMethod(std::unique_ptr<TMethodCode> method) { methods_.push_back(std::move(method)); }
+
+void TClassBuilderBase::SetLastValues(TPropInfo::ValuesOf values) {
+    if (declared_.empty()) throw EPropertyError("No property to declare the values of");
+    declared_.back()->SetValues(std::move(values));
+}
 
 void TClassBuilderBase::SetFactory(TClassInfo::Factory factory) { factory_ = std::move(factory); }
 

@@ -748,3 +748,90 @@ TEST_F(Controls, ConstraintsFontSizesSetsAndButtonSizesRefuseWhatTheyCannotHold)
 }
 
 }  // namespace
+
+namespace wcl {
+namespace {
+
+// The C++ setters refuse what the published route refuses, with the
+// property's name and what it takes, and change nothing: whole font data
+// meets the check of its height, anchors and tab orders theirs.
+// What each refusal names is what the published property declares it takes.
+TEST_F(Controls, SettersRefuseWhatThePublishedPropertyRefuses) {
+    auto* panel = Add<TPanel>("pnl");
+    auto* edit = Add<TEdit>("ed1");
+    Add<TEdit>("ed2");
+    panel->SetBounds(0, 0, 100, 80);
+    const TFontData font = panel->Font()->Data();
+    auto withHeight = [&](std::int32_t height) {
+        TFontData data = font;
+        data.Height = height;
+        return data;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        const char* message;
+        const char* property;  // whose declared values the message names; null for sets
+        TObject* owner;
+        const char* takes;
+    };
+    const Case cases[] = {
+        {"Font()->SetData, Height 2147483647", [&] { panel->Font()->SetData(withHeight(INT32_MAX)); },
+         "Font height 2147483647 is out of range (allowed: -32768..32768)", "Height", panel->Font(),
+         "a whole number from -32768 to 32768"},
+        {"Font()->SetData, Height -32769", [&] { panel->Font()->SetData(withHeight(-32769)); },
+         "Font height -32769 is out of range (allowed: -32768..32768)", "Height", panel->Font(),
+         "a whole number from -32768 to 32768"},
+        {"Font()->SetSize 24577", [&] { panel->Font()->SetSize(24577); },
+         "Font size 24577 is out of range (allowed: -24576..24576)", "Size", panel->Font(),
+         "a whole number from -24576 to 24576"},
+        {"SetAnchors, bit 4", [&] { panel->SetAnchors(TAnchors::FromBits(16)); },
+         "Anchors 16 is no value of TAnchors, a set of akLeft..akBottom (bits 0..3)", nullptr, nullptr, ""},
+        {"SetAnchors, every bit", [&] { panel->SetAnchors(TAnchors::FromBits(~std::uint64_t{0})); },
+         "Anchors -1 is no value of TAnchors", nullptr, nullptr, ""},
+        {"Constraints()->SetMaxWidth 32769", [&] { panel->Constraints()->SetMaxWidth(32769); },
+         "Constraints.MaxWidth 32769 is out of range (allowed: 0..32768)", "MaxWidth", panel->Constraints(),
+         "a whole number from 0 to 32768"},
+        {"SetTabOrder 3 of three", [&] { edit->SetTabOrder(3); }, "TabOrder 3 is out of range (allowed: 0..2)",
+         "TabOrder", edit, "a whole number from 0 to 2"},
+        {"SetTabOrder -1", [&] { edit->SetTabOrder(-1); }, "TabOrder -1 is out of range (allowed: 0..2)",
+         "TabOrder", edit, "a whole number from 0 to 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TFontData fontBefore = panel->Font()->Data();
+        const TAnchors anchorsBefore = panel->Anchors();
+        const int maxWidthBefore = panel->Constraints()->MaxWidth();
+        const int tabOrderBefore = edit->TabOrder();
+        try {
+            c.set();
+            ADD_FAILURE() << "taken";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << e.Message();
+        }
+        EXPECT_TRUE(panel->Font()->Data() == fontBefore);
+        EXPECT_EQ(panel->Font()->Size(), font.Size());
+        EXPECT_EQ(panel->Anchors(), anchorsBefore);
+        EXPECT_EQ(panel->Constraints()->MaxWidth(), maxWidthBefore);
+        EXPECT_EQ(edit->TabOrder(), tabOrderBefore);
+        if (c.property) {
+            const TPropInfo* property = GetPropInfo(*c.owner, c.property);
+            ASSERT_NE(property, nullptr);
+            EXPECT_EQ(property->Values(*c.owner).Text(), c.takes);
+        }
+    }
+    // What they take goes through.
+    panel->Font()->SetData(withHeight(-32768));
+    EXPECT_EQ(panel->Font()->Size(), 24576);
+    panel->SetAnchors({akLeft, akBottom});
+    EXPECT_EQ(panel->Anchors(), (TAnchors{akLeft, akBottom}));
+    edit->SetTabOrder(2);
+    EXPECT_EQ(edit->TabOrder(), 2);
+    // Unplaced (no parent yet), any number of its type.
+    auto* loose = Create<TEdit>(*form);
+    EXPECT_EQ(GetPropInfo(*loose, "TabOrder")->Values(*loose).Text(), "a whole number from -1 to 32767");
+    EXPECT_THROW(loose->SetTabOrder(32768), EInvalidOperation);
+}
+
+}  // namespace
+}  // namespace wcl

@@ -45,6 +45,8 @@ protected:
     void PublishInherited(std::string_view name);
     void AddMethod(std::unique_ptr<TMethodCode> method);
     void SetFactory(TClassInfo::Factory factory);
+    // The numbers that the property declared last takes.
+    void SetLastValues(TPropInfo::ValuesOf values);
 
 private:
     friend class TClassInfo;
@@ -193,6 +195,19 @@ public:
     template <class E, class B>
     TClassDef& DeclareEvent(std::string name, E B::*member) {
         AddProperty(MakeEvent<E>(std::move(name), member), false);
+        return *this;
+    }
+    // The numbers that the property declared just before takes, when fewer
+    // than its type holds; its setter checks the same declaration.
+    TClassDef& Takes(const TPropValues& values) {
+        SetLastValues([values](const TObject&) { return values; });
+        return *this;
+    }
+    // As above, for numbers that depend on the object.
+    template <class F>
+        requires std::is_invocable_r_v<TPropValues, F, const C&>
+    TClassDef& Takes(F values) {
+        SetLastValues([values](const TObject& instance) { return values(static_cast<const C&>(instance)); });
         return *this;
     }
     // Publishes properties that ancestors declare, in this order.

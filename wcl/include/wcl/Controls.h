@@ -290,7 +290,8 @@ public:
     TAlign Align() const { return align_; }
     void SetAlign(TAlign align);
     TAnchors Anchors() const { return anchors_; }
-    void SetAnchors(TAnchors anchors) { anchors_ = anchors; }
+    // Raises ERangeError for bits that stand for no side.
+    void SetAnchors(TAnchors anchors);
     TSizeConstraints* Constraints() const { return constraints_.get(); }
     void SetConstraints(TSizeConstraints* value);
     bool AutoSize() const { return autoSize_; }
@@ -495,7 +496,12 @@ public:
     TControl* ControlAtPos(TPoint clientPoint, bool allowDisabled = false) const;
 
     int TabOrder() const;
+    // Raises EInvalidOperation for a number that TabOrderValues does not hold.
     void SetTabOrder(int order);
+    // The places the control can take: one in its parent's tab order, or,
+    // while it has none (read from a layout, no parent yet), any number of
+    // the TabOrder type.
+    TPropValues TabOrderValues() const;
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool value);
     // The windowed children in tab order, each followed by its own children.

@@ -148,12 +148,44 @@ using TBytes = std::vector<std::uint8_t>;
 // as int64, 8-bit text, wide text, float, an object, an event, binary data.
 using TValue = std::variant<std::int64_t, std::string, std::u16string, double, TObject*, TMethod, TBytes>;
 
+// The numbers that a property takes when they are fewer than its type
+// holds: a range, or a few values. Declared once, beside the property; its
+// setter checks them, and whoever refuses a number for it names them.
+class WCL_API TPropValues {
+public:
+    static TPropValues Range(std::int64_t min, std::int64_t max);
+    // Values in ascending order.
+    static TPropValues OneOf(std::vector<std::int64_t> values);
+    std::int64_t MinValue() const { return min_; }
+    std::int64_t MaxValue() const { return max_; }
+    bool Holds(std::int64_t value) const;
+    // What the property takes, for a message: "a whole number from -24576 to
+    // 24576", "1, 2, 4 or 8".
+    std::string Text() const;
+    // The same, short, for "(allowed: ...)": "-24576..24576", "1, 2, 4 or 8".
+    std::string AllowedText() const;
+
+private:
+    std::int64_t min_ = 0;
+    std::int64_t max_ = 0;
+    std::vector<std::int64_t> values_;  // empty: every number from min_ to max_
+};
+
+// Raises EInvalidOperation "NAME VALUE is out of range (allowed: ...)" for a
+// value that values do not hold: the check of a setter.
+WCL_API void CheckPropValue(std::string_view name, std::int64_t value, const TPropValues& values);
+// Raises ERangeError "NAME BITS is no value of TYPE, a set of A..B (bits m..n)"
+// for set bits that stand for no element of setType: the check of a setter.
+WCL_API void CheckSetValue(std::string_view name, std::int64_t bits, const TTypeInfo& setType);
+
 // One property of a class: name, type and accessors. A property without a
 // setter is read-only.
 class WCL_API TPropInfo {
 public:
     using Getter = std::function<TValue(const TObject&)>;
     using Setter = std::function<void(TObject&, const TValue&)>;
+    // The numbers the property takes on an object, when fewer than its type holds.
+    using ValuesOf = std::function<TPropValues(const TObject&)>;
 
     TPropInfo(std::string name, const TTypeInfo& type, Getter getter, Setter setter);
     const std::string& Name() const { return name_; }
@@ -163,12 +195,18 @@ public:
     TValue Get(const TObject& instance) const;
     // Raises EPropertyError "Property is read-only" without a setter.
     void Set(TObject& instance, const TValue& value) const;
+    // The numbers that the property takes on instance: those declared with
+    // it, else its type's range. Sets and the kinds that hold no number
+    // answer their type's range as it stands (0..0 for most).
+    TPropValues Values(const TObject& instance) const;
+    void SetValues(ValuesOf values) { values_ = std::move(values); }
 
 private:
     std::string name_;
     const TTypeInfo* type_;
     Getter getter_;
     Setter setter_;
+    ValuesOf values_;
 };
 
 class TClassBuilderBase;
