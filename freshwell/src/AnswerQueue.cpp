@@ -88,9 +88,8 @@ std::optional<std::string> TAnswerQueue::ReadLine(const std::function<bool()>& i
       FAtEnd = true;
       break;
     }
-    // The splitter ends lines at CR LF, LF and a CR alone; scripts take an
-    // LF CR for one line end too, and so do the answers.
-    if (std::exchange(FAfterLineFeed, false) && c == '\r') continue;
+    // The splitter ends lines as scripts end them (CR LF, LF CR, LF, a CR
+    // alone), also when the two bytes of one break come in two reads.
     std::size_t pos = 0;
     const wcl::TLineSplitter::TPart part = FLines.Next(std::string_view(&c, 1), pos);
     any = any || !part.text.empty() || part.lineEnds;
@@ -100,10 +99,7 @@ std::optional<std::string> TAnswerQueue::ReadLine(const std::function<bool()>& i
                       std::to_string(kMaxAnswer) + " bytes (\"" + wcl::ShownName(line.substr(0, kShownStart)) +
                       "...\"), which no answer is");
     }
-    if (part.lineEnds) {
-      FAfterLineFeed = c == '\n';
-      return line;
-    }
+    if (part.lineEnds) return line;
   }
   if (!any) return std::nullopt;
   return line;

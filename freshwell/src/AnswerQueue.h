@@ -56,7 +56,6 @@ class TAnswerQueue {
   std::size_t FTaken = 0;
   wcl::TLineSplitter FLines;
   // The last line ended at an LF: a CR right after it belongs to that line end.
-  bool FAfterLineFeed = false;
 };
 
 }  // namespace freshwell

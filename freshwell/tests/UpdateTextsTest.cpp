@@ -148,6 +148,13 @@ TEST(AnswerQueueTest, LineEndsOfEverySystem) {
   EXPECT_EQ(answers.Next(nullptr), "No");
   EXPECT_EQ(answers.Next(nullptr), "");
   EXPECT_EQ(answers.Next(nullptr), std::nullopt);
+  // An LF CR is one line end, and a CR after it another one.
+  testing::WriteFile(dir / "answers", "Yes\n\r\rNo\n\r");
+  TAnswerQueue after(dir / "answers", 0);
+  EXPECT_EQ(after.Next(nullptr), "Yes");
+  EXPECT_EQ(after.Next(nullptr), "");
+  EXPECT_EQ(after.Next(nullptr), "No");
+  EXPECT_EQ(after.Next(nullptr), std::nullopt);
 }
 
 // A line longer than any answer is refused, not cut to an answer it is not;
