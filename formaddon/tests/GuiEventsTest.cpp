@@ -207,6 +207,40 @@ TEST_F(GuiEvents, TheKeyThatOnKeyLeavesIsTheOneEverythingAfterItSees) {
     }
 }
 
+// On a button the arrows and Tab are keys of the dialog, which moves the
+// focus with them: ONKEY sees them first and decides.
+TEST_F(GuiEvents, OnKeyOfAButtonDecidesWhetherTheDialogMovesTheFocus) {
+    MakeForm("Dlg", {{"BUTTON", "a"}, {"BUTTON", "b"}});
+    Bind("Dlg.a", "ONKEY", "onKey");
+    constexpr int kUntouched = -1;
+    struct Case {
+        int key;
+        int leftAs;
+        bool moves;
+    };
+    const Case cases[] = {
+        {wcl::VK_RIGHT, kUntouched, true}, {wcl::VK_RIGHT, 0, false}, {wcl::VK_TAB, kUntouched, true},
+        {wcl::VK_TAB, 0, false},           {'X', wcl::VK_DOWN, true}, {wcl::VK_DOWN, 'X', false},
+    };
+    int leftAs = kUntouched;
+    procedures["onKey"] = [&](void* context) {
+        if (leftAs != kUntouched) MustGui("GUISETPROP", {"Dlg.a", "KEY", leftAs}, context);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " left as " + std::to_string(c.leftAs));
+        leftAs = c.leftAs;
+        std::int64_t focusedAfter = -1;
+        wcl::TTestDriver driver;
+        driver.Then([this](wcl::TCustomForm&) { MustFocus("Dlg.a"); })
+            .PressKey(c.key)
+            .Then([&](wcl::TCustomForm&) { focusedAfter = MustGui("GUIGETPROP", {"Dlg.b", "FOCUSED"}).Integer(); })
+            .CloseForm();
+        Gui("GUISHOWMODAL", {"Dlg"});
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_EQ(focusedAfter, c.moves ? 1 : 0);
+    }
+}
+
 // Typing into an edit whose ONKEY swallows B and changes C to X.
 TEST_F(GuiEvents, TypedCharactersFollowTheKeyThatOnKeyLeaves) {
     MakeForm("Dlg");
