@@ -447,6 +447,23 @@ TEST_F(GuiEvents, AFailingProcedureReachesTheCallThatFiredTheEvent) {
     EXPECT_EQ(Gui("GUIGETPROP", {"Dlg.e", "TEXT"}).Text(), "x") << "the property was set before the event fired";
 }
 
+// An ONKEY procedure that fails is reported once, and its key goes no
+// further: it is not handled a second time as if nobody had seen it.
+TEST_F(GuiEvents, AFailingOnKeyProcedureEndsItsKey) {
+    MakeForm("Dlg");
+    MustGui("GUICREATE", {"EDIT", "Dlg.e", "TEXT", "", "ONKEY", "missing"});
+    wcl::TTestDriver driver;
+    driver.Then([this](wcl::TCustomForm&) { MustFocus("Dlg.e"); })
+        .PressKey('C')
+        .Answer(wcl::mrOk, "The script has no procedure missing")
+        .CloseForm();
+    Gui("GUISHOWMODAL", {"Dlg"});
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(driver.Messages().size(), 1u);
+    EXPECT_EQ(ran, std::vector<std::string>{"missing"});
+    EXPECT_EQ(MustGui("GUIGETPROP", {"Dlg.e", "TEXT"}).Text(), "");
+}
+
 TEST_F(GuiEvents, FocusMovesWithinAShownForm) {
     MakeForm("Dlg", {{"EDIT", "first"}, {"EDIT", "second"}});
     std::vector<std::int64_t> focused;

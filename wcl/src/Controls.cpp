@@ -1646,20 +1646,19 @@ void TWinControl::HandleDialogKey(TMessage& message) {
 
 void TWinControl::HandleKeyDownFirst(TMessage& message) {
     // The whole way of the key runs here, so that each step sees the key as
-    // KeyDown left it; the application then has nothing left to do with it.
+    // KeyDown left it; the application then has nothing left to do with it,
+    // also when a step fails (the key is not handled a second time).
+    message.Result = 1;
     const UINT downMessage = message.Msg == CN_SYSKEYDOWN ? WM_SYSKEYDOWN : WM_KEYDOWN;
     TMessage down{downMessage, message.WParam, message.LParam, 0};
     const bool swallowed = DoKeyDown(down);
     message.WParam = down.WParam;
-    if (swallowed) {
-        message.Result = 1;
-        return;
-    }
+    if (swallowed) return;
     HandleDialogKey(message);
     if (message.Result != 0) return;
+    message.Result = 1;
     TranslateMessage(TMsg{handle_, downMessage, down.WParam, message.LParam});
     DefaultHandler(down);
-    message.Result = 1;
 }
 
 void TWinControl::HandleDialogChar(TMessage& message) {
