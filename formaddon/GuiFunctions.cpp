@@ -90,7 +90,8 @@ std::int32_t GuiCreate(void* context, const GuiArgs& args, TScriptValue** result
             if (!resolved.root) {
                 AddGuiRoot(std::move(made));
             } else if (auto* parent = dynamic_cast<wcl::TWinControl*>(resolved.parent)) {
-                if (auto* control = dynamic_cast<wcl::TControl*>(element)) PlaceGuiElement(*control, *parent, path);
+                if (auto* control = dynamic_cast<wcl::TControl*>(element))
+                    PlaceGuiElement(*control, *parent, path);
             }
             if (count > 2) {
                 std::string errorText;

@@ -165,7 +165,8 @@ int HeightOf(const wcl::TControl& control) {
         pending.pop_back();
         height = std::max(height, level);
         if (auto* window = dynamic_cast<const wcl::TWinControl*>(current))
-            for (int i = 0; i < window->ControlCount(); ++i) pending.emplace_back(window->Controls(i), level + 1);
+            for (int i = 0; i < window->ControlCount(); ++i)
+                pending.emplace_back(window->Controls(i), level + 1);
     }
     return height;
 }

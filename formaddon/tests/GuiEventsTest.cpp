@@ -194,11 +194,13 @@ TEST_F(GuiEvents, TheKeyThatOnKeyLeavesIsTheOneEverythingAfterItSees) {
         wcl::TTestDriver driver;
         driver.Then([this](wcl::TCustomForm&) { MustFocus("Dlg.e"); })
             .PressKey(c.key)
-            .Then([&](wcl::TCustomForm&) { focusStayed = MustGui("GUIGETPROP", {"Dlg.e", "FOCUSED"}).Integer() == 1; })
+            .Then([&](wcl::TCustomForm&) {
+                focusStayed = MustGui("GUIGETPROP", {"Dlg.e", "FOCUSED"}).Integer() == 1;
+            })
             .SetModalResult(kStays);
         GuiCallResult shown = Gui("GUISHOWMODAL", {"Dlg"});
         EXPECT_EQ(shown.Integer(), c.result);
-        EXPECT_EQ(seen, std::vector<std::int64_t>{c.key}) << "ONKEY sees the key once, before anything acts on it";
+        EXPECT_EQ(seen, std::vector<std::int64_t>{c.key}) << "ONKEY sees the key once, before anything acts";
         EXPECT_EQ(MustGui("GUIGETPROP", {"Dlg.e", "TEXT"}).Text(), c.text);
         EXPECT_EQ(MustGui("GUIGETPROP", {"Dlg.e", "SELSTART"}).Integer(), c.selStart);
         if (c.result == kStays) {
@@ -233,7 +235,9 @@ TEST_F(GuiEvents, OnKeyOfAButtonDecidesWhetherTheDialogMovesTheFocus) {
         wcl::TTestDriver driver;
         driver.Then([this](wcl::TCustomForm&) { MustFocus("Dlg.a"); })
             .PressKey(c.key)
-            .Then([&](wcl::TCustomForm&) { focusedAfter = MustGui("GUIGETPROP", {"Dlg.b", "FOCUSED"}).Integer(); })
+            .Then([&](wcl::TCustomForm&) {
+                focusedAfter = MustGui("GUIGETPROP", {"Dlg.b", "FOCUSED"}).Integer();
+            })
             .CloseForm();
         Gui("GUISHOWMODAL", {"Dlg"});
         EXPECT_TRUE(driver.Finished());
