@@ -51,7 +51,7 @@ std::int32_t Low32(std::int64_t value) { return static_cast<std::int32_t>(static
 
 const wcl::TClassInfo* FindElementClass(std::string_view kind) {
     for (const wcl::TClassInfo* info : GuiElementClasses())
-        if (wcl::SameText(info->Name(), "T" + std::string(kind))) return info;
+        if (wcl::SameText(info->Name(), "TSCRIPT" + std::string(kind))) return info;
     return nullptr;
 }
 
@@ -72,7 +72,8 @@ std::int32_t GuiCreate(void* context, const GuiArgs& args, TScriptValue** result
     std::int32_t status = sfOk;
     std::int64_t answer = 1;
     try {
-        std::string kind = "SCRIPT" + args.Text(0);
+        // The class names carry a prefix that the script never writes; its error names the kind as given.
+        std::string kind = args.Text(0);
         std::string path = args.Text(1);
         GuiPath resolved = ResolveGuiPath(path);
         // A root without a name could never be reached again.
@@ -89,7 +90,8 @@ std::int32_t GuiCreate(void* context, const GuiArgs& args, TScriptValue** result
             if (!resolved.root) {
                 AddGuiRoot(std::move(made));
             } else if (auto* parent = dynamic_cast<wcl::TWinControl*>(resolved.parent)) {
-                if (auto* control = dynamic_cast<wcl::TControl*>(element)) control->SetParent(parent);
+                if (auto* control = dynamic_cast<wcl::TControl*>(element))
+                    PlaceGuiElement(*control, *parent, path);
             }
             if (count > 2) {
                 std::string errorText;

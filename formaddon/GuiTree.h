@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <wcl/Component.h>
+#include <wcl/Controls.h>
 #include <wcl/StringList.h>
 
 namespace formaddon {
@@ -73,6 +74,12 @@ TScriptForm* OwningScriptForm(wcl::TComponent* element);
 // The list that the item functions work on: the items of a combo box, list
 // box or radio group, the lines of a memo; null for other elements.
 wcl::TStrings* GuiItemsOf(wcl::TComponent* element);
+
+// Places element on parent (its visual parent), unless the tree would then
+// nest deeper than wcl::MaxComponentNesting levels, its root the first:
+// that raises an error naming path and the bound, and element stays where
+// it was. Every placement of an element goes through here.
+void PlaceGuiElement(wcl::TControl& element, wcl::TWinControl& parent, std::string_view path);
 
 // A new root, appended to GuiRoots.
 void AddGuiRoot(wcl::TComponentPtr<wcl::TComponent> root);

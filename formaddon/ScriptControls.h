@@ -17,11 +17,14 @@ namespace formaddon {
 std::uint16_t ShiftToWord(wcl::TShiftState shift);
 
 // A windowed class of the library with the members that scripts use: the
-// event OnKey and the key and shift state it can read.
+// event OnKey and the key and shift state it can read. OnKey sees a key
+// before anything acts on it, the dialog's own keys included, so that the
+// key it leaves is the one that the dialog, the control and the character
+// typed all see.
 template <class Base>
 class TScriptKeyed : public Base {
 public:
-    explicit TScriptKeyed(wcl::TComponent* owner) : Base(owner) {}
+    explicit TScriptKeyed(wcl::TComponent* owner) : Base(owner) { this->SetKeyDownFirst(true); }
 
     std::uint16_t Key() const { return key_; }
     void SetKey(std::uint16_t key) { key_ = key; }
@@ -30,7 +33,7 @@ public:
     wcl::TNotifyEvent OnKey;
 
 protected:
-    // The library's own key handling first; then OnKey may change the key
+    // The library's own key-down event first; then OnKey may change the key
     // (0 swallows it) for everything that handles it after this.
     void KeyDown(std::uint16_t& key, wcl::TShiftState shift) override {
         Base::KeyDown(key, shift);

@@ -93,6 +93,15 @@ TEST_F(GuiEndToEnd, FailuresStopTheScriptWithTheirMessage) {
          "n = 0 function Again() n = n + 1 GUISETPROP('d.e', 'TEXT', tostring(n)) end\n"
          "GUISETPROP('d.e', 'ONCHANGE', 'Again') GUISETPROP('d.e', 'TEXT', 'go')",
          "Script event procedures nested more than 32 deep"},
+        {"GUICREATE('WIDGET', 'w')", "Unknown GUI element class \"WIDGET\""},
+        {"GUICREATE('FORM', 'f') GUICREATE('BUTTON', 'f.b', 'WIDTH', -5, 'HEIGHT', -7)",
+         "Control size -5 x 25 is out of range"},
+        {"GUICREATE('FORM', 'f') GUICREATE('BUTTON', 'f.b') GUISETPROP('f.b', 'HEIGHT', -7)",
+         "Control size 75 x -7 is out of range"},
+        // Group boxes nested one in the other until the bound stops the script.
+        {"GUICREATE('FORM', 'F') GUICREATE('GROUPBOX', 'F.g1')\n"
+         "for i = 2, 20000 do GUICREATE('GROUPBOX', 'F.g' .. (i - 1) .. '.g' .. i) end",
+         "GUI element \"F.g63.g64\" would be nested more than 64 levels deep"},
     };
     for (const Case& c : cases) {
         ProcessResult run = RunText(c.script + "\nprint('not reached')\n");
@@ -102,17 +111,18 @@ TEST_F(GuiEndToEnd, FailuresStopTheScriptWithTheirMessage) {
     }
 }
 
-// A script nests 130 group boxes at LEFT +2^24 each and 130 at -2^24, with a
-// button inside the deepest, which the answers file clicks: the origins on
-// the way lie beyond 32 bits and are added up without overflowing (the
-// sanitizers of the tests' build stop zqhost at any overflow).
+// A script nests group boxes as deep as elements may (the form and the
+// button inside the deepest box counted), half of them at LEFT +2^24 each
+// and half at -2^24; the answers file clicks the button, far off the screen
+// on the way and back where a click reaches it (the sanitizers of the
+// tests' build stop zqhost at any overflow).
 TEST_F(GuiEndToEnd, AButtonInsideGroupBoxesNestedFarAwayAndBackIsClicked) {
     ProcessResult run = RunText(R"(
 GUICREATE("FORM", "F", "CLIENTWIDTH", 300, "CLIENTHEIGHT", 200)
 local parent = ""
-for i = 1, 260 do
+for i = 1, 62 do
   local name = "g" .. i
-  GUICREATE("GROUPBOX", "F." .. parent .. name, "LEFT", i <= 130 and 16777216 or -16777216)
+  GUICREATE("GROUPBOX", "F." .. parent .. name, "LEFT", i <= 31 and 16777216 or -16777216)
   parent = name .. "."
 end
 GUICREATE("BUTTON", "F." .. parent .. "btn", "CAPTION", "Deep", "ONCLICK", "Clicked")
@@ -126,4 +136,23 @@ print("shown: " .. GUISHOWMODAL("F"))
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{"clicked", "shown: 1"}));
     EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+}
+
+// The answers file types into an edit whose ONKEY procedure swallows B and
+// changes C to X; with no answer left the dialog ends as cancelled.
+TEST_F(GuiEndToEnd, AnOnKeyProcedureSwallowsAndChangesTypedKeys) {
+    ProcessResult run = RunText(R"(
+GUICREATE("FORM", "F")
+GUICREATE("EDIT", "F.e", "ONKEY", "Key")
+function Key()
+  local key = GUIGETPROP("F.e", "KEY")
+  if key == 66 then GUISETPROP("F.e", "KEY", 0) end
+  if key == 67 then GUISETPROP("F.e", "KEY", 88) end
+end
+print("shown: " .. GUISHOWMODAL("F"))
+print("text: " .. GUIGETPROP("F.e", "TEXT"))
+)",
+                                "type e abcd\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{"shown: 2", "text: axd"}));
 }

@@ -22,6 +22,7 @@ protected:
             if (root && root->Name() == name) return dynamic_cast<TScriptForm*>(root.get());
         return nullptr;
     }
+    void MustFocus(const std::string& path) { MustGui("GUISETPROP", {path, "FOCUSED", 1}); }
     void Bind(const std::string& path, const std::string& event, const std::string& procedure, void* script = ScriptA) {
         ASSERT_EQ(Gui("GUISETPROP", {path, event, procedure}, script).status, sfOk) << path << " " << event;
     }
@@ -135,6 +136,128 @@ TEST_F(GuiEvents, AProcedureBoundToOnKeyReadsAndChangesTheKey) {
     // Shift and Ctrl are keys of their own, each held by the time it is seen.
     EXPECT_EQ(seen, (std::vector<std::int64_t>{wcl::VK_SHIFT, 1, wcl::VK_CONTROL, 1 | 4, wcl::VK_DOWN, 1 | 4}));
     EXPECT_EQ(Gui("GUIGETPROP", {"Dlg.m", "KEY"}).Integer(), 0);
+}
+
+// A key that ONKEY leaves alone, swallows (KEY 0) or changes, pressed in an
+// edit of a dialog with a default and a cancel button: the key as ONKEY
+// left it is the one that the edit handles (Delete, the arrows), the dialog
+// acts on (Enter, Esc, Tab) and whose character is typed.
+TEST_F(GuiEvents, TheKeyThatOnKeyLeavesIsTheOneEverythingAfterItSees) {
+    MakeForm("Dlg", {{"BUTTON", "other"}});
+    MustGui("GUICREATE", {"EDIT", "Dlg.e", "TEXT", "abc", "AUTOSELECT", 0, "ONKEY", "onKey"});
+    MustGui("GUICREATE", {"BUTTON", "Dlg.ok", "DEFAULT", 1, "MODALRESULT", 6});
+    MustGui("GUICREATE", {"BUTTON", "Dlg.no", "CANCEL", 1, "MODALRESULT", 7});
+    constexpr int kUntouched = -1;
+    constexpr wcl::TModalResult kStays = 3;  // the dialog took no key: the driver ends it
+    struct Case {
+        int key;
+        int leftAs;  // what ONKEY sets KEY to; kUntouched: nothing
+        const char* text;
+        std::int64_t selStart;
+        wcl::TModalResult result;
+        bool focusStays = true;
+    };
+    const Case cases[] = {
+        {wcl::VK_DELETE, kUntouched, "bc", 0, kStays},
+        {wcl::VK_DELETE, 0, "abc", 0, kStays},
+        {wcl::VK_DELETE, wcl::VK_RIGHT, "abc", 1, kStays},
+        {wcl::VK_DELETE, 'X', "xabc", 1, kStays},
+        {wcl::VK_RIGHT, kUntouched, "abc", 1, kStays},
+        {wcl::VK_RIGHT, 0, "abc", 0, kStays},
+        {wcl::VK_RIGHT, wcl::VK_END, "abc", 3, kStays},
+        {wcl::VK_RETURN, kUntouched, "abc", 0, 6},
+        {wcl::VK_RETURN, 0, "abc", 0, kStays},
+        {wcl::VK_RETURN, wcl::VK_ESCAPE, "abc", 0, 7},
+        {wcl::VK_ESCAPE, kUntouched, "abc", 0, 7},
+        {wcl::VK_ESCAPE, 0, "abc", 0, kStays},
+        {wcl::VK_ESCAPE, wcl::VK_DELETE, "bc", 0, kStays},
+        {'C', kUntouched, "cabc", 1, kStays},
+        {'C', 0, "abc", 0, kStays},
+        {'C', 'X', "xabc", 1, kStays},
+        {'C', wcl::VK_RETURN, "abc", 0, 6},
+        {wcl::VK_TAB, kUntouched, "abc", 0, kStays, false},
+        {wcl::VK_TAB, 0, "abc", 0, kStays},
+    };
+    int leftAs = kUntouched;
+    std::vector<std::int64_t> seen;
+    procedures["onKey"] = [&](void* context) {
+        seen.push_back(MustGui("GUIGETPROP", {"Dlg.e", "KEY"}, context).Integer());
+        if (leftAs != kUntouched) MustGui("GUISETPROP", {"Dlg.e", "KEY", leftAs}, context);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " left as " + std::to_string(c.leftAs));
+        MustGui("GUISETPROP", {"Dlg.e", "TEXT", "abc"});
+        MustGui("GUISETPROP", {"Dlg.e", "SELSTART", 0});
+        leftAs = c.leftAs;
+        seen.clear();
+        bool focusStayed = false;
+        wcl::TTestDriver driver;
+        driver.Then([this](wcl::TCustomForm&) { MustFocus("Dlg.e"); })
+            .PressKey(c.key)
+            .Then([&](wcl::TCustomForm&) {
+                focusStayed = MustGui("GUIGETPROP", {"Dlg.e", "FOCUSED"}).Integer() == 1;
+            })
+            .SetModalResult(kStays);
+        GuiCallResult shown = Gui("GUISHOWMODAL", {"Dlg"});
+        EXPECT_EQ(shown.Integer(), c.result);
+        EXPECT_EQ(seen, std::vector<std::int64_t>{c.key}) << "ONKEY sees the key once, before anything acts";
+        EXPECT_EQ(MustGui("GUIGETPROP", {"Dlg.e", "TEXT"}).Text(), c.text);
+        EXPECT_EQ(MustGui("GUIGETPROP", {"Dlg.e", "SELSTART"}).Integer(), c.selStart);
+        if (c.result == kStays) {
+            EXPECT_EQ(focusStayed, c.focusStays);
+        }
+    }
+}
+
+// On a button the arrows and Tab are keys of the dialog, which moves the
+// focus with them: ONKEY sees them first and decides.
+TEST_F(GuiEvents, OnKeyOfAButtonDecidesWhetherTheDialogMovesTheFocus) {
+    MakeForm("Dlg", {{"BUTTON", "a"}, {"BUTTON", "b"}});
+    Bind("Dlg.a", "ONKEY", "onKey");
+    constexpr int kUntouched = -1;
+    struct Case {
+        int key;
+        int leftAs;
+        bool moves;
+    };
+    const Case cases[] = {
+        {wcl::VK_RIGHT, kUntouched, true}, {wcl::VK_RIGHT, 0, false}, {wcl::VK_TAB, kUntouched, true},
+        {wcl::VK_TAB, 0, false},           {'X', wcl::VK_DOWN, true}, {wcl::VK_DOWN, 'X', false},
+    };
+    int leftAs = kUntouched;
+    procedures["onKey"] = [&](void* context) {
+        if (leftAs != kUntouched) MustGui("GUISETPROP", {"Dlg.a", "KEY", leftAs}, context);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " left as " + std::to_string(c.leftAs));
+        leftAs = c.leftAs;
+        std::int64_t focusedAfter = -1;
+        wcl::TTestDriver driver;
+        driver.Then([this](wcl::TCustomForm&) { MustFocus("Dlg.a"); })
+            .PressKey(c.key)
+            .Then([&](wcl::TCustomForm&) {
+                focusedAfter = MustGui("GUIGETPROP", {"Dlg.b", "FOCUSED"}).Integer();
+            })
+            .CloseForm();
+        Gui("GUISHOWMODAL", {"Dlg"});
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_EQ(focusedAfter, c.moves ? 1 : 0);
+    }
+}
+
+// Typing into an edit whose ONKEY swallows B and changes C to X.
+TEST_F(GuiEvents, TypedCharactersFollowTheKeyThatOnKeyLeaves) {
+    MakeForm("Dlg");
+    MustGui("GUICREATE", {"EDIT", "Dlg.e", "ONKEY", "onKey"});
+    procedures["onKey"] = [&](void* context) {
+        std::int64_t key = MustGui("GUIGETPROP", {"Dlg.e", "KEY"}, context).Integer();
+        if (key == 'B') MustGui("GUISETPROP", {"Dlg.e", "KEY", 0}, context);
+        if (key == 'C') MustGui("GUISETPROP", {"Dlg.e", "KEY", int{'X'}}, context);
+    };
+    wcl::TTestDriver driver;
+    driver.TypeText("e", "abcdABCD").CloseForm();
+    Gui("GUISHOWMODAL", {"Dlg"});
+    EXPECT_EQ(MustGui("GUIGETPROP", {"Dlg.e", "TEXT"}).Text(), "axdAXD");
 }
 
 TEST_F(GuiEvents, DestroyingAFormReleasesItsEntriesForGood) {
@@ -326,6 +449,23 @@ TEST_F(GuiEvents, AFailingProcedureReachesTheCallThatFiredTheEvent) {
     EXPECT_EQ(answer.status, sfFailed);
     EXPECT_EQ(answer.error, "The script has no procedure missing");
     EXPECT_EQ(Gui("GUIGETPROP", {"Dlg.e", "TEXT"}).Text(), "x") << "the property was set before the event fired";
+}
+
+// An ONKEY procedure that fails is reported once, and its key goes no
+// further: it is not handled a second time as if nobody had seen it.
+TEST_F(GuiEvents, AFailingOnKeyProcedureEndsItsKey) {
+    MakeForm("Dlg");
+    MustGui("GUICREATE", {"EDIT", "Dlg.e", "TEXT", "", "ONKEY", "missing"});
+    wcl::TTestDriver driver;
+    driver.Then([this](wcl::TCustomForm&) { MustFocus("Dlg.e"); })
+        .PressKey('C')
+        .Answer(wcl::mrOk, "The script has no procedure missing")
+        .CloseForm();
+    Gui("GUISHOWMODAL", {"Dlg"});
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(driver.Messages().size(), 1u);
+    EXPECT_EQ(ran, std::vector<std::string>{"missing"});
+    EXPECT_EQ(MustGui("GUIGETPROP", {"Dlg.e", "TEXT"}).Text(), "");
 }
 
 TEST_F(GuiEvents, FocusMovesWithinAShownForm) {

@@ -42,16 +42,18 @@ protected:
 
 }  // namespace
 
-// 130 group boxes nested at LEFT +2^24 each, then 130 at -2^24, bring the
-// button inside the deepest back to where a click reaches it; the origins on
-// the way lie beyond 32 bits.
+// Group boxes nested as deep as elements may, half of them at LEFT +2^24
+// each and half at -2^24, bring the button inside the deepest back to where
+// a click reaches it; the origins on the way lie far off the screen.
 TEST_F(GuiLimits, AButtonInsideGroupBoxesNestedFarAwayAndBackIsClicked) {
     MakeForm("F");
     MustGui("GUISETPROP", {"F", "CLIENTWIDTH", 300});
     std::string parent;
-    for (int i = 0; i < 260; ++i) {
+    // The form is the first level, the button the last.
+    const int boxes = wcl::MaxComponentNesting - 2;
+    for (int i = 0; i < boxes; ++i) {
         const std::string name = "g" + std::to_string(i);
-        const std::int64_t left = i < 130 ? wcl::MaxControlPosition : -wcl::MaxControlPosition;
+        const std::int64_t left = i < boxes / 2 ? wcl::MaxControlPosition : -wcl::MaxControlPosition;
         ASSERT_EQ(Gui("GUICREATE", {"GROUPBOX", "F." + parent + name, "LEFT", left}).status, sfOk) << name;
         parent = name + ".";
     }
@@ -64,6 +66,41 @@ TEST_F(GuiLimits, AButtonInsideGroupBoxesNestedFarAwayAndBackIsClicked) {
     EXPECT_EQ(shown.Integer(), 7);
     EXPECT_TRUE(driver.Finished());
     EXPECT_EQ(ran, std::vector<std::string>{"Clicked"});
+}
+
+// Elements nest as deep as a dialog layout may, the form counted as the
+// first level: every kind is taken at the last level and refused one level
+// further, with the path and the bound, leaving nothing behind. The dialog
+// at the limit is shown, tabbed through and clicked.
+TEST_F(GuiLimits, ElementsNestAsDeepAsLayoutsAndNoDeeper) {
+    MakeForm("F");
+    std::string deepest = "g2";
+    ASSERT_EQ(Gui("GUICREATE", {"GROUPBOX", "F.g2"}).status, sfOk);
+    for (int level = 3; level < wcl::MaxComponentNesting; ++level) {
+        const std::string name = "g" + std::to_string(level);
+        ASSERT_EQ(Gui("GUICREATE", {"GROUPBOX", "F." + deepest + "." + name}).status, sfOk) << name;
+        deepest = name;
+    }
+    ASSERT_EQ(Gui("GUICREATE", {"GROUPBOX", "F." + deepest + ".last"}).status, sfOk);
+    for (const std::string& kind : kKinds) {
+        SCOPED_TRACE(kind);
+        GuiCallResult atLimit = Gui("GUICREATE", {kind, "F." + deepest + ".at" + kind});
+        EXPECT_EQ(atLimit.status, sfOk) << atLimit.error.value_or("");
+        const std::string beyond = "F.last.x" + kind;
+        GuiCallResult past = Gui("GUICREATE", {kind, beyond, "TAG", 1});
+        EXPECT_EQ(past.status, sfFailed);
+        EXPECT_EQ(past.error, "GUI element \"" + beyond + "\" would be nested more than 64 levels deep");
+        EXPECT_EQ(Gui("GUIEXISTS", {beyond}).Integer(), 0);
+    }
+    ASSERT_EQ(Gui("GUICREATE", {"BUTTON", "F." + deepest + ".btn", "ONCLICK", "Clicked"}).status, sfOk);
+    procedures["Clicked"] = [&](void* context) { MustGui("GUISETPROP", {"F", "MODALRESULT", 7}, context); };
+    wcl::TTestDriver driver;
+    for (int i = 0; i < 3; ++i) driver.PressKey(wcl::VK_TAB);
+    driver.Click("btn");
+    GuiCallResult shown = Gui("GUISHOWMODAL", {"F"});
+    EXPECT_EQ(shown.status, sfOk);
+    EXPECT_EQ(shown.Integer(), 7);
+    EXPECT_TRUE(driver.Finished());
 }
 
 // A client size is the size set, whatever was set before; a value the form
@@ -108,7 +145,7 @@ TEST_F(GuiLimits, ClientSizesAfterBadValuesAreTheValuesSet) {
     EXPECT_EQ(MustGui("GUIGETPROP", {"F", "HEIGHT"}).Integer(), 301 + frameHeight);
     EXPECT_EQ(MustGui("GUIGETPROP", {"F", "WIDTH"}).Integer(), 251 + frameWidth);
     // A form set to a height its frame cannot show still gets the client size asked for.
-    MustGui("GUISETPROP", {"F", "HEIGHT", -32000});
+    MustGui("GUISETPROP", {"F", "HEIGHT", 1});
     MustGui("GUISETPROP", {"F", "CLIENTHEIGHT", 120});
     EXPECT_EQ(MustGui("GUIGETPROP", {"F", "CLIENTHEIGHT"}).Integer(), 120);
     EXPECT_EQ(MustGui("GUIGETPROP", {"F", "HEIGHT"}).Integer(), 120 + frameHeight);
@@ -209,4 +246,86 @@ TEST_F(GuiLimits, EveryWritablePropertyTakesOrRefusesExtremesAndTheDialogPaints)
             }
         }
     }
+}
+
+// A position lies within MaxControlPosition either way and a size within
+// 0..MaxControlSide a side, whichever path sets it: GUICREATE's pairs and
+// GUISETPROP take the same values and refuse the same with a message that
+// holds the value, and a refused value changes nothing (GUICREATE leaves no
+// element behind).
+TEST_F(GuiLimits, PositionsAndSizesAreTakenOrRefusedAlikeOnEveryPath) {
+    MakeForm("Dlg");
+    MustGui("GUISETPROP", {"Dlg", "CLIENTWIDTH", 400});
+    struct Case {
+        const char* name;
+        std::int64_t value;
+        const char* error;  // the start of the message; empty: taken
+    };
+    const Case cases[] = {
+        {"LEFT", -wcl::MaxControlPosition, ""},
+        {"LEFT", wcl::MaxControlPosition, ""},
+        {"LEFT", wcl::MaxControlPosition + 1, "Control position "},
+        {"LEFT", -wcl::MaxControlPosition - 1, "Control position "},
+        {"LEFT", INT32_MIN, "Control position "},
+        {"TOP", -wcl::MaxControlPosition, ""},
+        {"TOP", wcl::MaxControlPosition + 1, "Control position "},
+        {"TOP", INT32_MAX, "Control position "},
+        {"WIDTH", 0, ""},
+        {"WIDTH", wcl::MaxControlSide, ""},
+        {"WIDTH", -5, "Control size "},
+        {"WIDTH", -1, "Control size "},
+        {"WIDTH", wcl::MaxControlSide + 1, "Control size "},
+        {"WIDTH", INT32_MIN, "Control size "},
+        {"HEIGHT", 0, ""},
+        {"HEIGHT", wcl::MaxControlSide, ""},
+        {"HEIGHT", -7, "Control size "},
+        {"HEIGHT", -wcl::MaxControlSide, "Control size "},
+        {"HEIGHT", wcl::MaxControlSide + 1, "Control size "},
+        {"CLIENTWIDTH", 0, ""},
+        {"CLIENTWIDTH", -3, "ClientWidth "},
+        {"CLIENTHEIGHT", 500, ""},
+        {"CLIENTHEIGHT", -1, "ClientHeight "},
+    };
+    for (const std::string& kind : kKinds) {
+        const bool form = kind == "FORM";
+        const std::string path = form ? "Set" + kind : "Dlg.set" + kind;
+        ASSERT_EQ(Gui("GUICREATE", {kind, path}).status, sfOk) << kind;
+        for (const Case& c : cases) {
+            if (!form && std::string_view(c.name).starts_with("CLIENT")) continue;
+            SCOPED_TRACE(kind + " " + c.name + " " + std::to_string(c.value));
+            const std::string made = form ? "Made" + kind : "Dlg.made" + kind;
+            GuiCallResult created = Gui("GUICREATE", {kind, made, c.name, c.value});
+            const std::int64_t before = MustGui("GUIGETPROP", {path, c.name}).Integer();
+            GuiCallResult set = Gui("GUISETPROP", {path, c.name, c.value});
+            if (*c.error) {
+                for (const GuiCallResult& answer : {created, set}) {
+                    EXPECT_EQ(answer.status, sfFailed);
+                    const std::string error = answer.error.value_or("");
+                    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+                    EXPECT_NE(error.find(std::to_string(c.value)), std::string::npos) << error;
+                }
+                EXPECT_EQ(Gui("GUIEXISTS", {made}).Integer(), 0);
+                EXPECT_EQ(MustGui("GUIGETPROP", {path, c.name}).Integer(), before);
+            } else {
+                EXPECT_EQ(created.status, sfOk) << created.error.value_or("");
+                EXPECT_EQ(set.status, sfOk) << set.error.value_or("");
+                EXPECT_EQ(MustGui("GUIGETPROP", {made, c.name}).Integer(), c.value);
+                EXPECT_EQ(MustGui("GUIGETPROP", {path, c.name}).Integer(), c.value);
+                MustGui("GUIDESTROY", {made});
+                MustGui("GUISETPROP", {path, c.name, before});
+            }
+        }
+    }
+}
+
+// What the alignment leaves for a control with no room is no room: the
+// sizes that a script reads stay within 0..MaxControlSide.
+TEST_F(GuiLimits, AlignedElementsWithoutRoomHaveTheSizeZero) {
+    MakeForm("Dlg");
+    // The group box's caption line alone is higher than the box.
+    MustGui("GUICREATE", {"GROUPBOX", "Dlg.box", "HEIGHT", 6, "WIDTH", 3});
+    MustGui("GUICREATE", {"MEMO", "Dlg.box.b", "ALIGN", "alClient"});
+    EXPECT_EQ(MustGui("GUIGETPROP", {"Dlg.b", "HEIGHT"}).Integer(), 0);
+    EXPECT_EQ(MustGui("GUIGETPROP", {"Dlg.b", "WIDTH"}).Integer(), 0);
+    Paint(Form("Dlg"));
 }

@@ -593,10 +593,10 @@ void TControl::SetBounds(int left, int top, int width, int height) {
         top > MaxControlPosition)
         throw EInvalidOperation(Format("Control position %d, %d is out of range (allowed: -%d..%d)",
                                        {left, top, MaxControlPosition, MaxControlPosition}));
-    if (width < -MaxControlSide || width > MaxControlSide || height < -MaxControlSide || height > MaxControlSide ||
-        std::int64_t{std::max(width, 0)} * std::max(height, 0) > MaxControlPixels)
+    if (width < 0 || width > MaxControlSide || height < 0 || height > MaxControlSide ||
+        std::int64_t{width} * height > MaxControlPixels)
         throw EInvalidOperation(
-            Format("Control size %d x %d is out of range (allowed: up to %d a side and %d pixels in all)",
+            Format("Control size %d x %d is out of range (allowed: 0..%d a side and %d pixels in all)",
                    {width, height, MaxControlSide, MaxControlPixels}));
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     bool sizeChanged = width != width_ || height != height_;
@@ -1434,7 +1434,8 @@ void TWinControl::ApplyAnchors(int dw, int dh) {
         } else if (!a.Contains(akTop)) {
             top += dh / 2;
         }
-        c->SetBounds(left, top, width, height);
+        // A parent that shrinks below what a stretched child keeps leaves it no room.
+        c->SetBounds(left, top, std::max(width, 0), std::max(height, 0));
     }
 }
 
@@ -1498,10 +1499,10 @@ void TWinControl::AlignControls(TRect& rect) {
         std::stable_sort(list.begin(), list.end(), [&](TControl* a, TControl* b) { return key(a) < key(b); });
         return list;
     };
-    // Children too large for their parent leave a negative room; it is held
-    // where SetBounds takes it, since whatever negative size shows nothing.
-    auto width = [&rect] { return std::max(-MaxControlSide, rect.Width()); };
-    auto height = [&rect] { return std::max(-MaxControlSide, rect.Height()); };
+    // Children too large for their parent leave a negative room: the
+    // controls aligned in it get none.
+    auto width = [&rect] { return std::max(0, rect.Width()); };
+    auto height = [&rect] { return std::max(0, rect.Height()); };
     for (TControl* c : ordered(alTop)) {
         c->SetBounds(rect.Left, rect.Top, width(), c->Height());
         rect.Top += c->Height();
@@ -1596,7 +1597,12 @@ void TWinControl::Loaded() {
 void TWinControl::WndProc(TMessage& message) {
     switch (message.Msg) {
         case CN_KEYDOWN:
-        case CN_SYSKEYDOWN: HandleDialogKey(message); break;
+        case CN_SYSKEYDOWN:
+            if (keyDownFirst_)
+                HandleKeyDownFirst(message);
+            else
+                HandleDialogKey(message);
+            break;
         case CN_CHAR:
         case CN_SYSCHAR: HandleDialogChar(message); break;
         case CN_KEYUP: message.Result = 0; break;
@@ -1672,6 +1678,23 @@ void TWinControl::HandleDialogKey(TMessage& message) {
         if (form && form->Perform(CM_DIALOGKEY, message.WParam, message.LParam) != 0) return;
     }
     message.Result = 0;
+}
+
+void TWinControl::HandleKeyDownFirst(TMessage& message) {
+    // The whole way of the key runs here, so that each step sees the key as
+    // KeyDown left it; the application then has nothing left to do with it,
+    // also when a step fails (the key is not handled a second time).
+    message.Result = 1;
+    const UINT downMessage = message.Msg == CN_SYSKEYDOWN ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    TMessage down{downMessage, message.WParam, message.LParam, 0};
+    const bool swallowed = DoKeyDown(down);
+    message.WParam = down.WParam;
+    if (swallowed) return;
+    HandleDialogKey(message);
+    if (message.Result != 0) return;
+    message.Result = 1;
+    TranslateMessage(TMsg{handle_, downMessage, down.WParam, message.LParam});
+    DefaultHandler(down);
 }
 
 void TWinControl::HandleDialogChar(TMessage& message) {

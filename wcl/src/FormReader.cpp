@@ -318,8 +318,7 @@ private:
             lexer_.Error("'object' expected");
         // A language module is a file from outside: its nesting is bounded so
         // that no layout can exhaust the stack.
-        constexpr int kMaxDepth = 64;
-        if (depth_ >= kMaxDepth) lexer_.Error("Components nested too deeply");
+        if (depth_ >= MaxComponentNesting) lexer_.Error("Components nested too deeply");
         struct Level {
             int& depth;
             explicit Level(int& d) : depth(++d) {}

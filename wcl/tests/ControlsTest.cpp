@@ -508,7 +508,8 @@ TEST_F(Controls, BoundsBeyondTheirRangeAreRefusedAndAlignmentStaysInside) {
     } refused[] = {
         {INT32_MIN, 0, 10, 10}, {0, INT32_MAX, 10, 10},      {MaxControlPosition + 1, 0, 10, 10},
         {0, 0, INT32_MAX, 10},  {0, 0, 10, INT32_MIN},       {0, 0, MaxControlSide + 1, 1},
-        {0, 0, 20000, 20000},   {0, 0, -MaxControlSide - 1, 1},
+        {0, 0, 20000, 20000},   {0, 0, -MaxControlSide - 1, 1},  {0, 0, -1, 10},
+        {0, 0, 10, -5},
     };
     for (const auto& r : refused) {
         EXPECT_THROW(panel->SetBounds(r.left, r.top, r.width, r.height), EInvalidOperation)
@@ -530,7 +531,14 @@ TEST_F(Controls, BoundsBeyondTheirRangeAreRefusedAndAlignmentStaysInside) {
     }
     auto* client = Add<TPanel>("client", panel);
     EXPECT_NO_THROW(client->SetAlign(alClient));
-    EXPECT_EQ(client->Height(), -MaxControlSide);
+    EXPECT_EQ(client->Height(), 0);
+    // A parent that shrinks below what its stretched child keeps leaves it no room.
+    auto* stretched = Add<TPanel>("stretched", panel);
+    stretched->SetBounds(0, 0, 60, 60);
+    stretched->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
+    EXPECT_NO_THROW(panel->SetBounds(0, 0, 10, 10));
+    EXPECT_EQ(stretched->Width(), 0);
+    EXPECT_EQ(stretched->Height(), 0);
 }
 
 }  // namespace
@@ -633,10 +641,10 @@ TEST_F(Controls, ClientSizesAreTheValuesSetAndBadOnesAreRefusedByName) {
             }
         }
         // A height the frame alone leaves at 0 still has its frame.
-        form->SetHeight(-50);
+        form->SetHeight(0);
         form->SetClientHeight(301);
         EXPECT_EQ(form->ClientHeight(), 301);
-        form->SetWidth(-50);
+        form->SetWidth(0);
         form->SetClientWidth(333);
         EXPECT_EQ(form->ClientWidth(), 333);
         EXPECT_EQ(form->Width(), 333 + frame.cx);

@@ -321,16 +321,19 @@ TEST(FormReader, ReportsWhatItCannotRead) {
          "Error reading dlgSample.Font.Nothing: Property Nothing does not exist on line 2"},
         // Bounds the class library cannot compute with.
         {"object dlgSample: TdlgSample\n  Height = -2147483648\nend\n",
-         "Error reading dlgSample.Height: Control size 320 x -2147483648 is out of range (allowed: up to 32768 a "
+         "Error reading dlgSample.Height: Control size 320 x -2147483648 is out of range (allowed: 0..32768 a "
          "side and 67108864 pixels in all) on line 2"},
         {"object dlgSample: TdlgSample\n  Width = 2147483647\nend\n",
-         "Error reading dlgSample.Width: Control size 2147483647 x 240 is out of range (allowed: up to 32768 a "
+         "Error reading dlgSample.Width: Control size 2147483647 x 240 is out of range (allowed: 0..32768 a "
          "side and 67108864 pixels in all) on line 2"},
         {"object dlgSample: TdlgSample\n  ClientWidth = 2147483647\nend\n",
          "Error reading dlgSample.ClientWidth: ClientWidth 2147483647 is out of range (allowed: 0..32760) on line 2"},
         {"object dlgSample: TdlgSample\n  Width = 20000\n  Height = 20000\nend\n",
-         "Error reading dlgSample.Height: Control size 20000 x 20000 is out of range (allowed: up to 32768 a side "
+         "Error reading dlgSample.Height: Control size 20000 x 20000 is out of range (allowed: 0..32768 a side "
          "and 67108864 pixels in all) on line 3"},
+        {"object dlgSample: TdlgSample\n  object b: TButton\n    Width = -5\n  end\nend\n",
+         "Error reading b.Width: Control size -5 x 25 is out of range (allowed: 0..32768 a side and 67108864 "
+         "pixels in all) on line 3"},
         {"object dlgSample: TdlgSample\n  Left = -2147483648\nend\n",
          "Error reading dlgSample.Left: Control position -2147483648, 0 is out of range (allowed: "
          "-16777216..16777216) on line 2"},

@@ -212,13 +212,18 @@ private:
 // 0..MaxControlSide raises EInvalidOperation.
 // The bounds a control may have, which every sum of positions and sizes in
 // the class library can be computed with: a position (Left, Top) within
-// MaxControlPosition either way; a size within MaxControlSide either way
-// (alignment may leave a negative one, drawn as nothing), and at most
-// MaxControlPixels in all, the largest picture a window can have.
-// SetBounds refuses the rest with EInvalidOperation.
+// MaxControlPosition either way; a size of 0 to MaxControlSide a side, and
+// at most MaxControlPixels in all, the largest picture a window can have.
+// SetBounds refuses the rest with EInvalidOperation; what alignment and
+// anchors leave for a control with no room is a size of 0.
 inline constexpr int MaxControlPosition = 1 << 24;
 inline constexpr int MaxControlSide = 32768;
 inline constexpr std::int64_t MaxControlPixels = std::int64_t{1} << 26;
+// The deepest that a tree of components from outside (a layout, a dialog
+// built at run time) may nest, its root counted as the first level: the
+// walks of a tree (reading, showing, the tab order, painting, freeing)
+// recurse as deep as it nests, and a bound keeps them off the stack's end.
+inline constexpr int MaxComponentNesting = 64;
 
 class WCL_API TSizeConstraints : public TPersistent {
     WCL_CLASS
@@ -568,6 +573,13 @@ public:
 
 protected:
     virtual void KeyDown(std::uint16_t& key, TShiftState shift);
+    // A control whose KeyDown decides first: KeyDown runs before the dialog
+    // looks at the key (Tab, Enter, Esc, the arrows), and the key it leaves
+    // is the one that the dialog, the control's own handling and the
+    // character the key types all see; a key it sets to 0 reaches none of
+    // them. Otherwise the dialog takes its keys first, as the window system
+    // does, and KeyDown's change reaches only the control's own handling.
+    void SetKeyDownFirst(bool value) { keyDownFirst_ = value; }
     virtual void KeyUp(std::uint16_t& key, TShiftState shift);
     virtual void KeyPress(char& key);
     virtual void DoEnter();
@@ -621,6 +633,7 @@ private:
     bool DoKeyUp(TMessage& message);
     bool DoKeyPress(TMessage& message);
     void HandleDialogKey(TMessage& message);
+    void HandleKeyDownFirst(TMessage& message);
     void HandleDialogChar(TMessage& message);
     void ApplyAnchors(int deltaWidth, int deltaHeight);
     // Keeps child in alignedVisible_ when it is aligned and visible.
@@ -638,6 +651,7 @@ private:
     bool tabStop_ = false;
     bool showing_ = false;
     bool takesFocusOnClick_ = false;
+    bool keyDownFirst_ = false;
     bool doubleBuffered_ = false;
     int borderWidth_ = 0;
     int alignLevel_ = 0;
