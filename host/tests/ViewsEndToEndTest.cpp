@@ -400,6 +400,8 @@ const LayoutMoveCase kLayoutMoves[] = {
     {"fewer_bytes_a_row", 1008, "", "VIEW('BytesPerRow', 4) VIEW_KEYS('{Ctrl+End}')"},
 };
 
+void PrintTo(const LayoutMoveCase& c, std::ostream* os) { *os << c.name; }
+
 class ViewLayout : public ::testing::TestWithParam<LayoutMoveCase> {
 protected:
     TempDir dir;
