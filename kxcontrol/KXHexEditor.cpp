@@ -916,6 +916,8 @@ void TCustomKXHexEditor::CreateCaretBitmap() {
 }
 
 void TCustomKXHexEditor::UpdateCaretPos() {
+    // Only the focused control has a caret; the others need no layout for it.
+    if (!Focused()) return;
     const wcl::TRect r = CellRect(Col(), Row());
     if (r.IsEmpty())
         SetCaretPosition(-50, -50, -1);

@@ -97,6 +97,8 @@ void TkxCustomGrid::SetFixedCols(std::int32_t value) {
     if (value == fixedCols_) return;
     if (value < 0) throw EInvalidGridOperation(kIndexOutOfRange);
     if (value >= colCount_) throw EInvalidGridOperation(kFixedColsTooMany);
+    // Deferred bars are laid out for the fixed count they were deferred with.
+    CatchUpScrollBars();
     fixedCols_ = value;
     ResetPosition();
     Invalidate();
@@ -106,6 +108,7 @@ void TkxCustomGrid::SetFixedRows(std::int64_t value) {
     if (value == fixedRows_) return;
     if (value < 0) throw EInvalidGridOperation(kIndexOutOfRange);
     if (value >= rowCount_) throw EInvalidGridOperation(kFixedRowsTooMany);
+    CatchUpScrollBars();
     fixedRows_ = value;
     ResetPosition();
     Invalidate();
@@ -305,7 +308,10 @@ void TkxCustomGrid::ComputeLayoutFor(TGridLayout& layout, std::int32_t width, st
     ComputeAxis(layout.Vert, height);
 }
 
-void TkxCustomGrid::ComputeLayout(TGridLayout& layout) const { ComputeLayoutFor(layout, ClientWidth(), ClientHeight()); }
+void TkxCustomGrid::ComputeLayout(TGridLayout& layout) const {
+    CatchUpScrollBars();
+    ComputeLayoutFor(layout, ClientWidth(), ClientHeight());
+}
 
 TGridLayout TkxCustomGrid::ComputeLayout() const {
     TGridLayout layout;
@@ -524,6 +530,8 @@ void TkxCustomGrid::ScrollCellIntoView(const TCellCoord& coord) {
 }
 
 void TkxCustomGrid::MoveTopLeft(std::int32_t left, std::int64_t top) {
+    // Deferred bars are laid out while TopLeft is still where they were deferred.
+    CatchUpScrollBars();
     if (left == topLeft_.X && top == topLeft_.Y) return;
     Update();
     TCellCoord old = topLeft_;
@@ -687,12 +695,33 @@ void TkxCustomGrid::UpdateAxisRange(TGridAxis axis, std::int32_t width, std::int
     }
 }
 
+bool TkxCustomGrid::AtFirstScrollableCells() const {
+    return topLeft_.X == fixedCols_ && topLeft_.Y == fixedRows_;
+}
+
 void TkxCustomGrid::UpdateScrollRange() {
-    // A grid that is not showing catches up when it is shown (CM_SHOWINGCHANGED).
-    if (Showing()) LayOutScrollBarsAsShown();
+    if (scrollBars_ == ssNone || !HandleAllocated()) return;
+    // A grid that no screen shows still scrolls, pages and is pictured within
+    // the client area that its bars leave, so its bars follow its counts and
+    // sizes too. While TopLeft is on the first scrollable cells, laying them
+    // out pulls nothing back, and its outcome does not depend on when it is
+    // done: it waits until the layout is next read, so that a view that is
+    // never looked at costs no more for having bars.
+    if (!Showing() && AtFirstScrollableCells()) {
+        scrollBarsDeferred_ = true;
+        return;
+    }
+    LayOutScrollBarsAsShown();
+}
+
+void TkxCustomGrid::CatchUpScrollBars() const {
+    // The grid is never a const object: const here means that the reader
+    // sees no move, which holds since deferred bars never move TopLeft.
+    if (scrollBarsDeferred_) const_cast<TkxCustomGrid*>(this)->LayOutScrollBarsAsShown();
 }
 
 void TkxCustomGrid::LayOutScrollBarsAsShown() {
+    scrollBarsDeferred_ = false;
     if (scrollBars_ == ssNone || !HandleAllocated()) return;
     HWND window = Handle();
     const bool horizontal = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
@@ -726,6 +755,8 @@ void TkxCustomGrid::LayOutScrollBarsAsShown() {
 }
 
 void TkxCustomGrid::ScrollByBar(std::int32_t bar, std::int32_t code) {
+    // The bar's own position and page are read before the layout.
+    CatchUpScrollBars();
     const TGridAxis axis = bar == SB_HORZ ? TGridAxis::Horz : TGridAxis::Vert;
     // Right to left the horizontal bar runs the other way (see UpdateScrollPos):
     // each command does what its mirror does left to right.
@@ -800,6 +831,9 @@ void TkxCustomGrid::RepairCurrent() {
 void TkxCustomGrid::ChangeCounts(std::int32_t newColCount, std::int64_t newRowCount) {
     const std::int32_t oldColCount = colCount_;
     const std::int64_t oldRowCount = rowCount_;
+    // Repairing the current cell scrolls it into view within the bars of the
+    // old counts, as it would have had they not been deferred.
+    if (current_.X >= newColCount || current_.Y >= newRowCount || anchor_ != current_) CatchUpScrollBars();
     colCount_ = newColCount;
     rowCount_ = newRowCount;
     // A fixed count equal to the count would leave no scrollable cell.

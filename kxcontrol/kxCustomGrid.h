@@ -146,10 +146,9 @@ public:
     // The parts of r1 and r2 that are not common to both, as up to four
     // rectangles (left, top, right, bottom bands); empty ones are (0, 0, 0, 0).
     static std::array<wcl::TRect, 4> DifferenceRects(const wcl::TRect& r1, const wcl::TRect& r2);
-    // Brings the scroll bars in line as UpdateScrollRange does once the grid
-    // is showing, also while it is not: shown only where cells do not fit,
-    // ranges and pages from the grid. For a picture of a grid that no screen
-    // shows; a hidden grid otherwise leaves its bars alone, at no cost.
+    // Brings the scroll bars in line as UpdateScrollRange does, whether or
+    // not the grid is showing: shown only where cells do not fit, ranges and
+    // pages from the grid, TopLeft pulled back within the last useful one.
     void LayOutScrollBarsAsShown();
 
     void WndProc(wcl::TMessage& message) override;
@@ -217,6 +216,10 @@ protected:
     // Maps the canvas for right-to-left painting, or back; BoxRect answers
     // unmirrored rectangles while the canvas is mapped.
     void SetPaintOrientation(bool rightToLeft);
+    // The bars follow the counts and sizes whether or not the grid is
+    // showing: its keys, scrolls and pictures all compute with the client
+    // area that the bars leave. A grid that is not showing may defer the work
+    // until its layout is next read (see CatchUpScrollBars).
     void UpdateScrollRange();
     void UpdateScrollPos();
     // One scroll-bar command (SB_LINEUP ... SB_BOTTOM) of wcl::SB_HORZ or wcl::SB_VERT.
@@ -248,6 +251,12 @@ private:
     void UpdateAxisRange(TGridAxis axis, std::int32_t width, std::int32_t height, const TCellCoord& old,
                          bool& updated);
     void SetFirstCell(TGridAxis axis, std::int64_t value);
+    bool AtFirstScrollableCells() const;
+    // Lays out the bars that UpdateScrollRange deferred, if any. Const since
+    // every read of the layout goes through it; it then changes only the
+    // bars and the client size they leave, never TopLeft (see
+    // UpdateScrollRange), so no read sees the grid move.
+    void CatchUpScrollBars() const;
     void RepairCurrent();
     void Recreate();
 
@@ -263,6 +272,9 @@ private:
     wcl::TScrollStyle scrollBars_ = wcl::ssBoth;
     TCellCoord topLeft_{1, 1};
     TGridState gridState_ = gsNormal;
+    // UpdateScrollRange left the bars of a grid that is not showing to be
+    // laid out when the layout is next read.
+    bool scrollBarsDeferred_ = false;
 };
 
 }  // namespace kxcontrol

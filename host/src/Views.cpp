@@ -367,8 +367,9 @@ void SaveViewPicture(TKXHexEditor& view, const std::string& path) {
     if (path.empty()) throw wcl::EFCreateError("No file name for the picture of the view");
     if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
         throw wcl::EFCreateError("The file name of the picture holds a control character");
-    // No screen shows the host's window, so the view's scroll bars are laid
-    // out here as they would stand once it were shown.
+    // The view's bars follow its data although no screen shows it; bars it
+    // left to be laid out when next read are laid out now, before the frame
+    // that holds them is drawn.
     view.LayOutScrollBarsAsShown();
     wcl::Application->ProcessMessages();
     const std::vector<std::uint8_t> png = wcl::EncodePng(wcl::RenderControl(view));

@@ -385,3 +385,64 @@ TEST(ViewScript, NumbersThatAreNoWholeNumbersAndPicturesAreRefusedWithWhatTheyTa
     EXPECT_NE(lines[8].find("24577" + sizes), std::string::npos) << lines[8];
     EXPECT_NE(lines[9].find("2.5 is no value of BytesPerUnit: it takes 1, 2, 4 or 8"), std::string::npos) << lines[9];
 }
+
+namespace {
+
+struct LayoutMoveCase {
+    const char* name;
+    int size;
+    std::string setUp;
+    std::string moves;
+    const char* printed = nullptr;  // the Row and Col printed after the moves, where the case checks them
+};
+
+const LayoutMoveCase kLayoutMoves[] = {
+    // 18 rows show below the ruler, above no horizontal bar: the caret goes from row 2 to row 19.
+    {"page_down_with_a_ruler", 1008, "VIEW('ShowRuler', true)", "VIEW_KEYS('{PgDn}')", "19\t2\n"},
+    {"caret_far_down_with_a_ruler", 1008, "VIEW('ShowRuler', true)", "SETCURSOR(600)"},
+    {"caret_at_the_end_of_a_wide_row", 300, "VIEW('BytesPerRow', 32)", "SETCURSOR(31)"},
+    {"a_stream_write_grows_the_data", 300, "VIEW('BytesPerRow', 32)",
+     "local h = STREAM_OPEN('::CURRENT', 'r') STREAM_SEEK(h, 300) STREAM_WRITE(h, string.rep('x', 4700)) "
+     "STREAM_CLOSE(h) SETCURSOR(4999)"},
+    {"a_selection_far_down", 1008, "", "SELECT(700, 60)"},
+    {"typing_grows_the_data", 1008, "VIEW_KEYS('{Ctrl+End}{Ins}')",
+     "VIEW_KEYS(string.rep('7', 80)) VIEW_KEYS('{PgUp}')"},
+    {"fewer_bytes_a_row", 1008, "", "VIEW('BytesPerRow', 4) VIEW_KEYS('{Ctrl+End}')"},
+};
+
+void PrintTo(const LayoutMoveCase& c, std::ostream* os) { *os << c.name; }
+
+class ViewLayout : public ::testing::TestWithParam<LayoutMoveCase> {
+protected:
+    TempDir dir;
+};
+
+}  // namespace
+
+// A view's scroll bars follow its data on every path, so a picture taken
+// before the moves changes nothing that they do or that a later picture shows.
+TEST_P(ViewLayout, MovesDoTheSameWithOrWithoutAPictureBefore) {
+    const LayoutMoveCase& c = GetParam();
+    auto file = dir.Write("data.bin", Bytes(c.size, 5));
+    std::string outputs[2], pictures[2];
+    for (int pictured = 0; pictured < 2; ++pictured) {
+        const auto after = dir / ("after" + std::to_string(pictured) + ".png");
+        auto script = dir.Write("moves.kxs", "CMD.FILEOPEN('" + file.string() + "')\n" + c.setUp + "\n" +
+                                                 (pictured ? "SNAPSHOT('" + (dir / "before.png").string() + "')\n" : "") +
+                                                 c.moves + "\n"
+                                                 "print(VIEW('Row'), VIEW('Col'))\n"
+                                                 "SNAPSHOT('" + after.string() + "')\n");
+        auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        outputs[pictured] = run.out;
+        pictures[pictured] = ReadFile(after);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "the pictures after the moves differ";
+    if (c.printed) {
+        EXPECT_EQ(outputs[0], c.printed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewLayout, ::testing::ValuesIn(kLayoutMoves),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -609,3 +609,34 @@ INSTANTIATE_TEST_SUITE_P(Keys, ShiftChordsAtTheEdges, ::testing::ValuesIn(kEdgeC
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// With rows of 5 bytes and units of 2, the picture marks units from each
+// row's first column (one ruler and one width a column serve every row),
+// while insert mode counts them from the start of the data: in the second
+// row, which begins inside a unit, the two disagree.
+TEST_F(Keyboard, ThePictureGroupsUnitsByRowWhileInsertModeCountsFromTheData) {
+    const struct {
+        std::int64_t position;
+        bool pictureUnitStart;  // the ruler's number of a unit begins over this byte
+        bool insertsAUnit;      // a digit typed on it in insert mode inserts a new unit
+    } cases[] = {
+        {0, true, true},  {1, false, false}, {2, true, true},  {3, false, false}, {4, false, true},
+        {5, true, false}, {6, false, true},  {7, true, false}, {8, false, true},  {9, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        editor->SetInsertMode(false);
+        Fill(10);
+        editor->SetBytesPerRow(5);
+        editor->SetBytesPerUnit(2);
+        editor->SetShowRuler(true);
+        editor->SetInsertMode(true);
+        // Unit 0 over the first two bytes of a row, unit 1 over the next two, nothing over the fifth.
+        ASSERT_EQ(editor->HexRuler(), "00000001");
+        const std::int32_t byteInRow = (CellOf({c.position}).X - 2) / 2;
+        EXPECT_EQ(byteInRow == 0 || byteInRow == 2, c.pictureUnitStart);
+        Place({c.position});
+        Type(u"7");
+        EXPECT_EQ(editor->GetDataSize() == 12, c.insertsAUnit);
+    }
+}
