@@ -582,8 +582,9 @@ TEST_F(ExportEdgesThroughZqHost, ADocumentOfFixedSizeKeepsItAgainstAnExportOfAno
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<std::string> lines = ScriptLines(run.out);
     ASSERT_EQ(lines.size(), 2u) << run.out;
-    EXPECT_EQ(lines[0], "false\tThe export could not be written: File too large (the destination took 40 of 65 "
-                        "bytes); the document \"" + small.string() +
+    EXPECT_EQ(lines[0], "false\tThe export destination \"::" + small.string() +
+                            "\" could not be written: File too large (the destination took 40 of 65 "
+                            "bytes); the document \"" + small.string() +
                             "\" keeps its size of 40 bytes, the new content would reach 65");
     EXPECT_EQ(lines[1], "40");
 }

@@ -73,9 +73,10 @@ TEST(ZqHostProcess, TheTraceKeepsItsOrderWithWarningsAndErrorsUpToTheEnd) {
     auto answers = dir.Write("answers.txt", "close\n");
     auto script = dir.Write("s.kxs",
                             "print('before')\n"
+                            "CMD.FILEOPEN('" + (dir / "missing").string() + "')\n"
                             "CONFIRM_AND_FAIL()\n");
     auto run = RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--command", "ToolsConfigure", "--",
-                               "--command", "FileSaveAs", "--", "--run", script.string()});
+                               "--run", script.string()});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "before\n");
     auto at = [&](const std::string& text) {
@@ -85,8 +86,8 @@ TEST(ZqHostProcess, TheTraceKeepsItsOrderWithWarningsAndErrorsUpToTheEnd) {
     };
     EXPECT_LT(at("zqhost: loadcfg mainaddon.zqp: true\n"), at("zqhost: run ToolsConfigure\n"));
     EXPECT_LT(at("zqhost: run ToolsConfigure\n"), at("zqhost: form dlgEditTools: close\n"));
-    EXPECT_LT(at("zqhost: form dlgEditTools: close\n"), at("zqhost: warning: the host's item FileSaveAs does nothing here"));
-    EXPECT_LT(at("zqhost: warning: the host's item FileSaveAs does nothing here"), at("zqhost: error: "));
+    EXPECT_LT(at("zqhost: form dlgEditTools: close\n"), at("zqhost: warning: Cannot open file"));
+    EXPECT_LT(at("zqhost: warning: Cannot open file"), at("zqhost: error: "));
     EXPECT_LT(at("zqhost: error: "), at("zqhost: savecfg mainaddon.zqp: true\n"));
     EXPECT_LT(at("zqhost: savecfg mainaddon.zqp: true\n"), at("zqhost: done mainaddon.zqp: true\n"));
     EXPECT_EQ(run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1),
