@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -143,6 +144,20 @@ ProcessResult RunZqHost(const TempDir& dir, std::vector<std::string> args, const
                                   (dir / "zqhost.ini").string()};
     for (auto& a : args) argv.push_back(std::move(a));
     return RunProcess(argv, stdinText);
+}
+
+std::string LuaString(const std::filesystem::path& path) {
+    std::string text = "\"";
+    for (const unsigned char c : path.string()) {
+        if (c < 0x20 || c == '"' || c == '\\') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\%03d", static_cast<int>(c));
+            text += escape;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text + "\"";
 }
 
 }  // namespace zqhost::testing

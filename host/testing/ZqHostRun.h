@@ -49,6 +49,10 @@ std::string ReadFile(const std::filesystem::path& path);
 // The lines that a script printed itself: the output without zqhost's own lines.
 std::vector<std::string> ScriptLines(const std::string& out);
 
+// A path as a Lua string literal that holds every byte of it as it is (a long
+// bracket would turn a CR into an LF).
+std::string LuaString(const std::filesystem::path& path);
+
 // zqhost of this build with the build's plug-ins and a settings file in dir;
 // extra arguments follow.
 ProcessResult RunZqHost(const TempDir& dir, std::vector<std::string> args, const std::string& stdinText = {});

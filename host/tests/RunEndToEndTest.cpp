@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,27 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A path as a Lua string, every byte as it is.
-std::string Lua(const fs::path& path) {
-    std::string text = "\"";
-    for (const unsigned char c : path.string()) {
-        if (c < 0x20 || c == '"' || c == '\\') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\%03d", static_cast<int>(c));
-            text += escape;
-        } else {
-            text += static_cast<char>(c);
-        }
-    }
-    return text + "\"";
-}
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Three "c" streams, on a file, an open document and the clipboard, with
 // "PART" written to each and left open; then the script's own ending.
 std::string WriteThreeAndLeaveThemOpen(const fs::path& file, const fs::path& document, const std::string& ending) {
-    return "for _, name in ipairs({" + Lua(file) + ", '::' .. " + Lua(document) + ", '::clipboard'}) do\n"
+    return "for _, name in ipairs({" + LuaString(file) + ", '::' .. " + LuaString(document) + ", '::clipboard'}) do\n"
            "  local h = STREAM_OPEN(name, 'c') assert(STREAM_WRITE(h, 'PART') == 4)\n"
            "end\n" + ending + "\n";
 }
@@ -57,8 +41,8 @@ TEST(FailedRuns, AScriptThatFailsLeavesTheFileTheDocumentAndTheClipboardAsTheyWe
     const std::string seen = "local r = STREAM_OPEN('::CURRENT') print(STREAM_READ(r, 100)) STREAM_CLOSE(r)\n"
                              "print(CLIPBOARD())\n";
     const auto outer = dir.Write("outer.kxs", "SETCLIPBOARD('old clipboard')\n"
-                                              "CMD.FILEOPEN(" + Lua(document) + ")\n"
-                                              "print((pcall(CMD.TOOLSEXECUTESCRIPT, " + Lua(failing) + ", '')))\n" +
+                                              "CMD.FILEOPEN(" + LuaString(document) + ")\n"
+                                              "print((pcall(CMD.TOOLSEXECUTESCRIPT, " + LuaString(failing) + ", '')))\n" +
                                               seen);
     const auto setup = dir.Write("setup.kxs", "SETCLIPBOARD('old clipboard')\n");
     struct Case {
@@ -154,12 +138,12 @@ TEST(FailedRuns, APluginCallThatFailsDiscardsWhatItLeftOpen) {
     std::string expected;
     for (const auto& c : cases) {
         const auto file = dir.Write(std::string(c.mode) + ".bin", "old");
-        script += "do local ok, answer = pcall(PROBE_LEAVE, v, " + Lua(file) + ", '" + c.mode +
+        script += "do local ok, answer = pcall(PROBE_LEAVE, v, " + LuaString(file) + ", '" + c.mode +
                   "') print(ok and answer) end\n";
         expected += std::string(c.printed) + "\n";
     }
     const auto callback = dir.Write("callback.bin", "old");
-    script += "function Proc() local h = STREAM_OPEN(" + Lua(callback) + ", 'c') STREAM_WRITE(h, 'PART')\n"
+    script += "function Proc() local h = STREAM_OPEN(" + LuaString(callback) + ", 'c') STREAM_WRITE(h, 'PART')\n"
               "  error('inside the procedure') end\n"
               "print((pcall(PROBE_CALLBACK, 'Proc')))\n";
     expected += "false\n";
@@ -256,7 +240,7 @@ TEST(FailedRuns, AnErrorOfAnEventOrAMenuUpdateStopsTheScript) {
     };
     for (const auto& c : cases) {
         const auto file = dir.Write(c.file, "A");
-        const auto script = dir.Write("s.kxs", "CMD.FILEOPEN(" + Lua(file) + ")\n"
+        const auto script = dir.Write("s.kxs", "CMD.FILEOPEN(" + LuaString(file) + ")\n"
                                                "print(MENU('ProbeItem'))\n");
         auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", script.string()});
         EXPECT_EQ(run.exitCode, 1) << c.file << "\n" << run.err;
@@ -294,7 +278,7 @@ TEST(CommandLine, StepsRunInTheOrderGiven) {
     TempDir dir;
     const auto data = dir.Write("a.bin", "A");
     const auto count = dir.Write("count.kxs", "print(FILE_COUNT())\n");
-    const auto open = dir.Write("open.kxs", "CMD.FILEOPEN(" + Lua(data) + ")\n");
+    const auto open = dir.Write("open.kxs", "CMD.FILEOPEN(" + LuaString(data) + ")\n");
     const auto click = dir.Write("click.kxs", "local v = Var('') PROBE_CLICK(v) print(v.value)\n");
     struct Case {
         std::vector<std::string> args;

@@ -52,21 +52,6 @@ protected:
     TempDir dir;
 };
 
-// A path as a Lua string, every byte as it is (a long bracket would turn a CR into a LF).
-std::string LuaText(const fs::path& path) {
-    std::string text = "\"";
-    for (const unsigned char c : path.string()) {
-        if (c < 0x20 || c == '"' || c == '\\') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\%03d", static_cast<int>(c));
-            text += escape;
-        } else {
-            text += static_cast<char>(c);
-        }
-    }
-    return text + "\"";
-}
-
 }  // namespace
 
 TEST_F(Services, DocumentPropertiesAsTextAndNumberInAnyLetterCase) {
@@ -669,8 +654,8 @@ TEST_F(Services, FileOpenTakesEachLineAsTheWholeName) {
     dir.Write("dup.bin", "plain");
     const auto blank = dir.Write("dup.bin ", "blank!");
     const auto carriage = dir.Write("cr.bin\r", "carriage");
-    auto run = Run("print(CMD.FILEOPEN(" + LuaText(blank) + "), PROPERTY('::CURRENT', 'Size'))\n"
-                   "print(CMD.FILEOPEN(" + LuaText(carriage) + "), PROPERTY('::CURRENT', 'Size'))\n"
+    auto run = Run("print(CMD.FILEOPEN(" + LuaString(blank) + "), PROPERTY('::CURRENT', 'Size'))\n"
+                   "print(CMD.FILEOPEN(" + LuaString(carriage) + "), PROPERTY('::CURRENT', 'Size'))\n"
                    "print(FILE_COUNT())\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run), "true\t6\ntrue\t8\n2\n");
@@ -680,8 +665,8 @@ TEST_F(Services, FileOpenTakesEachLineAsTheWholeName) {
 // never cut to another file or document.
 TEST_F(Services, NamesWithANulByteAreRefused) {
     const std::string cut = (dir / "out.txt").string();
-    auto run = Run("print(STREAM_OPEN(" + LuaText(cut) + " .. '\\0.html', 'c'))\n"
-                   "print(CMD.FILEOPEN(" + LuaText(cut) + " .. '\\0.bin'))\n"
+    auto run = Run("print(STREAM_OPEN(" + LuaString(cut) + " .. '\\0.html', 'c'))\n"
+                   "print(CMD.FILEOPEN(" + LuaString(cut) + " .. '\\0.bin'))\n"
                    "print(pcall(NEWDOC, 'a\\0b'))\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run), "0\nfalse\nfalse\tA document cannot be named \"a\\x00b\": the name holds a NUL byte\n");
@@ -699,7 +684,7 @@ TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
     const std::string document = dir.Write("doc.bin", "data").string();
     const std::string cut = (dir / "out").string();
     const std::string script = dir.Write("nul.kxs",
-        "local cut = " + LuaText(cut) + "\n"
+        "local cut = " + LuaString(cut) + "\n"
         "local function try(label, ...) print(label, pcall(...)) end\n"
         "print('fileopen', CMD.FILEOPEN(cut .. '\\0.bin'))\n"
         "try('document', DOCUMENT, 'a\\0b')\n"
@@ -876,8 +861,8 @@ TEST_F(Services, AFailedWriteLeavesTheOldFileAsItWas) {
 // document shown read-only refuses the stream at its open, naming it.
 TEST_F(Services, AStreamThatReplacesADocumentWaitsForItsCloseAndSparesAReadOnlyOne) {
     auto file = dir.Write("data.bin", "original");
-    const std::string name = LuaText("::" + file.string());
-    auto run = Run("CMD.FILEOPEN(" + LuaText(file) + ")\n"
+    const std::string name = LuaString("::" + file.string());
+    auto run = Run("CMD.FILEOPEN(" + LuaString(file) + ")\n"
                    "local h = STREAM_OPEN(" + name + ", 'c')\n"
                    "print(STREAM_WRITE(h, 'new content'), PROPERTY(" + name + ", 'Size'), STREAM_PROPERTY(h, 'Size'))\n"
                    "STREAM_SEEK(h, 0, 0) print(STREAM_READ(h, 3))\n"
@@ -901,8 +886,8 @@ TEST_F(Services, AStreamThatReplacesADocumentWaitsForItsCloseAndSparesAReadOnlyO
 // says why, and the document stays as it was.
 TEST_F(Services, ADocumentOfFixedSizeKeepsItsSizeAgainstAStreamThatReplacesIt) {
     auto file = dir.Write("data.bin", std::string(40, 'x'));
-    const std::string name = LuaText("::" + file.string());
-    auto run = Run("CMD.FILEOPEN(" + LuaText(file) + ")\n"
+    const std::string name = LuaString("::" + file.string());
+    auto run = Run("CMD.FILEOPEN(" + LuaString(file) + ")\n"
                    "VIEW('NoSizeChange', true)\n"
                    "for _, content in ipairs({'', 'abc', string.rep('y', 40)}) do\n"
                    "  local h = STREAM_OPEN(" + name + ", 'c') STREAM_WRITE(h, content)\n"
@@ -919,7 +904,7 @@ TEST_F(Services, ADocumentOfFixedSizeKeepsItsSizeAgainstAStreamThatReplacesIt) {
 // one that is closed keeps it, empty or not. The current document stays.
 TEST_F(Services, ANewDocumentStaysOnlyWhenItsStreamIsSaved) {
     auto file = dir.Write("data.bin", "data");
-    auto run = Run("CMD.FILEOPEN(" + LuaText(file) + ")\n"
+    auto run = Run("CMD.FILEOPEN(" + LuaString(file) + ")\n"
                    "local h = STREAM_OPEN('::new', 'c') STREAM_WRITE(h, 'gone') STREAM_SETPROPERTY(h, 'Discard', 1)\n"
                    "print(STREAM_CLOSE(h), FILE_COUNT(), PROPERTY('::CURRENT', 'Size'))\n"
                    "h = STREAM_OPEN('::new', 'c') STREAM_SETPROPERTY(h, 'ReadOnlyView', 1)\n"
@@ -1050,11 +1035,11 @@ TEST_F(Services, ASettingsSaveThatKeepsFailingIsReportedOnce) {
     const fs::path loop = dir / "loop";
     const std::string makeLoop =
         "os.execute('ln -s loop " + settings.string() + " && ln -s zqhost.ini " + loop.string() + "')\n";
-    const std::string removeAll = "os.remove(" + LuaText(settings) + ") os.remove(" + LuaText(loop) + ")\n";
+    const std::string removeAll = "os.remove(" + LuaString(settings) + ") os.remove(" + LuaString(loop) + ")\n";
     const std::string saveThrice = "for i = 1, 3 do PROBE_SETTINGS(v) end\n";
     const std::string makeFifo = "os.execute('mkfifo " + settings.string() + "')\n";
     const std::string saveAndShow =
-        "PROBE_SETTINGS(v) local f = io.open(" + LuaText(settings) + ") print(f and 'saved') f:close()\n";
+        "PROBE_SETTINGS(v) local f = io.open(" + LuaString(settings) + ") print(f and 'saved') f:close()\n";
     auto run = Run("local v = Var('')\n" + makeLoop + saveThrice + removeAll + makeFifo + saveThrice +
                    removeAll + saveAndShow + removeAll + makeLoop + saveThrice);
     EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -1081,7 +1066,7 @@ TEST_F(Services, ReplacedFilesKeepWhoMayUseThem) {
     const fs::path settings = dir.Write("zqhost.ini", "[probe]\nText=old\n");
     ShareWithNobody(out);
     ShareWithNobody(settings);
-    auto run = Run("local h = STREAM_OPEN(" + LuaText(out) + ", 'c')\n"
+    auto run = Run("local h = STREAM_OPEN(" + LuaString(out) + ", 'c')\n"
                    "print(STREAM_WRITE(h, 'new'), STREAM_CLOSE(h))\n"
                    "local v = Var('') PROBE_SETTINGS(v)\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
