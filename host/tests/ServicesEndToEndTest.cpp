@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -731,19 +730,6 @@ TEST(NulNames, EveryMessageShowsTheNameWholeAndSaysWhy) {
 TEST(ControlNames, EveryMessageShowsTheNameOnOneLine) {
     const std::string lf = "two\nlines", crlf = "cr\r\nlf", nul = std::string("nul\0byte", 8);
     const std::string cr = "mid\rcr", esc = "esc\x1b[2J";
-    auto lua = [](const std::string& text) {
-        std::string out = "\"";
-        for (const unsigned char c : text) {
-            if (c < 0x20 || c == '"' || c == '\\') {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\%03d", static_cast<int>(c));
-                out += escape;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-        return out + "\"";
-    };
     struct Case {
         bool probe;  // with the probe plug-in, else with the real ones
         std::string name;
@@ -782,7 +768,7 @@ TEST(ControlNames, EveryMessageShowsTheNameOnOneLine) {
             if (c.probe != probe) continue;
             std::string code = c.script;
             for (std::size_t at; (at = code.find("NAME")) != std::string::npos;)
-                code.replace(at, 4, lua(c.name));
+                code.replace(at, 4, LuaString(c.name));
             script += "print('case " + std::to_string(i) + "', pcall(function() " + code + " end))\n";
             if (c.answered) answers += c.name + "\n";
         }
