@@ -129,7 +129,7 @@ public:
         }
         return true;
     }
-    void Discard() override { replacement_.reset(); }
+    void Discard() override { Abandon(); }
     bool HoldsNewContent() const override { return replacement_ != nullptr && !discard_; }
     const char* Kind() const override { return "document"; }
     Document* ViewDocument() const override { return &document_; }
@@ -235,10 +235,6 @@ public:
         }
     }
 
-    void Discard() override {
-        if (replacement_) replacement_->Discard();
-        replacement_.reset();
-    }
     bool HoldsNewContent() const override { return replacement_ != nullptr && !discard_; }
     const char* Kind() const override { return "file"; }
 
@@ -295,7 +291,6 @@ public:
         if (written_ && !discard_ && onClose_) onClose_(format_, std::move(bytes_));
         return true;
     }
-    void Discard() override { written_ = false; }
     bool HoldsNewContent() const override { return written_ && !discard_; }
     const char* Kind() const override { return "clipboard"; }
 

@@ -32,8 +32,10 @@ public:
     // "Discard" (its writing failed) hands nothing over: the file and the
     // clipboard keep what they held.
     virtual bool Close() { return true; }
-    // Closes the stream without handing anything over: the file, document or
-    // clipboard keeps what it held. For a stream whose owner failed.
+    // Called for a stream whose owner failed, right before the stream goes
+    // without a close: nothing is handed over, so the file, document or
+    // clipboard keeps what it held (a file's new content goes with the
+    // stream). A document made for the stream is closed again.
     virtual void Discard() {}
     // Whether a close would hand new content over (a "c" stream; a clipboard
     // stream once written to); what a discard then drops.

@@ -143,10 +143,13 @@ TEST(FailedRuns, APluginCallThatFailsDiscardsWhatItLeftOpen) {
         expected += std::string(c.printed) + "\n";
     }
     const auto callback = dir.Write("callback.bin", "old");
+    // A new document that the failed call's stream made does not stay behind either.
     script += "function Proc() local h = STREAM_OPEN(" + LuaString(callback) + ", 'c') STREAM_WRITE(h, 'PART')\n"
+              "  STREAM_WRITE(STREAM_OPEN('::new', 'c'), 'NEW')\n"
               "  error('inside the procedure') end\n"
-              "print((pcall(PROBE_CALLBACK, 'Proc')))\n";
-    expected += "false\n";
+              "print((pcall(PROBE_CALLBACK, 'Proc')))\n"
+              "print(FILE_COUNT())\n";
+    expected += "false\n0\n";
     auto run = RunZqHost(dir, {"--plugins", ZQ_TEST_PLUGIN_DIR, "--run", dir.Write("s.kxs", script).string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, expected);
