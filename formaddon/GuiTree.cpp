@@ -1,6 +1,5 @@
 #include "GuiTree.h"
 
-#include <algorithm>
 #include <utility>
 
 #include <hostapi/HostCalls.h>
@@ -155,27 +154,10 @@ int LevelOf(const wcl::TControl& control) {
     return level;
 }
 
-// The levels of the tree that control heads, itself counted; walked with a
-// list of its own, since the tree may be the one too deep for the stack.
-int HeightOf(const wcl::TControl& control) {
-    int height = 0;
-    std::vector<std::pair<const wcl::TControl*, int>> pending{{&control, 1}};
-    while (!pending.empty()) {
-        auto [current, level] = pending.back();
-        pending.pop_back();
-        height = std::max(height, level);
-        if (auto* window = dynamic_cast<const wcl::TWinControl*>(current))
-            for (int i = 0; i < window->ControlCount(); ++i)
-                pending.emplace_back(window->Controls(i), level + 1);
-    }
-    return height;
-}
-
 }  // namespace
 
 void PlaceGuiElement(wcl::TControl& element, wcl::TWinControl& parent, std::string_view path) {
-    if (element.Parent() == &parent) return;
-    if (LevelOf(parent) + HeightOf(element) > wcl::MaxComponentNesting)
+    if (LevelOf(parent) + 1 > wcl::MaxComponentNesting)
         throw wcl::Exception(wcl::Format(hostapi::ResourceString("sGuiTooDeep"),
                                          {wcl::ShownName(path), wcl::MaxComponentNesting}));
     element.SetParent(&parent);

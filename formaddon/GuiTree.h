@@ -75,10 +75,11 @@ TScriptForm* OwningScriptForm(wcl::TComponent* element);
 // box or radio group, the lines of a memo; null for other elements.
 wcl::TStrings* GuiItemsOf(wcl::TComponent* element);
 
-// Places element on parent (its visual parent), unless the tree would then
-// nest deeper than wcl::MaxComponentNesting levels, its root the first:
-// that raises an error naming path and the bound, and element stays where
-// it was. Every placement of an element goes through here.
+// Places element, new and without children of its own, on parent (its visual
+// parent), unless it would then stand deeper than wcl::MaxComponentNesting
+// levels, its root the first: that raises an error naming path and the
+// bound, and element stays without a parent. Every placement of an element
+// goes through here (no GUI function moves an element once placed).
 void PlaceGuiElement(wcl::TControl& element, wcl::TWinControl& parent, std::string_view path);
 
 // A new root, appended to GuiRoots.
