@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 
+#include <wcl/SysUtils.h>
 #include <wcl/TextEscapes.h>
 
 #include "Exception.h"
@@ -202,6 +203,9 @@ wcl::TModalResult TTerminalScreen::MessageDlg(const wcl::TMessageDlgRequest& req
   } else if (!cancelled && FInputIsTerminal) {
     Write("[" + choices + "]? ");
     answer = FTerminal.Next(interrupted);
+    // Blanks that a person types around the word are no part of the answer;
+    // a file's lines are taken as written.
+    if (answer) *answer = wcl::Trim(*answer);
   }
   if (!answer) {
     Write("[" + choices + "] " + std::string(ResultName(fallback)) + " (no answer)\n");

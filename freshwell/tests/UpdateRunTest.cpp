@@ -553,6 +553,7 @@ TEST_F(UpdateRunTest, FromATerminalTheQuestionIsAskedThereAndTheCallerWaits) {
   };
   const std::vector<Case> cases = {
       {"yes typed", "yes\r", 1, "The update has been installed."},
+      {"yes typed between blanks", " yes \r", 1, "The update has been installed."},
       {"no typed", "No\r", 0, "Status: Ready...\n"},
       {"Ctrl+C at the question", "\x03", 0, "[Yes/No] No (no answer)\n"},
       {"none of the buttons typed", "maybe\r", 0, "[Yes/No] No (\"maybe\" from the terminal is none of the buttons)\n"},
