@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 
 #include "StartProcess.h"
 
@@ -16,10 +17,13 @@ volatile std::sig_atomic_t caught = 0;
 volatile std::sig_atomic_t standIn = 0;
 
 extern "C" void OnStopSignal(int signal, siginfo_t* info, void*) {
+  // kill() may set errno, which the interrupted code may be about to read.
+  const int savedErrno = errno;
   caught = signal;
   const pid_t child = standIn;
   // The terminal's own signals (the kernel's) reach the whole start already.
   if (child > 0 && (info == nullptr || info->si_code != SI_KERNEL)) kill(child, signal);
+  errno = savedErrno;
 }
 
 class TBlockedSignals {
