@@ -23,7 +23,7 @@ constexpr std::size_t kShownStart = 40;
 }  // namespace
 
 TAnswerQueue::TAnswerQueue(std::string path, std::size_t alreadyUsed)
-    : FPath(std::move(path)), FOwnsFd(true), FSkip(alreadyUsed), FTaken(alreadyUsed) {
+    : FPath(std::move(path)), FOwnsFd(true), FTaken(alreadyUsed) {
   FAtEnd = FPath.empty();
 }
 
@@ -49,10 +49,10 @@ bool TAnswerQueue::Open() {
     return false;
   }
   fcntl(FFd, F_SETFL, fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
-  FRegularFile = S_ISREG(info.st_mode);
-  if (FRegularFile) {
+  if (S_ISREG(info.st_mode)) {
     // These lines were answers that an earlier process took: it looked at them.
-    for (std::size_t i = 0; i < FSkip && !FAtEnd; ++i) ReadLine(nullptr, false);
+    // (Opened at the first question, before this process took any.)
+    for (std::size_t i = 0; i < FTaken && !FAtEnd; ++i) ReadLine(nullptr, false);
   }
   return true;
 }

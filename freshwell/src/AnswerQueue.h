@@ -50,12 +50,9 @@ class TAnswerQueue {
   int FFd = -1;
   bool FOwnsFd = false;
   bool FOpenTried = false;
-  bool FRegularFile = false;
   bool FAtEnd = false;
-  std::size_t FSkip = 0;
   std::size_t FTaken = 0;
   wcl::TLineSplitter FLines;
-  // The last line ended at an LF: a CR right after it belongs to that line end.
 };
 
 }  // namespace freshwell

@@ -74,23 +74,31 @@ std::optional<std::vector<std::string>> ReadHandOffList(const std::string& path)
 // The arguments that name paths: the hand-off list of the "/x" and "/c" chains,
 // the product's folder of the "/u" and "/U" chains. One with a NUL or another
 // control byte is refused before it is used or handed on.
+bool IsHandOffStage(const TSwitch& stage) { return stage.Args == 2; }
+
 bool PathArgumentsUsable(const TSwitch& stage, std::span<const std::string> args) {
-  if (stage.Args == 2) return !HasControlByte(args[1]);
+  if (IsHandOffStage(stage)) return !HasControlByte(args[1]);
   if (stage.Args == 5) return !HasControlByte(args[4]);
   return true;
 }
 
-bool IsHandOffStage(const TSwitch& stage) { return stage.Args == 2; }
+// The temporary folder that a hand-off list names holds the updater setup,
+// the copy of the program and the list itself; it goes only when it really
+// is one of ours.
+void RemoveRunFolder(const std::vector<std::string>& lines) {
+  if (lines.size() > 2 && IsTempSubdir(lines[2])) RemoveTempDir(lines[2]);
+}
 
 // What the run saved lies in the temporary folder that the hand-off list names.
 void RemoveHandOffFolder(const std::string& listPath) {
-  const auto lines = ReadHandOffList(listPath);
-  if (lines && lines->size() > 2 && IsTempSubdir((*lines)[2])) RemoveTempDir((*lines)[2]);
+  if (const auto lines = ReadHandOffList(listPath)) RemoveRunFolder(*lines);
 }
 
-// A signal stopped the start: nothing further starts, and nothing that the
-// run saved stays behind.
-[[noreturn]] void Abandon(const TSwitch& stage, std::span<const std::string> args, int signal) {
+// Once a signal has stopped the start, nothing further starts, and nothing
+// that the run saved stays behind: the stage ends as the signal ends it.
+void AbandonIfStopped(const TSwitch& stage, std::span<const std::string> args) {
+  const int signal = TStageSignals::Caught();
+  if (signal == 0) return;
   if (IsHandOffStage(stage)) RemoveHandOffFolder(args[1]);
   TStageSignals::EndBy(signal);
 }
@@ -99,7 +107,7 @@ void RemoveHandOffFolder(const std::string& listPath) {
 // Failure when the start failed, else 0 or the exit code of the one waited for.
 int StartStage(const TSwitch& stage, std::span<const std::string> stageArgs, const std::string& exe,
                std::span<const std::string> args) {
-  if (const int signal = TStageSignals::Caught()) Abandon(stage, stageArgs, signal);
+  AbandonIfStopped(stage, stageArgs);
   const bool wait = StagesWait();
   const int32_t result = TStageSignals::Start(exe, args, wait);
   if (result == kStartFailed) return stage.Failure;
@@ -153,10 +161,10 @@ int RunSetup(const TSwitch& stage, std::span<const std::string> args) {
   const std::string setup = !lines->empty() ? (*lines)[0] : std::string();
   const std::string installed = lines->size() > 1 ? (*lines)[1] : std::string();
   if (!IsSetupSigned(setup, *lines)) return stage.SetupFailed;
-  if (const int signal = TStageSignals::Caught()) Abandon(stage, args, signal);
+  AbandonIfStopped(stage, args);
   // The setup is waited for whether or not the start came from a terminal.
   const int32_t setupResult = TStageSignals::Start(setup, {}, true);
-  if (const int signal = TStageSignals::Caught()) Abandon(stage, args, signal);
+  AbandonIfStopped(stage, args);
   if (setupResult != 0) return stage.SetupFailed;
   const std::array<std::string, 2> arguments = {std::string(stage.Next), listPath};
   return StartStage(stage, args, installed, arguments);
@@ -166,11 +174,8 @@ int Cleanup(const TSwitch& stage, std::span<const std::string> args) {
   const auto lines = ReadHandOffList(args[1]);
   if (!lines) return stage.NoList;
   if (lines->size() < kHandOffLines) return stage.ShortList;
-  if (const int signal = TStageSignals::Caught()) Abandon(stage, args, signal);
-  // The temporary directory holds the updater setup, the copy of the program and
-  // the list itself; it goes only when it really is one of ours.
-  const std::string& tempDir = (*lines)[2];
-  if (IsTempSubdir(tempDir)) RemoveTempDir(tempDir);
+  AbandonIfStopped(stage, args);
+  RemoveRunFolder(*lines);
   return StartNextStage(stage, args, std::span(*lines).subspan(3, 4));
 }
 
@@ -240,7 +245,7 @@ std::optional<int> RelayStartSwitch(std::span<const std::string> args) {
     case TStage::Cleanup:
       return Cleanup(*stage, args);
     case TStage::Window:
-      if (const int signal = TStageSignals::Caught()) Abandon(*stage, args, signal);
+      AbandonIfStopped(*stage, args);
       if (stage->Name == "/3U") autoMode = true;
       return std::nullopt;
   }

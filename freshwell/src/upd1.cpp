@@ -46,11 +46,6 @@ class ERunCancelled {};
 
 constexpr std::string_view kStatusError = "Error";
 
-const std::string kNoSignature =
-    "The update information carries no signature: the line\r\n"
-    "\"============== MD5 RSA Signature ==============\"\r\n"
-    "between CR LF line ends, followed by the signature, is missing.";
-
 // The glyph of "Close"/"Cancel": its up look, then its disabled look.
 constexpr std::string_view kCloseGlyph = "CLOSEGLYPH";
 
@@ -407,12 +402,13 @@ void TForm1::SelfUpdate(uint32_t ownVersion, uint32_t latestVersion, const std::
     // Started from a terminal, the program waits for the self-update to end, so
     // that the terminal stays with it and the caller learns how it ended; the
     // hand-off's stages clean up after themselves, also when stopped.
+    const bool wait = StagesWait();
     std::optional<TStageSignals> standIn;
-    if (StagesWait()) standIn.emplace();
-    const int32_t result = TStageSignals::Start(copy, arguments, StagesWait());
+    if (wait) standIn.emplace();
+    const int32_t result = TStageSignals::Start(copy, arguments, wait);
     if (result != kStartFailed) {
       FHandedOver = true;
-      throw EProcessExit(StagesWait() ? result : kExitWindowClosed);
+      throw EProcessExit(wait ? result : kExitWindowClosed);
     }
   }
   Fail("Cannot execute temporary file.");
@@ -532,7 +528,12 @@ void TForm1::SplitUpdateInfo(std::string_view data, std::string& signedText, std
   SetStatus("Processing data");
   // No separator is no fault of the connection: the information came whole, but
   // unsigned (or with bare LF line ends, which the signature does not allow).
-  if (!SplitSignedText(data, signedText, signature)) Fail(kNoSignature);
+  if (!SplitSignedText(data, signedText, signature)) {
+    // The separator's line, without the CR LF on either side of it.
+    const std::string_view line = kSignatureSeparator.substr(2, kSignatureSeparator.size() - 4);
+    Fail("The update information carries no signature: the line\r\n\"" + std::string(line) +
+         "\"\r\nbetween CR LF line ends, followed by the signature, is missing.");
+  }
 }
 
 void TForm1::VerifyData(std::string_view data, const std::string& signatureBlock) {
