@@ -377,14 +377,9 @@ int Host::Run() {
     // What plug-ins left open outside any step (at their start, or told of a
     // file opened from the command line) is closed as a close would close it;
     // one that cannot be saved fails the run.
-    for (std::int32_t handle : streams_.OwnedBy(0)) {
-        const Stream* stream = streams_.Find(handle);
-        const std::string name = stream ? stream->name : std::string();
-        std::string error;
-        if (!streams_.Close(handle, &error) && !error.empty()) {
-            LogError("The stream \"" + ShownName(name) + "\" left open by a plug-in could not be saved: " + error);
-            exitCode = 1;
-        }
+    for (const std::string& failure : CloseStreamsOf(0, "a plug-in")) {
+        LogError(failure);
+        exitCode = 1;
     }
     if (long lost = HeapBlocksOutstanding(); lost > 0)
         LogWarning(std::to_string(lost) + " blocks of the shared heap were never released");
@@ -578,7 +573,7 @@ std::int32_t Host::OpenStream(std::string_view name, std::string_view mode) {
         }
     }
     stream->name = std::string(name);
-    stream->owner = streamScopes_.empty() ? 0 : streamScopes_.back();
+    stream->owner = CurrentStreamOwner();
     return streams_.Add(std::move(stream));
 }
 
@@ -608,21 +603,35 @@ void Host::StreamScope::End() {
 
 void Host::StreamScope::HandOver() {
     End();
-    host_.streams_.HandOver(id_, host_.streamScopes_.empty() ? 0 : host_.streamScopes_.back());
+    host_.streams_.HandOver(id_, host_.CurrentStreamOwner());
 }
 
 void Host::StreamScope::Commit() {
     End();
     std::string failures;
-    for (std::int32_t handle : host_.streams_.OwnedBy(id_)) {
-        const Stream* stream = host_.streams_.Find(handle);
+    for (const std::string& failure : host_.CloseStreamsOf(id_, what_))
+        failures += (failures.empty() ? "" : "; ") + failure;
+    if (!failures.empty()) throw wcl::Exception(failures);
+}
+
+std::int64_t Host::CurrentStreamOwner() const { return streamScopes_.empty() ? 0 : streamScopes_.back(); }
+
+std::vector<std::string> Host::CloseStreamsOf(std::int64_t owner, std::string_view by) {
+    std::vector<std::string> failures;
+    for (std::int32_t handle : streams_.OwnedBy(owner)) {
+        const Stream* stream = streams_.Find(handle);
         const std::string name = stream ? stream->name : std::string();
         std::string error;
-        if (!host_.streams_.Close(handle, &error) && !error.empty())
-            failures += (failures.empty() ? "" : "; ") + ("The stream \"" + ShownName(name) + "\" left open by " +
-                                                         what_ + " could not be saved: " + error);
+        if (!streams_.Close(handle, &error) && !error.empty())
+            failures.push_back("The stream \"" + ShownName(name) + "\" left open by " + std::string(by) +
+                               " could not be saved: " + error);
     }
-    if (!failures.empty()) throw wcl::Exception(failures);
+    return failures;
+}
+
+void Host::NoteUnsaved(const std::string& why) {
+    if (scriptCalls_ > 0 && std::find(unsaved_.begin(), unsaved_.end(), why) == unsaved_.end())
+        unsaved_.push_back(why);
 }
 
 bool Host::CloseStream(std::int32_t handle, std::string* why) {
@@ -631,8 +640,7 @@ bool Host::CloseStream(std::int32_t handle, std::string* why) {
     if (streams_.Close(handle, &error, &reason)) return true;
     if (!error.empty()) {
         LogWarning("stream " + std::to_string(handle) + " not saved: " + error);
-        if (scriptCalls_ > 0 && std::find(unsaved_.begin(), unsaved_.end(), error) == unsaved_.end())
-            unsaved_.push_back(error);
+        NoteUnsaved(error);
     }
     if (why) *why = error;
     // The plug-in reads the reason from errno once the close fails: set here,
@@ -679,8 +687,7 @@ std::int32_t Host::WriteStream(std::int32_t handle, const void* buffer, std::int
     if (n < count && scriptCalls_ > 0 && !stream->WriteError().empty()) {
         // errno survives the note: the plug-in reads its reason from it.
         const int reason = errno;
-        if (std::find(unsaved_.begin(), unsaved_.end(), stream->WriteError()) == unsaved_.end())
-            unsaved_.push_back(stream->WriteError());
+        NoteUnsaved(stream->WriteError());
         errno = reason;
     }
     stream->position += n;

@@ -226,6 +226,14 @@ private:
     void UnindexDocument(Document& document);
     // Keeps what was refused to the running script plug-in call.
     void NoteRefusal(std::string text, bool log = true);
+    // Keeps why a stream written or closed during a script plug-in call
+    // could not take what it was given, once.
+    void NoteUnsaved(const std::string& why);
+    // The step that a stream opened now belongs to; 0 outside any step.
+    std::int64_t CurrentStreamOwner() const;
+    // Closes the streams that owner left open; a message for each that could
+    // not be saved, naming it as left open by `by`.
+    std::vector<std::string> CloseStreamsOf(std::int64_t owner, std::string_view by);
     std::string ScriptsFolder() const;
 
     Options options_;
