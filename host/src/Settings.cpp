@@ -1,17 +1,13 @@
 #include "Settings.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include <wcl/Exception.h>
-#include <wcl/FileDescriptor.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 #include <wcl/TextEscapes.h>
@@ -390,21 +386,11 @@ void Settings::Commit() {
 bool Settings::Holds(std::string_view text) const {
     // Read as any settings file is (a FIFO or a device is no regular file
     // and holds nothing); what cannot be read is written, and says why.
-    std::string error;
-    wcl::FileDescriptor fd(wcl::OpenRegularFile(path_, O_RDONLY, error));
-    if (!fd) return false;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || info.st_size != static_cast<off_t>(text.size())) return false;
-    std::string held(text.size(), '\0');
-    std::size_t got = 0;
-    while (got < held.size()) {
-        const ssize_t n = ::read(fd.get(), held.data() + got, held.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
+    try {
+        return wcl::ReadRegularFile(path_) == text;
+    } catch (const std::exception&) {
+        return false;
     }
-    char more = 0;
-    return ::read(fd.get(), &more, 1) == 0 && held == text;
 }
 
 std::string Settings::EncodeValue(std::string_view raw, bool quote) {
