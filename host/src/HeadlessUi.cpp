@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 #include <wcl/ComCtrls.h>
@@ -119,18 +120,30 @@ wcl::TMenuItem* FindMenuItem(wcl::TMenuItem& parent, const std::string& wanted) 
     return nullptr;
 }
 
+// The lines of text, without their breaks; a break at the very end starts
+// no line of its own.
+std::vector<std::string> Lines(std::string_view text) {
+    std::vector<std::string> lines;
+    wcl::TLineSplitter splitter;
+    std::size_t pos = 0;
+    std::string line;
+    while (pos < text.size()) {
+        auto part = splitter.Next(text, pos);
+        line.append(part.text);
+        if (part.lineEnds) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
 // What a box says, on standard error whether or not the trace is on: it is
 // what the program tells the user. A text of several lines keeps its lines.
 void TellBox(const wcl::TMessageDlgRequest& request) {
-    std::vector<std::string> lines(1);
-    wcl::TLineSplitter splitter;
-    std::size_t pos = 0;
-    while (pos < request.Message.size()) {
-        auto part = splitter.Next(request.Message, pos);
-        lines.back().append(part.text);
-        if (part.lineEnds) lines.emplace_back();
-    }
-    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    std::vector<std::string> lines = Lines(request.Message);
+    if (lines.empty()) lines.emplace_back();
     LogMessage("message box \"" + ShownName(request.Caption) + "\": " + lines.front());
     for (std::size_t i = 1; i < lines.size(); ++i) LogMessage("  " + lines[i]);
 }
@@ -153,20 +166,8 @@ bool ToldOfRefusedInput(const wcl::TMessageDlgRequest& request) {
 }  // namespace
 
 std::deque<std::string> ParseAnswers(std::string_view text) {
-    std::deque<std::string> answers;
-    wcl::TLineSplitter splitter;
-    std::size_t pos = 0;
-    std::string line;
-    while (pos < text.size()) {
-        auto part = splitter.Next(text, pos);
-        line.append(part.text);
-        if (part.lineEnds) {
-            answers.push_back(std::move(line));
-            line.clear();
-        }
-    }
-    if (!line.empty()) answers.push_back(std::move(line));
-    return answers;
+    std::vector<std::string> lines = Lines(text);
+    return {std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end())};
 }
 
 HeadlessUi::HeadlessUi(std::function<std::optional<AnswerLine>()> next,
