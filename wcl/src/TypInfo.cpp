@@ -198,10 +198,15 @@ void CheckPropValue(std::string_view name, std::int64_t value, const TPropValues
         throw EInvalidOperation(Format("%s %d is out of range (allowed: %s)", {name, value, values.AllowedText()}));
 }
 
+namespace {
+// Why bits are no value of setType: "16 is no value of TAnchors, a set of ...".
+std::string NoSetValue(std::int64_t bits, const TTypeInfo& setType) {
+    return Format("%d is no value of %s, %s", {bits, setType.Name(), setType.SetElementsText()});
+}
+}  // namespace
+
 void CheckSetValue(std::string_view name, std::int64_t bits, const TTypeInfo& setType) {
-    if (setType.SetHoldsBits(bits)) return;
-    throw ERangeError(
-        Format("%s %d is no value of %s, %s", {name, bits, setType.Name(), setType.SetElementsText()}));
+    if (!setType.SetHoldsBits(bits)) throw ERangeError(std::string(name) + " " + NoSetValue(bits, setType));
 }
 
 namespace detail {
@@ -214,8 +219,7 @@ TBitmap BitmapFromBytes(const TBytes& bytes) {
 void InvalidPropertyValue() { throw EPropertyError("Invalid property value"); }
 void RangeError() { throw ERangeError("Range check error"); }
 void CheckSetBits(const TTypeInfo& setType, std::int64_t bits) {
-    if (setType.SetHoldsBits(bits)) return;
-    throw ERangeError(Format("%d is no value of %s, %s", {bits, setType.Name(), setType.SetElementsText()}));
+    if (!setType.SetHoldsBits(bits)) throw ERangeError(NoSetValue(bits, setType));
 }
 }  // namespace detail
 
