@@ -1154,34 +1154,35 @@ void TWinControl::RemoveControl(TControl& control) {
     if (control.Align() != alNone) Realign();
 }
 
-int TWinControl::TabOrder() const {
-    if (!parent_) return tabOrder_;
-    if (ComponentState().Contains(csLoading)) return tabOrder_;
-    auto& list = parent_->tabList_;
+std::optional<std::size_t> TWinControl::TabPlace() const {
+    if (!parent_ || ComponentState().Contains(csLoading)) return std::nullopt;
+    const auto& list = parent_->tabList_;
     auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+    if (it == list.end()) return std::nullopt;
+    return static_cast<std::size_t>(it - list.begin());
+}
+
+int TWinControl::TabOrder() const {
+    if (!parent_ || ComponentState().Contains(csLoading)) return tabOrder_;
+    const auto place = TabPlace();
+    return place ? static_cast<int>(*place) : -1;
 }
 
 TPropValues TWinControl::TabOrderValues() const {
-    const bool placed = parent_ && !ComponentState().Contains(csLoading) &&
-                        std::find(parent_->tabList_.begin(), parent_->tabList_.end(), this) != parent_->tabList_.end();
     // Read from a layout, a number past the end is put in place by FixupTabList.
-    if (!placed) return TPropValues::Range(TabOrderTypeInfo().MinValue(), TabOrderTypeInfo().MaxValue());
+    if (!TabPlace()) return TPropValues::Range(TabOrderTypeInfo().MinValue(), TabOrderTypeInfo().MaxValue());
     return TPropValues::Range(0, static_cast<std::int64_t>(parent_->tabList_.size()) - 1);
 }
 
 void TWinControl::SetTabOrder(int order) {
     CheckPropValue("TabOrder", order, TabOrderValues());
-    auto& list = parent_ ? parent_->tabList_ : tabList_;
-    auto it = std::find(list.begin(), list.end(), this);
-    if (!parent_ || ComponentState().Contains(csLoading) || it == list.end()) {
-        tabOrder_ = order;
-        return;
-    }
-    // A place in the parent's tab order.
     tabOrder_ = order;
-    list.erase(it);
-    list.insert(list.begin() + order, this);
+    // A place in the parent's tab order moves there.
+    if (const auto place = TabPlace()) {
+        auto& list = parent_->tabList_;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(*place));
+        list.insert(list.begin() + order, this);
+    }
 }
 
 void TWinControl::SetTabStop(bool value) { tabStop_ = value; }

@@ -5,9 +5,11 @@
 // is first needed or shown; children, tab order, focus, keys, painting),
 // TGraphicControl and TCustomControl (painted by Paint on a canvas).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -636,6 +638,9 @@ private:
     void HandleKeyDownFirst(TMessage& message);
     void HandleDialogChar(TMessage& message);
     void ApplyAnchors(int deltaWidth, int deltaHeight);
+    // The control's place in its parent's tab order; none without a parent,
+    // while it is read from a layout, or while the parent lists it nowhere.
+    std::optional<std::size_t> TabPlace() const;
     // Keeps child in alignedVisible_ when it is aligned and visible.
     void NoteAlignedChild(TControl& child);
 
