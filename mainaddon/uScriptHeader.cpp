@@ -51,10 +51,10 @@ bool TScriptHeaderScanner::Feed(std::string_view piece) {
         const std::size_t take = std::min(piece.size(), wcl::kUtf8Bom.size() - held_.size());
         held_.append(piece.substr(0, take));
         piece.remove_prefix(take);
-        if (held_.size() < wcl::kUtf8Bom.size() && wcl::kUtf8Bom.substr(0, held_.size()) == held_) return true;
+        if (wcl::IsUtf8BomCutShort(held_)) return true;
         started_ = true;
         const std::string held = std::exchange(held_, {});
-        if (held != wcl::kUtf8Bom) Scan(held);
+        Scan(std::string_view(held).substr(wcl::Utf8BomLength(held)));
     }
     Scan(piece);
     return !done_;

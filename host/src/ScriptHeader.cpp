@@ -63,7 +63,7 @@ ScriptHeader ReadScriptHeader(const std::string& path, std::uint64_t* bytesRead)
         text.append(buffer, static_cast<std::size_t>(n));
         if (!started) {
             // A read may end inside the mark: its first bytes wait for the rest.
-            if (text.size() < wcl::kUtf8Bom.size() && wcl::kUtf8Bom.substr(0, text.size()) == text) continue;
+            if (wcl::IsUtf8BomCutShort(text)) continue;
             started = true;
             scanned = wcl::Utf8BomLength(text);
         }

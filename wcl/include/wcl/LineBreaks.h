@@ -25,6 +25,11 @@ WCL_API std::size_t LineBreakLength(std::string_view text, std::size_t pos);
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // 3 when text begins with the mark, else 0.
 WCL_API std::size_t Utf8BomLength(std::string_view text);
+// Whether text, the first bytes read of a file, is the mark cut short: a
+// reader waits for more before it can tell the mark from text.
+inline bool IsUtf8BomCutShort(std::string_view text) {
+    return text.size() < kUtf8Bom.size() && kUtf8Bom.substr(0, text.size()) == text;
+}
 
 // Cuts a text given whole, or in pieces of any size as a file is read, into
 // lines. A CR or LF that ends one piece and the other of the two that begins
