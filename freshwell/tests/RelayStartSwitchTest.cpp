@@ -563,7 +563,7 @@ TEST_F(RelayTest, ASignalAtAnyStageOfTheHandOffRemovesWhatTheRunSaved) {
     }
     EXPECT_FALSE(testing::PathExists(folder)) << shown << ": the temporary folder stays";
     // Nothing started after the stage that the signal reached.
-    for (const std::string& next : {"/1x", "/2x", "/3x", "/c", "/1c", "/2c"}) {
+    for (const char* next : {"/1x", "/2x", "/3x", "/c", "/1c", "/2c"}) {
       for (const int pid : ProcessesWith({next, list})) {
         ADD_FAILURE() << shown << ": " << next << " started";
         kill(pid, SIGKILL);
