@@ -42,9 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         if (blanked[i] != text[i]) Require(blanked[i] == ' ');
     }
     Require(zqhost::ParseScriptHeader(blanked).lines.empty());
-    // A byte order mark is no part of the first line: the header is the text's without it.
+    // A byte order mark is no part of the first line: the header is the one read
+    // with the mark as blanks. Only the first mark is one; a second is text.
     const std::size_t bom = wcl::Utf8BomLength(text);
-    if (bom > 0) Require(zqhost::ParseScriptHeader(text.substr(bom)).lines == header.lines);
+    if (bom > 0) {
+        const std::string spaced = std::string(bom, ' ') + std::string(text.substr(bom));
+        Require(zqhost::ParseScriptHeader(spaced).lines == header.lines);
+    }
     // Past the mark and the header's lines nothing changes.
     std::size_t pos = bom;
     wcl::TLineSplitter lines;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include <wcl/LineBreaks.h>
@@ -25,9 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t count : {std::size_t{2}, std::size_t{3}}) {
         const auto lines = mainaddon::ParseScriptHeaderLines(text, count);
         Require(lines.size() == count);
-        // A byte order mark at the start is skipped: the lines are the text's without it.
-        if (const std::size_t bom = wcl::Utf8BomLength(text); bom > 0)
-            Require(mainaddon::ParseScriptHeaderLines(text.substr(bom), count) == lines);
+        // A byte order mark at the start is skipped: the lines are those read with
+        // the mark as blanks. Only the first mark is one; a second is text.
+        if (const std::size_t bom = wcl::Utf8BomLength(text); bom > 0) {
+            const std::string spaced = std::string(bom, ' ') + std::string(text.substr(bom));
+            Require(mainaddon::ParseScriptHeaderLines(spaced, count) == lines);
+        }
         // Read in two pieces split anywhere, as a file is read, the lines are the same.
         const std::size_t split = size == 0 ? 0 : data[0] % (size + 1);
         mainaddon::TScriptHeaderScanner scanner(count);
