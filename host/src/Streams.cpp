@@ -55,14 +55,15 @@ public:
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
         writeError_.clear();
-        if (!replacement_) return document_.Write(pos, buffer, count);
         if (pos < 0 || count <= 0 || !buffer) return 0;
         // No memory holds more than the address space; sizes near the 64-bit
-        // limit would overflow where the store rounds them up.
+        // limit would overflow where the store rounds them up. That holds for
+        // the document's own bytes as for new content.
         if (pos > kMostNewContent - count) {
             errno = EFBIG;
             return 0;
         }
+        if (!replacement_) return document_.Write(pos, buffer, count);
         // Shown read-only since the open: the view would refuse it at the close.
         if (document_.ReadOnly()) {
             errno = EACCES;
@@ -262,8 +263,18 @@ public:
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
         if (pos < 0 || count <= 0) return 0;
+        // The clipboard's bytes are held in memory, as a document's are.
+        if (pos > kMostNewContent - count) {
+            errno = EFBIG;
+            return 0;
+        }
         auto end = static_cast<std::size_t>(pos + count);
-        if (end > bytes_.size()) bytes_.resize(end, '\0');
+        try {
+            if (end > bytes_.size()) bytes_.resize(end, '\0');
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+            return 0;
+        }
         std::memcpy(bytes_.data() + pos, buffer, static_cast<std::size_t>(count));
         written_ = true;
         return count;

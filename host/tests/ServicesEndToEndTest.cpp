@@ -1064,3 +1064,40 @@ TEST_F(Services, ReplacedFilesKeepWhoMayUseThem) {
         EXPECT_EQ(Attribute(path, "user.origin"), "made by the test") << path;
     }
 }
+
+// Positions at the end of the 64-bit range: a seek whose sum the range
+// cannot hold fails as one before the start does, and a write or read there
+// does nothing, on every kind of stream. A plug-in's read from such a
+// position (a checksum's start) is a range outside the stream like any other.
+TEST(StreamPositions, TheLargestPositionsAreRefusedAndLeaveTheStreamAsItWas) {
+    TempDir dir;
+    const auto file = dir.Write("f.bin", "old");
+    const auto data = dir.Write("d.bin", "0123456789");
+    auto script = dir.Write(
+        "ends.kxs",
+        "NEWDOC('doc')\n"
+        "for _, open in ipairs({{'::clipboard', 'c'}, {'::doc', 'r'}, {'::doc', 'c'}, {" + LuaString(file) + ", 'c'}}) do\n"
+        "  local h = STREAM_OPEN(open[1], open[2])\n"
+        "  assert(STREAM_WRITE(h, 'abc') == 3)\n"
+        "  print(open[1], open[2], STREAM_SEEK(h, math.maxinteger, 2), STREAM_SEEK(h, math.maxinteger, 1),\n"
+        "        STREAM_SEEK(h, math.maxinteger - 1, 0), STREAM_WRITE(h, 'xyz'), #STREAM_READ(h, 3),\n"
+        "        STREAM_SEEK(h, 0, 2), STREAM_CLOSE(h))\n"
+        "end\n"
+        "print(CLIPBOARD(), PROPERTY('::doc', 'Size'), PROPERTY(" + LuaString(file) + ", 'Size'))\n"
+        "CMD.FILEOPEN(" + LuaString(data) + ")\n"
+        "print(pcall(FILE4MD5, Var('::CURRENT'), Var(math.maxinteger), Var(3), Var('')))\n");
+    auto run = RunZqHost(dir, {"--run", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string big = "9223372036854775806";
+    std::string expected;
+    for (const char* open : {"::clipboard\tc", "::doc\tr", "::doc\tc"})
+        expected += std::string(open) + "\t-1\t-1\t" + big + "\t0\t0\t3\ttrue\n";
+    expected += file.string() + "\tc\t-1\t-1\t" + big + "\t0\t0\t3\ttrue\n";
+    expected += "abc\t3\t3\n";
+    expected += "false\tNo plug-in handles FILE4MD5(\"::CURRENT\", 9223372036854775807, 3, \"\"): The range read from "
+                "\"::CURRENT\" from 9223372036854775807 on lies outside it: the stream has 10 bytes\n";
+    std::string printed;
+    for (const auto& line : ScriptLines(run.out)) printed += line + "\n";
+    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(ReadFile(file), "abc");
+}
