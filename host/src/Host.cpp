@@ -879,6 +879,17 @@ ScriptVariable* Host::FindVariable(std::int32_t id) {
 void Host::RunScript(const std::string& path, std::vector<std::string> parameters) {
     LogInfo("script " + ShownName(path) +
             (parameters.empty() ? "" : " with " + std::to_string(parameters.size()) + " parameters"));
+    // A script that runs itself without end would run out of stack and
+    // take the host down with it: past this depth it stops with an error.
+    constexpr int kMostNestedScripts = 100;
+    if (scriptRuns_ >= kMostNestedScripts)
+        throw wcl::Exception("The script \"" + ShownName(path) + "\" is not run: scripts run by scripts nest at most " +
+                             std::to_string(kMostNestedScripts) + " deep");
+    ++scriptRuns_;
+    struct Leave {
+        int& runs;
+        ~Leave() { --runs; }
+    } leave{scriptRuns_};
     ParameterScope scope(*this, parameters);
     StreamScope streams(*this, "the script \"" + ShownName(path) + "\"");
     scripts_->RunFile(path, std::move(parameters));

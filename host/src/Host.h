@@ -282,6 +282,9 @@ private:
     // they were given, when the stream says more than errno does.
     std::vector<std::string> unsaved_;
     int scriptCalls_ = 0;
+    // Scripts that run scripts (CMD.TOOLSEXECUTESCRIPT) each take a Lua
+    // state of their own, which Lua's own bound on nested calls does not see.
+    int scriptRuns_ = 0;
 };
 
 // The host of this process; null outside Host's lifetime.

@@ -1101,3 +1101,20 @@ TEST(StreamPositions, TheLargestPositionsAreRefusedAndLeaveTheStreamAsItWas) {
     EXPECT_EQ(printed, expected);
     EXPECT_EQ(ReadFile(file), "abc");
 }
+
+// A script that runs itself without end, directly or through a plug-in's
+// host command, stops with an error at a bounded depth instead of taking the
+// host down when the stack runs out; the scripts around it stop as well.
+TEST_F(Services, ScriptsThatRunThemselvesWithoutEndStopWithAnError) {
+    const auto self = dir / "self.kxs";
+    const std::vector<std::string> runs{
+        "CMD.TOOLSEXECUTESCRIPT(" + LuaString(self) + ")\n",
+        "local v = Var('') PROBE_COMMAND(v, 'CMD.TOOLSEXECUTESCRIPT', " + LuaString(self) + ")\n"};
+    for (const std::string& body : runs) {
+        dir.Write("self.kxs", "io.stdout:write('.')\n" + body);
+        auto run = Run("CMD.TOOLSEXECUTESCRIPT(" + LuaString(self) + ")\nprint('not reached')\n");
+        EXPECT_EQ(run.exitCode, 1) << body << run.err;
+        EXPECT_NE(run.err.find("scripts run by scripts nest at most 100 deep"), std::string::npos) << body << run.err;
+        EXPECT_EQ(run.out, std::string(99, '.')) << body;
+    }
+}
