@@ -117,6 +117,7 @@ void Host::SnapshotForm(wcl::TCustomForm& form, int number) {
         LogInfo("snapshot " + path);
     } catch (const std::exception& e) {
         LogWarning("no snapshot of " + name + ": " + e.what());
+        ++snapshotFailures_;
     }
 }
 
@@ -365,6 +366,11 @@ int Host::Run() {
         LogError(ui_->FailureBoxes() == 1 ? std::string("an error box told of something that was not done")
                                           : std::to_string(ui_->FailureBoxes()) +
                                                 " error boxes told of things that were not done");
+        exitCode = 1;
+    }
+    if (exitCode == 0 && snapshotFailures_ > 0) {
+        LogError(snapshotFailures_ == 1 ? std::string("a picture of a form could not be written")
+                                        : std::to_string(snapshotFailures_) + " pictures of forms could not be written");
         exitCode = 1;
     }
     // An error that a plug-in reported at its start or end is a failure of the run too.

@@ -285,6 +285,9 @@ private:
     // Scripts that run scripts (CMD.TOOLSEXECUTESCRIPT) each take a Lua
     // state of their own, which Lua's own bound on nested calls does not see.
     int scriptRuns_ = 0;
+    // Pictures of forms (--snapshots) that could not be written: the dialog
+    // goes on, but the run did not do all it was asked.
+    int snapshotFailures_ = 0;
 };
 
 // The host of this process; null outside Host's lifetime.

@@ -551,6 +551,28 @@ TEST_F(Services, EveryFormWaitingForAnAnswerIsPictured) {
     EXPECT_FALSE(fs::exists(dir / "pictures" / "003-dlgProbe.png"));
 }
 
+// A picture that cannot be written (the folder named is a file) leaves the
+// dialog going on as answered, but the run did not do all it was asked: it
+// ends with status 1, for a plug-in's form as for one that a script built.
+TEST_F(Services, AFormThatCannotBePicturedFailsTheRun) {
+    dir.Write("answers.txt", "type edName Ada\nclick btnOK\n");
+    const auto notAFolder = dir.Write("pictures", "a file");
+    auto run = Run("local v = Var('') PROBE_FORM(v) print(v.value)",
+                   {"--answers", (dir / "answers.txt").string(), "--snapshots", notAFolder.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(Printed(run), "mr=1 name=Ada use=0 item=-1\n");
+    EXPECT_NE(run.err.find("2 pictures of forms could not be written"), std::string::npos) << run.err;
+
+    dir.Write("close.txt", "close\n");
+    auto script = dir.Write("form.kxs", "GUICREATE('FORM', 'F') print(GUISHOWMODAL('F'))\n");
+    auto built = RunZqHost(dir, {"--answers", (dir / "close.txt").string(), "--snapshots", notAFolder.string(),
+                                 "--run", script.string()});
+    EXPECT_EQ(built.exitCode, 1);
+    EXPECT_EQ(Printed(built), "2\n");
+    EXPECT_NE(built.err.find("a picture of a form could not be written"), std::string::npos) << built.err;
+    EXPECT_EQ(ReadFile(notAFolder), "a file");
+}
+
 TEST_F(Services, TextConversionGivesTextFitForHtml) {
     // 8-bit input is Windows-1252 (0x80 is the euro sign); wide input is UTF-16 with surrogate pairs.
     auto run = Run("local v = Var('') PROBE_CONVERT(v, 'a<b & \"c\" \\128\\255') print(v.value)");
