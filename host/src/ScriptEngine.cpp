@@ -54,9 +54,20 @@ std::string TextArg(lua_State* L, int index) {
         case LUA_TNONE:
         case LUA_TNIL: return {};
         case LUA_TBOOLEAN: return lua_toboolean(L, index) ? "1" : "0";
-        case LUA_TNUMBER:
+        case LUA_TNUMBER: {
             if (lua_isinteger(L, index)) return std::to_string(lua_tointeger(L, index));
-            return wcl::Format("%g", {lua_tonumber(L, index)});
+            // A whole number reads as one (a count of 1000.0 is "1000"); any
+            // other number as Lua's tostring writes it, with all its digits
+            // that Lua shows ("1234567.5", not a rounded "1.2e+06").
+            const double d = lua_tonumber(L, index);
+            if (std::floor(d) == d && std::fabs(d) < 9.2e18) return std::to_string(static_cast<std::int64_t>(d));
+            lua_pushvalue(L, index);
+            std::size_t len = 0;
+            const char* text = lua_tolstring(L, -1, &len);
+            std::string shown(text, len);
+            lua_pop(L, 1);
+            return shown;
+        }
         case LUA_TSTRING: {
             std::size_t len = 0;
             const char* text = lua_tolstring(L, index, &len);
@@ -109,7 +120,10 @@ std::int64_t IntegerArg(lua_State* L, int index, const char* what) {
     auto value = ValueArg(L, index);
     if (auto* n = std::get_if<std::int64_t>(&value)) return *n;
     if (auto parsed = wcl::TryStrToInt64(std::get<std::string>(value))) return *parsed;
-    throw wcl::EConvertError(std::string(what) + " must be a number");
+    // 1.5 is a number too: what is refused is that it is no whole one.
+    throw wcl::EConvertError(std::string(what) + " must be a whole number, not " +
+                             (lua_type(L, index) == LUA_TSTRING ? "\"" + ShownName(std::get<std::string>(value)) + "\""
+                                                                : std::get<std::string>(value)));
 }
 
 Document& DocumentArg(lua_State* L, Host& host, int index) {

@@ -1140,3 +1140,35 @@ TEST_F(Services, ScriptsThatRunThemselvesWithoutEndStopWithAnError) {
         EXPECT_EQ(run.out, std::string(99, '.')) << body;
     }
 }
+
+// A number that is no whole number is refused as such, wherever the script
+// passes a position, a count or an integer variable's value.
+TEST_F(Services, NumbersThatAreNoWholeNumbersAreRefusedAsSuch) {
+    auto run = Run("NEWDOC('d')\n"
+                   "local h = STREAM_OPEN('::d', 'r')\n"
+                   "local function try(f, ...) local ok, e = pcall(f, ...) print(e) end\n"
+                   "try(Var, 1.5)\n"
+                   "try(STREAM_SEEK, h, 0.5, 0)\n"
+                   "try(SELECT, 2^63, 1)\n"
+                   "try(SETCURSOR, 'x\\n')\n"
+                   "try(function() local v = Var(0) v.value = -0.25 end)\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run),
+              "the value must be a whole number, not 1.5\n"
+              "the offset must be a whole number, not 0.5\n"
+              "the start must be a whole number, not 9.2233720368548e+18\n"
+              "the position must be a whole number, not \"x\\n\"\n"
+              "the value of an integer variable must be a whole number, not -0.25\n");
+}
+
+// A number that a script passes as text (to a script function of a plug-in,
+// or to a call of the script plug-ins) keeps its digits: a whole number as
+// one, any other as Lua's tostring writes it.
+TEST_F(Services, NumbersPassedAsTextKeepTheirDigits) {
+    auto run = Run("print(PROBE_ECHO('x', 1234567.5, 0.1, 1000.0, -2^62, 2^63, 1/0))\n"
+                   "print(select(2, pcall(NO_PLUGIN_KNOWS_THIS, 1, 1234567.5, 1000.0, 2^63)))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run),
+              "t:x;t:1234567.5;t:0.1;i:1000;i:-4611686018427387904;t:9.2233720368548e+18;t:inf;\n"
+              "No plug-in handles NO_PLUGIN_KNOWS_THIS(1, 1234567.5, 1000, 9.2233720368548e+18) with these parameters\n");
+}
