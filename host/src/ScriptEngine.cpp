@@ -310,8 +310,18 @@ int Property(lua_State* L, Host& host) {
     return 1;
 }
 
+// A clipboard format is a 16-bit number (1 is text, registered formats from
+// 0xC000): a larger one would be cut to another format, 0 names none.
+std::uint32_t FormatArg(lua_State* L, int index) {
+    if (lua_isnoneornil(L, index)) return 1;
+    const std::int64_t format = IntegerArg(L, index, "the clipboard format");
+    if (format < 1 || format > 0xFFFF)
+        throw wcl::Exception("The clipboard format must be from 1 to 65535, not " + std::to_string(format));
+    return static_cast<std::uint32_t>(format);
+}
+
 int ClipboardText(lua_State* L, Host& host) {
-    auto format = lua_isnoneornil(L, 1) ? 1 : static_cast<std::uint32_t>(IntegerArg(L, 1, "the format"));
+    auto format = FormatArg(L, 1);
     auto data = host.Clipboard(format);
     if (data)
         lua_pushlstring(L, data->data(), data->size());
@@ -321,7 +331,7 @@ int ClipboardText(lua_State* L, Host& host) {
 }
 
 int SetClipboardText(lua_State* L, Host& host) {
-    auto format = lua_isnoneornil(L, 2) ? 1 : static_cast<std::uint32_t>(IntegerArg(L, 2, "the format"));
+    auto format = FormatArg(L, 2);
     host.SetClipboard(format, TextArg(L, 1));
     return 0;
 }

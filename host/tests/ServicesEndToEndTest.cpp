@@ -1172,3 +1172,23 @@ TEST_F(Services, NumbersPassedAsTextKeepTheirDigits) {
               "t:x;t:1234567.5;t:0.1;i:1000;i:-4611686018427387904;t:9.2233720368548e+18;t:inf;\n"
               "No plug-in handles NO_PLUGIN_KNOWS_THIS(1, 1234567.5, 1000, 9.2233720368548e+18) with these parameters\n");
 }
+
+// A clipboard format is a 16-bit number: one outside 1 to 65535 is refused,
+// not cut to another format (4294967297 to text), and the clipboard keeps
+// what it held; the clipboard stream refuses such a format as well.
+TEST_F(Services, ClipboardFormatsOutsideTheirRangeAreRefused) {
+    auto run = Run("SETCLIPBOARD('old')\n"
+                   "for _, f in ipairs({0, -1, 65536, 4294967297}) do\n"
+                   "  print(f, select(2, pcall(SETCLIPBOARD, 'new', f)), select(2, pcall(CLIPBOARD, f)))\n"
+                   "  local h = STREAM_OPEN('::clipboard', 'c')\n"
+                   "  print(STREAM_SETPROPERTY(h, 'Clipboard', f), STREAM_PROPERTY(h, 'Clipboard'))\n"
+                   "  STREAM_SETPROPERTY(h, 'Discard', 1) STREAM_CLOSE(h)\n"
+                   "end\n"
+                   "print(CLIPBOARD(), CLIPBOARD(65535))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string expected;
+    for (const char* f : {"0", "-1", "65536", "4294967297"})
+        expected += std::string(f) + "\tThe clipboard format must be from 1 to 65535, not " + f +
+                    "\tThe clipboard format must be from 1 to 65535, not " + f + "\nfalse\t1\n";
+    EXPECT_EQ(Printed(run), expected + "old\tnil\n");
+}
