@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -239,10 +240,17 @@ int StreamOpen(lua_State* L, Host& host) {
     return 1;
 }
 
+// A handle is a 32-bit number: a larger one names no stream (it fails as the
+// handle 0 does), not the stream its low bits happen to name.
+std::int32_t StreamArg(lua_State* L, int index) {
+    const std::int64_t handle = IntegerArg(L, index, "the stream");
+    return handle < INT32_MIN || handle > INT32_MAX ? 0 : static_cast<std::int32_t>(handle);
+}
+
 // false and why, when the stream was not saved.
 int StreamClose(lua_State* L, Host& host) {
     std::string why;
-    if (host.CloseStream(static_cast<std::int32_t>(IntegerArg(L, 1, "the stream")), &why)) {
+    if (host.CloseStream(StreamArg(L, 1), &why)) {
         lua_pushboolean(L, 1);
         return 1;
     }
@@ -253,7 +261,7 @@ int StreamClose(lua_State* L, Host& host) {
 }
 
 int StreamRead(lua_State* L, Host& host) {
-    auto handle = static_cast<std::int32_t>(IntegerArg(L, 1, "the stream"));
+    auto handle = StreamArg(L, 1);
     std::int64_t count = IntegerArg(L, 2, "the count");
     if (count < 0 || count > (1 << 30)) throw wcl::Exception("STREAM_READ: count out of range");
     std::string buffer(static_cast<std::size_t>(count), '\0');
@@ -264,7 +272,7 @@ int StreamRead(lua_State* L, Host& host) {
 }
 
 int StreamWrite(lua_State* L, Host& host) {
-    auto handle = static_cast<std::int32_t>(IntegerArg(L, 1, "the stream"));
+    auto handle = StreamArg(L, 1);
     std::string bytes = TextArg(L, 2);
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) throw wcl::Exception("STREAM_WRITE: too much at once");
     lua_pushinteger(L, host.WriteStream(handle, bytes.data(), static_cast<std::int32_t>(bytes.size())));
@@ -272,9 +280,14 @@ int StreamWrite(lua_State* L, Host& host) {
 }
 
 int StreamSeek(lua_State* L, Host& host) {
-    auto handle = static_cast<std::int32_t>(IntegerArg(L, 1, "the stream"));
-    auto origin = lua_isnoneornil(L, 3) ? 0 : static_cast<std::int32_t>(IntegerArg(L, 3, "the origin"));
-    lua_pushinteger(L, host.SeekStream(handle, IntegerArg(L, 2, "the offset"), origin));
+    auto handle = StreamArg(L, 1);
+    // An origin beyond 32 bits is none of the three, not the one its low bits name.
+    const std::int64_t origin = lua_isnoneornil(L, 3) ? 0 : IntegerArg(L, 3, "the origin");
+    if (origin < INT32_MIN || origin > INT32_MAX) {
+        lua_pushinteger(L, -1);
+        return 1;
+    }
+    lua_pushinteger(L, host.SeekStream(handle, IntegerArg(L, 2, "the offset"), static_cast<std::int32_t>(origin)));
     return 1;
 }
 
@@ -291,12 +304,12 @@ void PushProperty(lua_State* L, Stream* stream, const std::string& name) {
 }
 
 int StreamProperty(lua_State* L, Host& host) {
-    PushProperty(L, host.FindStream(static_cast<std::int32_t>(IntegerArg(L, 1, "the stream"))), TextArg(L, 2));
+    PushProperty(L, host.FindStream(StreamArg(L, 1)), TextArg(L, 2));
     return 1;
 }
 
 int StreamSetProperty(lua_State* L, Host& host) {
-    Stream* stream = host.FindStream(static_cast<std::int32_t>(IntegerArg(L, 1, "the stream")));
+    Stream* stream = host.FindStream(StreamArg(L, 1));
     lua_pushboolean(L, stream && stream->SetIntProperty(TextArg(L, 2), IntegerArg(L, 3, "the value")));
     return 1;
 }

@@ -1192,3 +1192,18 @@ TEST_F(Services, ClipboardFormatsOutsideTheirRangeAreRefused) {
                     "\tThe clipboard format must be from 1 to 65535, not " + f + "\nfalse\t1\n";
     EXPECT_EQ(Printed(run), expected + "old\tnil\n");
 }
+
+// A stream handle or a seek origin is a 32-bit number: a larger one names no
+// stream and no origin, and the stream whose number its low bits hold is
+// left alone.
+TEST_F(Services, HandlesAndOriginsBeyond32BitsNameNothing) {
+    auto run = Run("SETCLIPBOARD('old')\n"
+                   "local h = STREAM_OPEN('::clipboard', 'c')\n"
+                   "local far = h + 2^32\n"
+                   "print(STREAM_WRITE(far, 'abc'), #STREAM_READ(far, 3), STREAM_SEEK(far, 0, 0), "
+                   "STREAM_PROPERTY(far, 'Size'), STREAM_SETPROPERTY(far, 'Discard', 1), STREAM_CLOSE(far))\n"
+                   "print(STREAM_SEEK(h, 0, 2^32), STREAM_SEEK(h, 0, 2^32 + 2), STREAM_WRITE(h, 'new'), STREAM_CLOSE(h))\n"
+                   "print(CLIPBOARD())\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "0\t0\t-1\tnil\tfalse\tfalse\n-1\t-1\t3\ttrue\nnew\n");
+}
