@@ -25,7 +25,9 @@ std::string Usage() {
            "                       other in the order given; the first that fails ends\n"
            "                       the run with status 1\n"
            "  --cancel-at N        the N-th progress report answers cancel\n"
-           "  --list-plugins       print each plug-in's file, description and version\n"
+           "  --list-plugins       print each plug-in's file, description and version, and\n"
+           "                       do nothing else (it takes no --open, --run, --command,\n"
+           "                       --menus or clipboard and snapshot output)\n"
            "  --menus              print the menu tree with enabled states; the host's own\n"
            "                       items that do nothing here are marked so, and running\n"
            "                       one is an error\n"
@@ -100,6 +102,22 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             options.help = true;
         } else {
             error = "unknown option " + std::string(arg);
+            return std::nullopt;
+        }
+    }
+    // --list-plugins lists and ends: what else the user asked would not be
+    // done, and the status would not tell.
+    if (options.listPlugins && !options.help) {
+        const char* other = !options.steps.empty()           ? (options.steps.front().kind == Step::Open  ? "--open"
+                                                                : options.steps.front().kind == Step::Run ? "--run"
+                                                                                                          : "--command")
+                            : options.showMenus              ? "--menus"
+                            : options.printClipboard         ? "--print-clipboard"
+                            : !options.saveClipboard.empty() ? "--save-clipboard"
+                            : !options.snapshotFile.empty()  ? "--snapshot"
+                                                             : nullptr;
+        if (other) {
+            error = std::string("--list-plugins only lists the plug-ins: it cannot be given with ") + other;
             return std::nullopt;
         }
     }

@@ -101,6 +101,19 @@ TEST(ZqHostProcess, BadOptionsAreRefusedWithUsage) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("unknown option --no-such-option"), std::string::npos);
     EXPECT_NE(run.err.find("usage: zqhost"), std::string::npos);
+    // --list-plugins lists and ends: the steps and outputs it would leave undone are refused.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--run", "x.kxs"}, {"--command", "FileExport", "--"}, {"--open", "x.bin"}, {"--menus"},
+             {"--print-clipboard"}, {"--save-clipboard", "c.bin"}, {"--snapshot", "v.png"}}) {
+        std::vector<std::string> both{"--list-plugins"};
+        both.insert(both.end(), args.begin(), args.end());
+        auto listed = RunZqHost(dir, both);
+        EXPECT_EQ(listed.exitCode, 2) << args.front();
+        EXPECT_NE(listed.err.find("--list-plugins only lists the plug-ins: it cannot be given with " + args.front()),
+                  std::string::npos)
+            << listed.err;
+        EXPECT_EQ(listed.out, "") << args.front();
+    }
     auto help = RunZqHost(dir, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("-v, --verbose"), std::string::npos) << help.out;
