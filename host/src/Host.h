@@ -91,6 +91,9 @@ public:
     // False when the stream could not be closed, or not saved: why then says
     // why (empty for a handle that is no stream), errno gives the reason.
     bool CloseStream(std::int32_t handle, std::string* why = nullptr);
+    // Ends a stream without handing over what it holds: a "::new" stream's
+    // document goes again, a "c" stream's content is dropped.
+    void DiscardStream(std::int32_t handle) { streams_.Discard(handle); }
     std::int64_t SeekStream(std::int32_t handle, std::int64_t offset, std::int32_t origin);
     std::int32_t ReadStream(std::int32_t handle, void* buffer, std::int32_t count);
     std::int32_t WriteStream(std::int32_t handle, const void* buffer, std::int32_t count);

@@ -319,7 +319,9 @@ int Property(lua_State* L, Host& host) {
     std::int32_t handle = host.OpenStream(TextArg(L, 1), "r");
     std::string name = TextArg(L, 2);
     PushProperty(L, host.FindStream(handle), name);
-    host.CloseStream(handle);
+    // A question changes nothing: "::new" leaves no document behind, "c" no
+    // emptied file or document.
+    host.DiscardStream(handle);
     return 1;
 }
 

@@ -1207,3 +1207,14 @@ TEST_F(Services, HandlesAndOriginsBeyond32BitsNameNothing) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run), "0\t0\t-1\tnil\tfalse\tfalse\n-1\t-1\t3\ttrue\nnew\n");
 }
+
+// PROPERTY asks a stream opened for the moment of the question, and the
+// question changes nothing: "::new" leaves no new document behind and the
+// current document stays current.
+TEST_F(Services, APropertyQuestionLeavesNoDocumentBehind) {
+    auto run = Run("print(PROPERTY('::new', 'Size'), FILE_COUNT())\n"
+                   "NEWDOC('mine')\n"
+                   "print(PROPERTY('::NEW', 'HasFile'), FILE_COUNT(), FILES(0), PROPERTY('::CURRENT', 'Size'))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "0\t0\n0\t1\tmine\t0\n");
+}
