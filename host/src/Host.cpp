@@ -432,7 +432,11 @@ Document& Host::NewDocument(std::string name) {
     // A plug-in takes the name as a C string: cut at the NUL it would name another document.
     if (name.find('\0') != std::string::npos)
         throw wcl::Exception("A document cannot be named \"" + ShownName(name) + "\": the name holds a NUL byte");
-    if (name.empty()) name = "Untitled" + std::to_string(++untitled_);
+    // A name of its own, which "::" + the name reaches: not one that a
+    // document named by the user already has.
+    if (name.empty()) do
+            name = "Untitled" + std::to_string(++untitled_);
+        while (FindDocument(name));
     documents_.push_back(Document::New(std::move(name), *mainWindow_));
     IndexDocument(*documents_.back());
     MakeCurrent(*documents_.back());

@@ -1218,3 +1218,16 @@ TEST_F(Services, APropertyQuestionLeavesNoDocumentBehind) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Printed(run), "0\t0\n0\t1\tmine\t0\n");
 }
+
+// A new document without a name gets one that no open document has, so that
+// "::" + its name reaches it, whichever way it was made.
+TEST_F(Services, ANewDocumentWithoutANameGetsOneNoOtherHas) {
+    auto run = Run("NEWDOC('Untitled1') NEWDOC('Untitled3')\n"
+                   "print(NEWDOC(), NEWDOC())\n"
+                   "local function last() return FILES(FILE_COUNT() - 1) end\n"
+                   "CMD.FILENEW() print(last(), FILE_COUNT())\n"
+                   "local h = STREAM_OPEN('::new', 'c') STREAM_WRITE(h, 'x') STREAM_CLOSE(h)\n"
+                   "print(last(), PROPERTY('::' .. last(), 'Size'), PROPERTY('::Untitled1', 'Size'))\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run), "Untitled2\tUntitled4\nUntitled5\t5\nUntitled6\t1\t0\n");
+}
