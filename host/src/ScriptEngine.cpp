@@ -591,6 +591,19 @@ bool ScriptEngine::IsRunning(std::int64_t run) const {
 
 void ScriptEngine::InstallGlobals(lua_State* L, const std::vector<std::string>& parameters) {
     luaL_openlibs(L);
+    // Lua's os.exit ends the process on the spot: streams half-written (their
+    // temporary files left behind), settings unsaved and plug-ins never
+    // ended, with whatever status the script chose. A script ends by
+    // returning, or fails by an error; os.exit stops it with an error.
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, [](lua_State* state) -> int {
+            return luaL_error(state, "os.exit cannot end zqhost from a script: a script ends by returning and "
+                                     "fails by error()");
+        });
+        lua_setfield(L, -2, "exit");
+    }
+    lua_pop(L, 1);
     Host& host = host_;
     for (const char* name : {"ASKOPENFILENAME", "ASKSAVEFILENAME", "INPUT", "CURRENTFILE", "FILE_COUNT", "FILES",
                              "SelectEditorFile"}) {

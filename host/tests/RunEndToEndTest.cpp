@@ -341,3 +341,17 @@ TEST(ScriptText, AByteOrderMarkAndLfCrLineEndsReadAsLuaReadsThem) {
         EXPECT_TRUE(Has(run.err, script.string() + ":" + std::to_string(c.line) + ": here\n")) << c.name << "\n" << run.err;
     }
 }
+
+// os.exit would end the process on the spot, past every close and save: it
+// stops the script with an error instead, so the stream it left open is
+// discarded (no temporary file is left beside its file) and the run fails.
+TEST(FailedRuns, OsExitStopsTheScriptAndLeavesNothingHalfWritten) {
+    TempDir dir;
+    fs::create_directory(dir / "out");
+    const auto script = dir.Write("exit.kxs", "local h = STREAM_OPEN(" + LuaString(dir / "out" / "f.bin") +
+                                                  ", 'c') STREAM_WRITE(h, 'PART') os.exit(0)\n");
+    auto run = RunZqHost(dir, {"--run", script.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Has(run.err, "exit.kxs:1: os.exit cannot end zqhost from a script")) << run.err;
+    EXPECT_TRUE(fs::is_empty(dir / "out")) << "neither the file nor a temporary file beside it";
+}
