@@ -510,9 +510,10 @@ TEST_F(FileGroupCommands, SaveRefusesANameWithALineBreakBeforeAnyDialog) {
             Click(SaveGroupId);
             ADD_FAILURE() << "no error";
         } catch (const wcl::Exception& e) {
-            EXPECT_EQ(e.Message(), "The file name \"" + wcl::ShownName(c.name) +
-                                       "\" holds a line break: a group file holds one name a line, so the group "
-                                       "is not saved");
+            EXPECT_EQ(e.Message(),
+                      "The file name \"" + wcl::ShownName(c.name) +
+                          "\" holds a line break: a group file holds one name a line, so the group "
+                          "is not saved");
         }
         EXPECT_EQ(FunctionsCalled(), (Args{"FILES", "FILES"})) << "no dialog";
         EXPECT_TRUE(CreatedStreams().empty());
