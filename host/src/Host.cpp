@@ -654,8 +654,12 @@ std::int64_t Host::SeekStream(std::int32_t handle, std::int64_t offset, std::int
     Stream* stream = streams_.Find(handle);
     if (!stream) return -1;
     std::int64_t base = origin == SeekFromStart ? 0 : origin == SeekFromCurrent ? stream->position : stream->Size();
-    if (origin < SeekFromStart || origin > SeekFromEnd || base + offset < 0) return -1;
-    stream->position = base + offset;
+    std::int64_t position = 0;
+    // A position past the 64-bit range is no position, as one before the start.
+    if (origin < SeekFromStart || origin > SeekFromEnd || __builtin_add_overflow(base, offset, &position) ||
+        position < 0)
+        return -1;
+    stream->position = position;
     stream->rangeStart = stream->position;
     return stream->position;
 }
@@ -664,7 +668,7 @@ std::int32_t Host::ReadStream(std::int32_t handle, void* buffer, std::int32_t co
     Stream* stream = streams_.Find(handle);
     if (!stream || !buffer || count <= 0) return 0;
     std::int64_t n = stream->Read(stream->position, buffer, count);
-    if (scriptCalls_ > 0 && n < count && stream->position + count > stream->Size()) {
+    if (scriptCalls_ > 0 && n < count && count > stream->Size() - stream->position) {
         // Reading up to the end is common: this is said only when a call
         // fails, and only of the first read that ran out.
         std::string prefix = "The range read from \"" + ShownName(stream->name) + "\"";

@@ -28,8 +28,7 @@ bool Stream::SetIntProperty(std::string_view, std::int64_t) { return false; }
 namespace {
 
 constexpr std::uint32_t kCfText = 1;
-// The user address space of x86-64.
-constexpr std::int64_t kMostNewContent = std::int64_t{1} << 47;
+constexpr std::int64_t kMostNewContent = kMostInMemory;
 
 // A document as a stream. Opened with "r", reads and writes go to the
 // document itself, writes as edits of its view. Opened with "c", the stream
@@ -262,6 +261,10 @@ public:
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
         if (pos < 0 || count <= 0) return 0;
+        if (pos > kMostInMemory - count) {
+            errno = EFBIG;
+            return 0;
+        }
         auto end = static_cast<std::size_t>(pos + count);
         if (end > bytes_.size()) bytes_.resize(end, '\0');
         std::memcpy(bytes_.data() + pos, buffer, static_cast<std::size_t>(count));
