@@ -72,48 +72,38 @@ TEST(ChecksumsThroughZqHost, FailuresStoreNothingAndSayWhy) {
     TempDir dir;
     const auto data = dir.Write("data.bin", "123456789");
     const auto missing = dir / "missing.bin";
-    auto run = RunScript(
-        dir,
-        "sum(FILE4CRC32, '::CURRENT', 0, 10, Var('kept'))\n"     // runs short
-        "sum(FILE4MD5, '::CURRENT', 2, 2000000, Var('kept'))\n"  // far beyond the end
-        "sum(FILE4CRC32, " +
-            LuaText(missing) +
-            ", -1, -1, Var('kept'))\n"                                         // cannot be opened
-            "sum(FILE4CRC16, '::CURRENT', -2, 3, Var('kept'))\n"               // no such position
-            "sum(FILE4CRC16, '::CURRENT', math.maxinteger, 1, Var('kept'))\n"  // at the 64-bit limit
-            "sum(FILE4MD5, '::CURRENT', -1, -1, Var(7))\n"                     // MD5 into an integer
-            "sum(FILE4MD5, '::no such document', -1, -1, Var('kept'))\n"
-            "print(pcall(FILE4CRC32, Var('::CURRENT'), Var(0), Var(1)))\n"  // four parameters
-            "print(pcall(FILE4CRC32, Var(0), Var(0), Var(1), Var('')))\n",  // the name not a text
-        {"--open", data.string()});
+    auto run = RunScript(dir,
+                         "sum(FILE4CRC32, '::CURRENT', 0, 10, Var('kept'))\n"           // runs short
+                         "sum(FILE4MD5, '::CURRENT', 2, 2000000, Var('kept'))\n"       // far beyond the end
+                         "sum(FILE4CRC32, " + LuaText(missing) + ", -1, -1, Var('kept'))\n"  // cannot be opened
+                         "sum(FILE4CRC16, '::CURRENT', -2, 3, Var('kept'))\n"           // no such position
+                         "sum(FILE4CRC16, '::CURRENT', math.maxinteger, 1, Var('kept'))\n"  // at the 64-bit limit
+                         "sum(FILE4MD5, '::CURRENT', -1, -1, Var(7))\n"                 // MD5 into an integer
+                         "sum(FILE4MD5, '::no such document', -1, -1, Var('kept'))\n"
+                         "print(pcall(FILE4CRC32, Var('::CURRENT'), Var(0), Var(1)))\n"  // four parameters
+                         "print(pcall(FILE4CRC32, Var(0), Var(0), Var(1), Var('')))\n",  // the name not a text
+                         {"--open", data.string()});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     // The message names the call with its parameters and says what the host refused.
-    EXPECT_EQ(
-        ScriptLines(run.out),
-        (std::vector<std::string>{
-            "false " + NotHandled +
-                "FILE4CRC32(\"::CURRENT\", 0, 10, \"kept\"): The range read from "
-                "\"::CURRENT\" from 0 on lies outside it: the stream has 9 bytes kept",
-            // Read in pieces of the plug-in's own size: none of them is named.
-            "false " + NotHandled +
-                "FILE4MD5(\"::CURRENT\", 2, 2000000, \"kept\"): The range read from "
-                "\"::CURRENT\" from 2 on lies outside it: the stream has 9 bytes kept",
-            "false " + NotHandled + "FILE4CRC32(\"" + missing.string() +
-                "\", -1, -1, \"kept\"): The stream \"" + missing.string() +
-                "\" could not be opened: Cannot open file \"" + missing.string() +
-                "\". No such file or directory kept",
-            "false " + NotHandled + "FILE4CRC16(\"::CURRENT\", -2, 3, \"kept\") with these parameters kept",
-            "false " + NotHandled +
-                "FILE4CRC16(\"::CURRENT\", 9223372036854775807, 1, \"kept\"): The range "
-                "read from \"::CURRENT\" from 9223372036854775807 on lies outside it: the stream has 9 bytes "
-                "kept",
-            "false Invalid variant type conversion 7",
-            "false " + NotHandled +
-                "FILE4MD5(\"::no such document\", -1, -1, \"kept\"): The stream "
-                "\"::no such document\" could not be opened: no such document is open kept",
-            "false\t" + NotHandled + "FILE4CRC32(\"::CURRENT\", 0, 1) with these parameters",
-            "false\tInvalid variant type conversion",
-        }));
+    EXPECT_EQ(ScriptLines(run.out),
+              (std::vector<std::string>{
+                  "false " + NotHandled + "FILE4CRC32(\"::CURRENT\", 0, 10, \"kept\"): The range read from "
+                      "\"::CURRENT\" from 0 on lies outside it: the stream has 9 bytes kept",
+                  // Read in pieces of the plug-in's own size: none of them is named.
+                  "false " + NotHandled + "FILE4MD5(\"::CURRENT\", 2, 2000000, \"kept\"): The range read from "
+                      "\"::CURRENT\" from 2 on lies outside it: the stream has 9 bytes kept",
+                  "false " + NotHandled + "FILE4CRC32(\"" + missing.string() + "\", -1, -1, \"kept\"): The stream \"" +
+                      missing.string() + "\" could not be opened: Cannot open file \"" + missing.string() +
+                      "\". No such file or directory kept",
+                  "false " + NotHandled + "FILE4CRC16(\"::CURRENT\", -2, 3, \"kept\") with these parameters kept",
+                  "false " + NotHandled + "FILE4CRC16(\"::CURRENT\", 9223372036854775807, 1, \"kept\"): The range "
+                      "read from \"::CURRENT\" from 9223372036854775807 on lies outside it: the stream has 9 bytes kept",
+                  "false Invalid variant type conversion 7",
+                  "false " + NotHandled + "FILE4MD5(\"::no such document\", -1, -1, \"kept\"): The stream "
+                      "\"::no such document\" could not be opened: no such document is open kept",
+                  "false\t" + NotHandled + "FILE4CRC32(\"::CURRENT\", 0, 1) with these parameters",
+                  "false\tInvalid variant type conversion",
+              }));
 }
 
 TEST(ChecksumsThroughZqHost, ACancelAbortsTheCallAndStoresNothing) {
