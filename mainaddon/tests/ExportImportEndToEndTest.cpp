@@ -107,6 +107,44 @@ TEST_F(Import, TheExampleRunsFromAnyFolder) {
         << run.err;
 }
 
+// The exporter's own text, ANSI and UTF-16, of a view with and without
+// Unicode characters, reads back as the bytes it shows. In Unicode mode the
+// character field holds units such as U+0D0C (the bytes 0C 0D), whose bytes
+// in a UTF-16 file include a CR or LF.
+TEST_F(Import, TheExportersTextComesBackInEveryFormAndCharacterMode) {
+    auto bytes = dir.Write("bytes.bin", original).string();
+    auto lua = dir.Write("roundtrip.kxs", "local original, script, folder = " + Lua(bytes) + ", " +
+                                              Lua(script) + ", " + Lua(dir.Path().string()) + R"(
+CMD.FILEOPEN(original)
+local outs = {}
+for _, unicode in ipairs({false, true}) do
+  VIEW("UnicodeChars", unicode)
+  for _, format in ipairs({"PLAINTEXT", "UNICODETEXT"}) do
+    local out = folder .. "/" .. format .. (unicode and "-unicode" or "") .. ".txt"
+    _G[format]("::" .. original, out, 0, -1)
+    outs[#outs + 1] = out
+  end
+end
+local want = io.open(original, "rb"):read("a")
+for _, out in ipairs(outs) do
+  CMD.TOOLSEXECUTESCRIPT(script, '"' .. out .. '" "::new"')
+  local h = STREAM_OPEN("::CURRENT", "r")
+  local got = STREAM_READ(h, 4096)
+  STREAM_CLOSE(h)
+  print(out:match("[^/]*$"), got == want)
+end
+)");
+    auto run = RunZqHost(dir, {"--run", lua.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::vector<std::string> expected;
+    for (const char* name :
+         {"PLAINTEXT.txt", "UNICODETEXT.txt", "PLAINTEXT-unicode.txt", "UNICODETEXT-unicode.txt"}) {
+        expected.push_back("imported 356 bytes from " + (dir / name).string());
+        expected.push_back(std::string(name) + "\ttrue");
+    }
+    EXPECT_EQ(ScriptLines(run.out), expected);
+}
+
 TEST_F(Import, ADoubleQuoteInTheSourceNameIsRefused) {
     auto lua = dir.Write("import.kxs", "MENU(\"FileImport\", [[a\"b.hex]], " + Lua(script) + ")\n");
     auto run = RunZqHost(dir, {"--verbose", "--run", lua.string()});
