@@ -110,7 +110,8 @@ TEST_F(Import, TheExampleRunsFromAnyFolder) {
 // The exporter's own text, ANSI and UTF-16, of a view with and without
 // Unicode characters, reads back as the bytes it shows. In Unicode mode the
 // character field holds units such as U+0D0C (the bytes 0C 0D), whose bytes
-// in a UTF-16 file include a CR or LF.
+// in a UTF-16 file include a CR or LF; an offset format may put ": " into
+// the labels.
 TEST_F(Import, TheExportersTextComesBackInEveryFormAndCharacterMode) {
     auto bytes = dir.Write("bytes.bin", original).string();
     auto lua = dir.Write("roundtrip.kxs", "local original, script, folder = " + Lua(bytes) + ", " +
@@ -125,6 +126,13 @@ for _, unicode in ipairs({false, true}) do
     outs[#outs + 1] = out
   end
 end
+VIEW("UnicodeChars", false)
+for i, offsets in ipairs({"10:ofs: |", "10:|: "}) do
+  VIEW("OffsetFormat", offsets)
+  local out = folder .. "/labels" .. i .. ".txt"
+  PLAINTEXT("::" .. original, out, 0, -1)
+  outs[#outs + 1] = out
+end
 local want = io.open(original, "rb"):read("a")
 for _, out in ipairs(outs) do
   CMD.TOOLSEXECUTESCRIPT(script, '"' .. out .. '" "::new"')
@@ -138,7 +146,8 @@ end
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     std::vector<std::string> expected;
     for (const char* name :
-         {"PLAINTEXT.txt", "UNICODETEXT.txt", "PLAINTEXT-unicode.txt", "UNICODETEXT-unicode.txt"}) {
+         {"PLAINTEXT.txt", "UNICODETEXT.txt", "PLAINTEXT-unicode.txt", "UNICODETEXT-unicode.txt", "labels1.txt",
+          "labels2.txt"}) {
         expected.push_back("imported 356 bytes from " + (dir / name).string());
         expected.push_back(std::string(name) + "\ttrue");
     }
