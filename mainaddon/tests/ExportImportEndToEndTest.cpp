@@ -145,9 +145,8 @@ end
     auto run = RunZqHost(dir, {"--run", lua.string()});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     std::vector<std::string> expected;
-    for (const char* name :
-         {"PLAINTEXT.txt", "UNICODETEXT.txt", "PLAINTEXT-unicode.txt", "UNICODETEXT-unicode.txt", "labels1.txt",
-          "labels2.txt"}) {
+    for (const char* name : {"PLAINTEXT.txt", "UNICODETEXT.txt", "PLAINTEXT-unicode.txt",
+                             "UNICODETEXT-unicode.txt", "labels1.txt", "labels2.txt"}) {
         expected.push_back("imported 356 bytes from " + (dir / name).string());
         expected.push_back(std::string(name) + "\ttrue");
     }
