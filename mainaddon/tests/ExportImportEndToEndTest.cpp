@@ -162,6 +162,23 @@ TEST_F(Import, ADoubleQuoteInTheSourceNameIsRefused) {
     EXPECT_EQ(run.err.find("hexdump.kxs with"), std::string::npos) << "the script did not run";
 }
 
+// A line that is no dump line is named by its number as an editor counts it:
+// blank lines count, and lines end at CR LF, LF or a CR alone.
+TEST_F(Import, ABadLineIsNamedByItsNumberWhateverTheLineEnds) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        const std::string e = end;
+        auto bad =
+            dir.Write("bad.hex", "0000: 4142" + e + e + "0002: 4344" + e + e + "0004: 4G" + e).string();
+        auto lua = dir.Write("import.kxs", "CMD.TOOLSEXECUTESCRIPT(" + Lua(script) + ", '\"' .. " + Lua(bad) +
+                                               " .. '\" \"::new\"')\n");
+        auto run = RunZqHost(dir, {"--run", lua.string()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("hexdump.kxs: line 5 of " + bad + " is no hex dump line"), std::string::npos)
+            << run.err;
+    }
+}
+
 // The bytes 20 to 39 selected forwards and backwards, exported as the user
 // would: the HTML script picked in the list (the first, "HTML page"), then
 // the target named in the save dialog. The caret stands on the end the
