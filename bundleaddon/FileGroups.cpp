@@ -91,6 +91,14 @@ std::string ListDocumentsWithFile() {
     for (std::int64_t i = 0; i < count; ++i) {
         std::string name = hostapi::CallHostFunction("FILES", {static_cast<std::int32_t>(i)});
         if (static_cast<std::int32_t>(hostapi::GetEditorPropertyInt("HasFile", name)) != 0) {
+            // A group holds one name a line, for the selection as in the
+            // file, and the host's open command splits its text at LF: such
+            // a name would come back as other files, never as this one.
+            if (name.find('\n') != std::string::npos)
+                throw wcl::Exception(wcl::Format(
+                    "The file name \"%s\" holds a line break: a group file holds one name a line, so the "
+                    "group is not saved",
+                    {wcl::ShownName(name)}));
             list += name;
             list += kLineEnd;
         }
@@ -100,17 +108,19 @@ std::string ListDocumentsWithFile() {
 
 // The host's selection answers in the form of the list it was given, but
 // need not end its last name with a line break, nor use CR LF throughout;
-// a group file ends every line with CR LF.
+// a group file ends every line with CR LF. Lines end at LF, as the host's
+// open command reads them: a CR alone is part of a name.
 std::string EndEveryLineWithCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + kLineEnd.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
+        std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        out.append(text.substr(pos, end - pos));
+        std::size_t nameEnd = end;
+        if (end < text.size() && nameEnd > pos && text[nameEnd - 1] == '\r') --nameEnd;
+        out.append(text.substr(pos, nameEnd - pos));
         out.append(kLineEnd);
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
         pos = end + 1;
     }
     return out;

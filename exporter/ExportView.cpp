@@ -65,6 +65,9 @@ ExportFrame::ExportFrame(std::string_view source, std::string_view destination, 
         RefuseNul(source);
         RefuseNul(destination);
         if (destination.empty()) Refuse("sNoDestination", {});
+        // The host makes a new, empty document for this name, which would
+        // stay behind after the export had nothing to show.
+        if (wcl::SameText(source, "::new")) Refuse("sNoView", {wcl::ShownName(source)});
         errno = 0;
         source_ = hostapi::OpenStream(source, "r");
         if (source_ == 0) {

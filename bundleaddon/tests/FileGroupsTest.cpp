@@ -16,6 +16,7 @@
 #include <hostapi/Plugin.h>
 #include <hostapi/StreamErrors.h>
 #include <wcl/Exception.h>
+#include <wcl/TextEscapes.h>
 
 #include "FakeHost.h"
 #include "FileGroups.h"
@@ -422,6 +423,9 @@ TEST_F(FileGroupCommands, SaveEndsEveryChosenNameWithCrLf) {
         {"/x/a.bin\r\n/x/b.bin", "/x/a.bin\r\n/x/b.bin\r\n"},
         {"/x/a.bin\n/x/b.bin\n", "/x/a.bin\r\n/x/b.bin\r\n"},
         {"/x/a.bin\r\n/x/b.bin\r\n", "/x/a.bin\r\n/x/b.bin\r\n"},
+        // A CR alone is a name's own, as the host's open command reads it.
+        {"/x/c\rr.bin\r\n/x/b.bin", "/x/c\rr.bin\r\n/x/b.bin\r\n"},
+        {"/x/c\rr.bin\n/x/b.bin\n", "/x/c\rr.bin\r\n/x/b.bin\r\n"},
     };
     host.SetParameters({"/g/group.txt"});
     for (const Case& c : cases) {
@@ -475,6 +479,46 @@ TEST_F(FileGroupCommands, SaveRaisesForAHasFileThatIsNoNumberWithUpdatesOnAgain)
     }
     EXPECT_EQ(host.CallsTo("EnableUpdates").back().args, Args{"-1"});
     EXPECT_TRUE(CreatedStreams().empty());
+}
+
+// The host's open command splits a group at LF, so a name with one would
+// open as other files; a CR alone stays part of the name it is in.
+TEST_F(FileGroupCommands, SaveRefusesANameWithALineBreakBeforeAnyDialog) {
+    struct Case {
+        std::string name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"/x/two\nlines.bin", true},
+        {"/x/crlf\r\n.bin", true},
+        {"/x/end\n", true},
+        {"/x/cr\ralone.bin", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wcl::ShownName(c.name));
+        desk.documents = {{"/x/a.bin", "1"}, {c.name, "1"}};
+        desk.files.clear();
+        host.calls.clear();
+        host.SetParameters({});
+        desk.saveAnswer = "/g/group.txt";
+        if (!c.refused) {
+            EXPECT_EQ(Click(SaveGroupId), ZQ_TRUE);
+            EXPECT_EQ(desk.files["/g/group.txt"], "/x/a.bin\r\n" + c.name + "\r\n");
+            continue;
+        }
+        try {
+            Click(SaveGroupId);
+            ADD_FAILURE() << "no error";
+        } catch (const wcl::Exception& e) {
+            EXPECT_EQ(e.Message(),
+                      "The file name \"" + wcl::ShownName(c.name) +
+                          "\" holds a line break: a group file holds one name a line, so the group "
+                          "is not saved");
+        }
+        EXPECT_EQ(FunctionsCalled(), (Args{"FILES", "FILES"})) << "no dialog";
+        EXPECT_TRUE(CreatedStreams().empty());
+        EXPECT_EQ(host.CallsTo("EnableUpdates").back().args, Args{"-1"});
+    }
 }
 
 TEST_F(FileGroupCommands, SaveReportsAFailedWriteOrCreateClearly) {

@@ -65,6 +65,37 @@ for i = 0, FILE_COUNT() - 1 do print("document: " .. FILES(i)) end
     Find(run, "documents: 2\ndocument: " + a + "\ndocument: " + b + "\n");
 }
 
+// A document opened from the command line may have a line break in its
+// name, which a group file cannot hold: the old group stays as it was.
+TEST_F(GroupFiles, ADocumentNameWithALineBreakIsRefusedAndTheGroupKept) {
+    const std::string lines = dir.Write("two\nlines.bin", "third").string();
+    dir.Write("group.txt", "old group\r\n");
+    auto run = RunZqHost(dir, {"--open", a, "--open", lines, "--command", "FileSaveGroup", group, "1", "--"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("The file name \"" + (dir / "two\\nlines.bin").string() + "\" holds a line break"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadFile(group), "old group\r\n");
+}
+
+// A CR alone is part of a name for the host's open command, so a name with
+// one goes through the selection into the group and comes back whole.
+TEST_F(GroupFiles, ANameWithACarriageReturnComesBackWholeThroughTheSelection) {
+    const std::string cr = dir.Write("c\rr.bin", "third").string();
+    auto answers = dir.Write("answers.txt", "*\n");
+    auto script = dir.Write("reopen.kxs", Script(R"(
+while FILE_COUNT() > 0 do CLOSEDOC() end
+assert(MENU("FileOpenGroup", @GROUP@), "opened")
+for i = 0, FILE_COUNT() - 1 do print(("document: %q"):format(FILES(i))) end
+)",
+                                                 {{"@GROUP@", group}}));
+    auto run = RunZqHost(dir, {"--answers", answers.string(), "--open", cr, "--open", a, "--command",
+                               "FileSaveGroup", group, "--", "--run", script.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(group), cr + "\r\n" + a + "\r\n");
+    Find(run, "document: \"" + (dir / "c\\13r.bin").string() + "\"\ndocument: \"" + a + "\"\n");
+}
+
 TEST_F(GroupFiles, SaveAsksWhichFilesAndWhereWhenRunFromTheMenu) {
     auto answers = dir.Write("answers.txt", b + "\n" + group + "\n");
     auto run = RunZqHost(dir, {"--verbose", "--answers", answers.string(), "--open", a, "--open", b,

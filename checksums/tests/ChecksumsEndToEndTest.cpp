@@ -77,6 +77,7 @@ TEST(ChecksumsThroughZqHost, FailuresStoreNothingAndSayWhy) {
                          "sum(FILE4MD5, '::CURRENT', 2, 2000000, Var('kept'))\n"       // far beyond the end
                          "sum(FILE4CRC32, " + LuaText(missing) + ", -1, -1, Var('kept'))\n"  // cannot be opened
                          "sum(FILE4CRC16, '::CURRENT', -2, 3, Var('kept'))\n"           // no such position
+                         "sum(FILE4CRC16, '::CURRENT', math.maxinteger, 1, Var('kept'))\n"  // at the 64-bit limit
                          "sum(FILE4MD5, '::CURRENT', -1, -1, Var(7))\n"                 // MD5 into an integer
                          "sum(FILE4MD5, '::no such document', -1, -1, Var('kept'))\n"
                          "print(pcall(FILE4CRC32, Var('::CURRENT'), Var(0), Var(1)))\n"  // four parameters
@@ -95,6 +96,8 @@ TEST(ChecksumsThroughZqHost, FailuresStoreNothingAndSayWhy) {
                       missing.string() + "\" could not be opened: Cannot open file \"" + missing.string() +
                       "\". No such file or directory kept",
                   "false " + NotHandled + "FILE4CRC16(\"::CURRENT\", -2, 3, \"kept\") with these parameters kept",
+                  "false " + NotHandled + "FILE4CRC16(\"::CURRENT\", 9223372036854775807, 1, \"kept\"): The range "
+                      "read from \"::CURRENT\" from 9223372036854775807 on lies outside it: the stream has 9 bytes kept",
                   "false Invalid variant type conversion 7",
                   "false " + NotHandled + "FILE4MD5(\"::no such document\", -1, -1, \"kept\"): The stream "
                       "\"::no such document\" could not be opened: no such document is open kept",

@@ -385,10 +385,13 @@ TEST_F(ExportEdgesThroughZqHost, NamesThatCannotBeRightAreRefusedAndNothingIsWri
                    "local h = STREAM_OPEN('::CURRENT') STREAM_WRITE(h, string.rep('y', 64)) STREAM_CLOSE(h)\n"
                    "try(PLAINTEXT, '::CURRENT', '::' .. lf, 0, 4)\n"
                    "try(RTF2K, crlf, " + Lua(dir / "x.rtf") + ", 0, 4)\n"
-                   "try(PLAINTEXT, '::CURRENT', " + Lua(dir / "report.txt") + " .. '\\r\\n\\0.html', 0, 4)\n");
+                   "try(PLAINTEXT, '::CURRENT', " + Lua(dir / "report.txt") + " .. '\\r\\n\\0.html', 0, 4)\n"
+                   // No new document is made for the source and left behind.
+                   "try(HTML, '::NEW', " + Lua(dir / "x.rtf") + ", 0, -1)\n"
+                   "print(FILE_COUNT())\n");
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<std::string> lines = ScriptLines(run.out);
-    ASSERT_EQ(lines.size(), 9u) << run.out;
+    ASSERT_EQ(lines.size(), 11u) << run.out;
     const std::string crlf = (dir / "crlf\r\nname.bin").string();
     const std::string expected[] = {
         "An export needs a destination: its name is empty",
@@ -400,9 +403,11 @@ TEST_F(ExportEdgesThroughZqHost, NamesThatCannotBeRightAreRefusedAndNothingIsWri
         "The document \"::two\\nlines\" cannot be exported onto itself",
         "The source \"" + wcl::ShownName(crlf) + "\" is shown in no view",
         "The name \"" + (dir / "report.txt").string() + "\\r\\n\\x00.html\" holds a NUL byte",
+        "The source \"::NEW\" is shown in no view",
+        "2",
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == 5) {
+        if (i == 5 || i == 10) {
             EXPECT_EQ(lines[i], expected[i]);
             continue;
         }

@@ -453,6 +453,8 @@ TEST_F(ExporterCommand, ADestinationOrSourceNameThatCannotBeRightIsRefusedBefore
          "The name \"out/report.txt\\x00.html\" holds a NUL byte, which no file or document name can hold"},
         {view.sourceName + std::string("\0x", 2), "/out/x",
          "The name \"::view.bin\\x00x\" holds a NUL byte, which no file or document name can hold"},
+        // A name the host makes a new document for: no document to export.
+        {"::New", "/out/x", "The source \"::New\" is shown in no view: an export needs an open document"},
     };
     for (const auto& c : cases) {
         for (const char* keyword : kKeywords) {

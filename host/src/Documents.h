@@ -17,6 +17,11 @@ class TKXHMemoryStream;
 
 namespace zqhost {
 
+// The user address space of x86-64: no content held in memory (a document,
+// the clipboard, a new content) grows past it, and sizes near the 64-bit
+// limit would overflow where a store rounds them up.
+inline constexpr std::int64_t kMostInMemory = std::int64_t{1} << 47;
+
 // An open document: a file read into memory once, or a new document without
 // a file, shown in a hex view of its own on the host's main window. The
 // view's data IS the document's bytes: every read, write and property goes

@@ -28,8 +28,7 @@ bool Stream::SetIntProperty(std::string_view, std::int64_t) { return false; }
 namespace {
 
 constexpr std::uint32_t kCfText = 1;
-// The user address space of x86-64.
-constexpr std::int64_t kMostNewContent = std::int64_t{1} << 47;
+constexpr std::int64_t kMostNewContent = kMostInMemory;
 
 // A document as a stream. Opened with "r", reads and writes go to the
 // document itself, writes as edits of its view. Opened with "c", the stream
@@ -263,8 +262,8 @@ public:
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
         if (pos < 0 || count <= 0) return 0;
-        // The clipboard's bytes are held in memory, as a document's are.
-        if (pos > kMostNewContent - count) {
+        // The clipboard\'s bytes are held in memory, as a document\'s are.
+        if (pos > kMostInMemory - count) {
             errno = EFBIG;
             return 0;
         }

@@ -88,6 +88,39 @@ TEST_F(Services, StreamsCopyBetweenDocumentsFilesAndTheClipboard) {
     EXPECT_EQ(ReadFile(dir / "copy.bin"), std::string(10000, 'x') + "end");
 }
 
+// Positions near the 64-bit limit: a seek past it finds no position, and a
+// write there, which no document or clipboard in memory could hold, writes
+// nothing and changes nothing; a file keeps its old content.
+TEST_F(Services, PositionsNearThe64BitLimitAreRefusedNotWrapped) {
+    auto file = dir.Write("data.bin", "abc");
+    auto run = Run("local path = [==[" + file.string() + "]==]\n" + R"(
+CMD.FILEOPEN(path)
+local max = math.maxinteger
+local f = STREAM_OPEN(path, 'r')
+print(STREAM_SEEK(f, max, 2), STREAM_SEEK(f, max - 1, 0), STREAM_SEEK(f, max - 1, 1), STREAM_SEEK(f, 1, 1),
+      #STREAM_READ(f, 4))
+STREAM_CLOSE(f)
+for _, at in ipairs({max - 1, max - 1000, 1 << 60}) do
+  local d = STREAM_OPEN('::CURRENT', 'r')
+  STREAM_SEEK(d, at, 0)
+  local c = STREAM_OPEN('::clipboard', 'c')
+  STREAM_SEEK(c, at, 0)
+  print(STREAM_WRITE(d, 'xy'), STREAM_WRITE(c, 'xy'), PROPERTY('::CURRENT', 'Size'))
+  STREAM_CLOSE(d)
+  STREAM_SETPROPERTY(c, 'Discard', 1)
+  STREAM_CLOSE(c)
+end
+local w = STREAM_OPEN(path, 'c')
+STREAM_SEEK(w, max - 1, 0)
+print(STREAM_WRITE(w, 'xy'), (STREAM_CLOSE(w)))
+)");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Printed(run),
+              "-1\t9223372036854775806\t-1\t9223372036854775807\t0\n"
+              "0\t0\t3\n0\t0\t3\n0\t0\t3\n0\tfalse\n");
+    EXPECT_EQ(ReadFile(file), "abc");
+}
+
 TEST_F(Services, HandleZeroFailsHarmlesslyEverywhere) {
     auto run = Run("local v = Var('') PROBE_ZERO(v) print(v.value)\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -107,6 +107,52 @@ TEST_F(Import, TheExampleRunsFromAnyFolder) {
         << run.err;
 }
 
+// The exporter's own text, ANSI and UTF-16, of a view with and without
+// Unicode characters, reads back as the bytes it shows. In Unicode mode the
+// character field holds units such as U+0D0C (the bytes 0C 0D), whose bytes
+// in a UTF-16 file include a CR or LF; an offset format may put ": " into
+// the labels.
+TEST_F(Import, TheExportersTextComesBackInEveryFormAndCharacterMode) {
+    auto bytes = dir.Write("bytes.bin", original).string();
+    auto lua = dir.Write("roundtrip.kxs", "local original, script, folder = " + Lua(bytes) + ", " +
+                                              Lua(script) + ", " + Lua(dir.Path().string()) + R"(
+CMD.FILEOPEN(original)
+local outs = {}
+for _, unicode in ipairs({false, true}) do
+  VIEW("UnicodeChars", unicode)
+  for _, format in ipairs({"PLAINTEXT", "UNICODETEXT"}) do
+    local out = folder .. "/" .. format .. (unicode and "-unicode" or "") .. ".txt"
+    _G[format]("::" .. original, out, 0, -1)
+    outs[#outs + 1] = out
+  end
+end
+VIEW("UnicodeChars", false)
+for i, offsets in ipairs({"10:ofs: |", "10:|: "}) do
+  VIEW("OffsetFormat", offsets)
+  local out = folder .. "/labels" .. i .. ".txt"
+  PLAINTEXT("::" .. original, out, 0, -1)
+  outs[#outs + 1] = out
+end
+local want = io.open(original, "rb"):read("a")
+for _, out in ipairs(outs) do
+  CMD.TOOLSEXECUTESCRIPT(script, '"' .. out .. '" "::new"')
+  local h = STREAM_OPEN("::CURRENT", "r")
+  local got = STREAM_READ(h, 4096)
+  STREAM_CLOSE(h)
+  print(out:match("[^/]*$"), got == want)
+end
+)");
+    auto run = RunZqHost(dir, {"--run", lua.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::vector<std::string> expected;
+    for (const char* name : {"PLAINTEXT.txt", "UNICODETEXT.txt", "PLAINTEXT-unicode.txt",
+                             "UNICODETEXT-unicode.txt", "labels1.txt", "labels2.txt"}) {
+        expected.push_back("imported 356 bytes from " + (dir / name).string());
+        expected.push_back(std::string(name) + "\ttrue");
+    }
+    EXPECT_EQ(ScriptLines(run.out), expected);
+}
+
 TEST_F(Import, ADoubleQuoteInTheSourceNameIsRefused) {
     auto lua = dir.Write("import.kxs", "MENU(\"FileImport\", [[a\"b.hex]], " + Lua(script) + ")\n");
     auto run = RunZqHost(dir, {"--verbose", "--run", lua.string()});
@@ -114,6 +160,23 @@ TEST_F(Import, ADoubleQuoteInTheSourceNameIsRefused) {
     EXPECT_NE(run.err.find("contains a double quote"), std::string::npos) << run.out << run.err;
     EXPECT_NE(run.err.find("script " + lua.string()), std::string::npos) << "the trace is there" << run.err;
     EXPECT_EQ(run.err.find("hexdump.kxs with"), std::string::npos) << "the script did not run";
+}
+
+// A line that is no dump line is named by its number as an editor counts it:
+// blank lines count, and lines end at CR LF, LF or a CR alone.
+TEST_F(Import, ABadLineIsNamedByItsNumberWhateverTheLineEnds) {
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        const std::string e = end;
+        auto bad =
+            dir.Write("bad.hex", "0000: 4142" + e + e + "0002: 4344" + e + e + "0004: 4G" + e).string();
+        auto lua = dir.Write("import.kxs", "CMD.TOOLSEXECUTESCRIPT(" + Lua(script) + ", '\"' .. " + Lua(bad) +
+                                               " .. '\" \"::new\"')\n");
+        auto run = RunZqHost(dir, {"--run", lua.string()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("hexdump.kxs: line 5 of " + bad + " is no hex dump line"), std::string::npos)
+            << run.err;
+    }
 }
 
 // The bytes 20 to 39 selected forwards and backwards, exported as the user
