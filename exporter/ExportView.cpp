@@ -1,5 +1,7 @@
 #include "ExportView.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -97,7 +99,10 @@ ExportFrame::ExportFrame(std::string_view source, std::string_view destination, 
 
         view_.BytesPerRow = Int("BytesPerRow");
         view_.BytesPerColumn = Int("BytesPerColumn");
-        view_.BytesPerBlock = Int("BytesPerBlock");
+        // The view takes any 32-bit number here, and 0 or less means no
+        // blocks: all of those are one, so that counting down the cells of a
+        // block never passes the 32-bit limit.
+        view_.BytesPerBlock = std::max(Int("BytesPerBlock"), -1);
 
         // The view keeps these in 1 to 256; other values would divide by
         // zero or lay out rows that no view shows.

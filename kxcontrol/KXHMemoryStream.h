@@ -27,6 +27,10 @@ public:
     // Bytes that a larger size adds are 0; a smaller size gives the dropped
     // pages back. Raises std::bad_alloc when the system refuses the memory.
     void SetSize(std::int64_t size);
+    // Makes room for capacity bytes, so that a later SetSize up to it cannot
+    // fail: an edit takes its memory before it records itself. Raises
+    // std::bad_alloc when the system refuses the memory.
+    void Reserve(std::int64_t capacity);
     void Clear() { SetSize(0); }
     // Replaces the contents with the bytes of an open regular file, read from
     // its start to its end: a copy, which writes to the file after the load
@@ -56,9 +60,6 @@ public:
     std::int64_t Capacity() const { return capacity_; }
 
 private:
-    // Grows the reservation to at least capacity bytes, keeping the contents.
-    void Reserve(std::int64_t capacity);
-
     std::uint8_t* memory_ = nullptr;
     std::int64_t size_ = 0;
     std::int64_t capacity_ = 0;  // bytes mapped, a multiple of the page size

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -326,6 +327,8 @@ TKXHMemoryStream::~TKXHMemoryStream() {
 
 void TKXHMemoryStream::Reserve(std::int64_t capacity) {
     if (capacity <= capacity_) return;
+    // No system maps this much; beyond it the rounding below would overflow.
+    if (capacity > std::numeric_limits<std::int64_t>::max() / 2) throw std::bad_alloc();
     // Huge page multiples keep a moved range on huge page boundaries.
     capacity = capacity >= kHugePage ? RoundUp(capacity, kHugePage) : RoundToPages(capacity);
     void* grown;

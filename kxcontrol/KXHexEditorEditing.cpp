@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <optional>
 
 #include "KXHexEditor.h"
@@ -21,6 +23,14 @@ constexpr const char* kOutOfDataBounds = "Data position/length out of data bound
 
 void CheckCount(std::int64_t count) {
     if (count < 0) throw EKXHexEditor(kOutOfDataBounds);
+}
+
+// Takes the memory of an edit that adds bytes before the edit is recorded:
+// the system refusing it then leaves no record of bytes never added, nor
+// bookmarks moved for them.
+void ReserveGrowth(TKXHMemoryStream& data, std::int64_t size, std::int64_t added) {
+    if (added > std::numeric_limits<std::int64_t>::max() - size) throw std::bad_alloc();
+    data.Reserve(size + added);
 }
 
 }  // namespace
@@ -239,6 +249,7 @@ void TCustomKXHexEditor::InsertBuffer(const void* buffer, std::int64_t size, std
     dataStorage_.CheckDataBounds(position);
     // Nothing to insert: no record, and no empty range to select.
     if (size == 0) return;
+    ReserveGrowth(dataStorage_, GetDataSize(), size);
     CreateUndo(ukInsertBuffer, position, size, 0, text);
     InsertData(buffer, size, position);
     CutChangeMarks(position);
@@ -258,6 +269,7 @@ void TCustomKXHexEditor::AppendBuffer(const void* buffer, std::int64_t size, std
     CheckCount(size);
     if (!buffer || size == 0) return;
     const std::int64_t old = GetDataSize();
+    ReserveGrowth(dataStorage_, old, size);
     CreateUndo(ukAppendBuffer, old, size, 0, text);
     CutChangeMarks(old);
     AppendData(buffer, size);
@@ -285,6 +297,7 @@ void TCustomKXHexEditor::ReplaceSelection(const void* buffer, std::int64_t size,
         replaced = size;
         range.Finish = range.Start + size;
     }
+    if (size > replaced) ReserveGrowth(dataStorage_, GetDataSize(), size - replaced);
     CreateUndo(ukReplace, range.Start, size, replaced, text);
     CutChangeMarks(range.Start);
     if (size == replaced) {
@@ -376,10 +389,12 @@ void TCustomKXHexEditor::SetDataSize(std::int64_t newSize) {
     // which drops a selection and leaves no trace of where the caret stood.
     const std::int64_t caret = PositionAtCell(Col(), Row());
     const std::int64_t selStart = selStart_, selBegin = selBeginPosition_, selEnd = selEndPosition_;
-    if (newSize < size)
+    if (newSize < size) {
         CreateUndo(ukRemoveData, newSize, size - newSize, 0, {});
-    else
+    } else {
+        ReserveGrowth(dataStorage_, size, newSize - size);
         CreateUndo(ukAppendBuffer, size, newSize - size, 0, {});
+    }
     dataStorage_.SetSize(newSize);
     if (newSize < size) {
         // A later grow fills in new bytes, which were never overwritten.

@@ -93,6 +93,25 @@ TEST_F(ExporterCommand, InUnicodeCharacterModeACellStandsForTwoBytes) {
                                                      "1,11,0,-1", "1,13,0,-1", "1,15,0,-1"}));
 }
 
+// A view takes any number of bytes per block, and 0 or less means no blocks:
+// the lowest 32-bit number lays out the rows as -1 does, in either mode.
+TEST_F(ExporterCommand, AnyBlockSizeBelowOneMeansNoBlocks) {
+    view.data = std::string("A\0B\0C\0D\0E\0F\0G", 13);
+    view.intProperties["BytesPerRow"] = 8;
+    view.intProperties["BytesPerColumn"] = 2;
+    for (const std::int64_t unicode : {0, 1}) {
+        view.intProperties["UnicodeChars"] = unicode;
+        std::string expected;
+        for (const std::int64_t block : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{INT32_MIN}}) {
+            SCOPED_TRACE(block);
+            view.intProperties["BytesPerBlock"] = block;
+            for (const char* keyword : kKeywords) ASSERT_EQ(Export(keyword, "/out/x"), srDone) << keyword;
+            if (expected.empty()) expected = Output("/out/x");
+            EXPECT_EQ(Output("/out/x"), expected);
+        }
+    }
+}
+
 // An ANSI line converts each unit alone by the window library's single
 // character conversion, whatever bytes the host's 8-bit texts hold and
 // whatever characters the view shows: ones outside Windows-1252, and a pair

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include <KXHexEditor.h>
@@ -89,6 +90,10 @@ std::int64_t Document::Write(std::int64_t offset, const void* buffer, std::int64
         }
     } catch (const wcl::Exception&) {
         // Refused by the view: what was written before stands.
+    } catch (const std::bad_alloc&) {
+        // More than memory holds (a write far past the end): refused the
+        // same way, as a "c" stream refuses it.
+        errno = ENOMEM;
     }
     if (selStart < 0)
         view.ResetSelection(true);

@@ -159,8 +159,17 @@ PluginLibrary* Host::FindPlugin(std::int32_t handle) const {
 bool Host::LoadPlugins() {
     std::error_code ec;
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(options_.pluginDir, ec))
-        if (entry.is_regular_file() && IsPluginFile(entry.path())) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(options_.pluginDir, ec)) {
+        // Whatever else lies in the folder is not looked at: a link that
+        // leads nowhere, or round in a loop, beside the plug-ins (a language
+        // module, say) is none of the host's business.
+        if (!IsPluginFile(entry.path())) continue;
+        std::error_code kind;
+        if (entry.is_regular_file(kind))
+            files.push_back(entry.path());
+        else if (kind)
+            LogWarning(ShownName(entry.path().filename().string()) + " skipped: " + kind.message());
+    }
     if (ec) {
         LogError("cannot read the plug-in folder " + ShownName(options_.pluginDir) + ": " + ec.message());
         return false;

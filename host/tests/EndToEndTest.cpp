@@ -25,6 +25,26 @@ TEST(ZqHostProcess, ListsEveryPluginWithDescriptionAndVersion) {
               "mainaddon.zqp\tZamt Quorl main plugin\t162\n");
 }
 
+// Links beside the plug-ins that lead nowhere or round in a loop: a plug-in
+// file among them is skipped with the reason, anything else (a language
+// module) is not the host's to look at, and the plug-ins load all the same.
+TEST(ZqHostProcess, LinksInThePluginFolderThatLeadNowhereAreSkipped) {
+    TempDir dir;
+    const std::filesystem::path plugins = dir / "plugins";
+    std::filesystem::create_directories(plugins);
+    std::filesystem::copy_file(std::filesystem::path(ZQ_PLUGIN_DIR) / "checksums.zqs", plugins / "checksums.zqs");
+    std::filesystem::create_symlink("mainaddon.deu", plugins / "mainaddon.deu");
+    std::filesystem::create_symlink("looped.zqp", plugins / "looped.zqp");
+    std::filesystem::create_symlink("nowhere", plugins / "dangling.zqs");
+    for (const char* language : {"", ".deu"}) {
+        SCOPED_TRACE(language);
+        auto run = RunZqHost(dir, {"--plugins", plugins.string(), "--language", language, "--list-plugins"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, "checksums.zqs\tZamt Quorl Plugin\t162\n");
+        EXPECT_NE(run.err.find("looped.zqp skipped: Too many levels of symbolic links"), std::string::npos) << run.err;
+    }
+}
+
 TEST(ZqHostProcess, SessionRunsTheExportsInTheHostsOrder) {
     TempDir dir;
     auto run = RunZqHost(dir, {"--verbose"});

@@ -649,6 +649,23 @@ TEST_F(DocumentReplacement, ADiscardedOrUnclosedStreamLeavesTheDocumentAsItWas) 
     EXPECT_FALSE(MakeDocumentStream(*document, false)->SetIntProperty("Discard", 1));
 }
 
+// A write through a stream that reads the document, at a position no memory
+// can hold, is refused as a whole: the document, its records and its
+// bookmarks stay as they were, and the writer finds why in errno.
+TEST_F(DocumentReplacement, AWriteFarPastTheEndOfTheDocumentItselfChangesNothing) {
+    auto document = Edited();
+    const DocumentState before = State(*document);
+    auto stream = MakeDocumentStream(*document, false);
+    for (std::int64_t far : {INT64_MAX - 1, INT64_MAX - 3, std::int64_t{1} << 62}) {
+        errno = 0;
+        EXPECT_EQ(stream->Write(far, "far", 3), 0) << far;
+        EXPECT_EQ(errno, ENOMEM) << far;
+        EXPECT_EQ(State(*document), before) << far;
+    }
+    EXPECT_EQ(stream->Write(16, "!", 1), 1) << "the document takes a write as before";
+    EXPECT_EQ(document->Size(), 17);
+}
+
 TEST_F(DocumentReplacement, AViewThatRefusesTheNewContentKeepsTheDocument) {
     auto document = Edited();
     const DocumentState before = State(*document);

@@ -407,6 +407,45 @@ TEST_F(Editing, SetDataSize) {
     EXPECT_TRUE(editor->IsFileSizeFixed());
 }
 
+// An edit that adds more bytes than the system gives memory for fails as a
+// whole: no record of bytes never added, no bookmark moved for them, the
+// document as it was; sizes whose sums pass 64 bits are refused alike.
+TEST_F(Editing, AGrowthTheSystemRefusesLeavesNoTrace) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kUnmappable = std::int64_t{1} << 62;
+    const std::uint8_t few[4] = {1, 2, 3, 4};
+    const struct {
+        const char* what;
+        std::function<void(TCustomKXHexEditor&)> edit;
+    } cases[] = {
+        {"SetDataSize to the largest size", [](TCustomKXHexEditor& e) { e.SetDataSize(kMax); }},
+        {"SetDataSize beyond the address space", [](TCustomKXHexEditor& e) { e.SetDataSize(kUnmappable); }},
+        {"InsertBuffer of zeros", [](TCustomKXHexEditor& e) { e.InsertBuffer(nullptr, kUnmappable, 4, {}, false); }},
+        {"InsertBuffer whose sum overflows", [](TCustomKXHexEditor& e) { e.InsertBuffer(nullptr, kMax - 5, 4, {}, false); }},
+        {"AppendBuffer", [&](TCustomKXHexEditor& e) { e.AppendBuffer(few, kUnmappable, {}, false); }},
+        {"ReplaceSelection", [](TCustomKXHexEditor& e) { e.ReplaceSelection(nullptr, kUnmappable, {}, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill(16);
+        if (editor->Bookmark(2).Position != 10) editor->ToggleBookmark(2, 10, false);
+        editor->SetSelectionFields(3, 2, 3);
+        const bool modified = editor->Modified();
+        EXPECT_THROW(c.edit(*editor), std::bad_alloc);
+        EXPECT_EQ(editor->GetDataSize(), 16);
+        EXPECT_EQ(Data(), Counting({{0, 16}}));
+        EXPECT_EQ(editor->UndoStorage().RecordCount(), 0);
+        EXPECT_EQ(editor->UndoStorage().Size(), 0);
+        EXPECT_EQ(editor->Bookmark(2).Position, 10);
+        EXPECT_EQ(Selection(), (std::vector<std::int64_t>{3, 2, 3}));
+        EXPECT_EQ(editor->Modified(), modified);
+        // The editor works on.
+        editor->SetDataSize(20);
+        EXPECT_EQ(editor->GetDataSize(), 20);
+        EXPECT_EQ(editor->UndoStorage().RecordCount(), 1);
+    }
+}
+
 // The data exchanged whole: an edit without a record (and without a copy),
 // the records of the bytes that are gone dropped, the marks cleared.
 TEST_F(Editing, ReplaceDataExchangesTheBytesInOneEdit) {

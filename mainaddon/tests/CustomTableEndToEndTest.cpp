@@ -138,4 +138,18 @@ TEST(CustomTableInZqHost, AFileThatHoldsNoTableLeavesTheTableAsItWas) {
     EXPECT_EQ(StoredTable(refused), StoredTable(loaded));
 }
 
+// A table file that an editor saved with a byte order mark loads whole: the
+// mark does not hide the header of the section it stands before.
+TEST(CustomTableInZqHost, AByteOrderMarkBeforeTheFirstSectionLosesNothing) {
+    TempDir dir;
+    const std::string table =
+        dir.Write("marked.tbl", "\xEF\xBB\xBF[From_ANSI]\r\n0x00=0x07\r\n[To_ANSI]\r\n0x00=0x09\r\n").string();
+    const std::string answers = dir.Write("answers.txt", "click btnLoad\n" + table + "\nclick btnOK\n").string();
+    auto run = RunZqHost(dir, {"--answers", answers, "--command", "FileOptionsCustomCharacterTable", "--"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string stored = StoredTable(dir);
+    EXPECT_EQ(stored.substr(0, 28), "Custom Translation=\"\\x07\\x01") << stored;
+    EXPECT_NE(stored.find("\xFF\\t\\x01"), std::string::npos) << "the To table's first entry: " << stored;
+}
+
 }  // namespace

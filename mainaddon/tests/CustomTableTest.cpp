@@ -127,6 +127,8 @@ TEST(CustomTableFile, EntriesReadOneByOne) {
         {"other sections are ignored", "[Other]\n0x10=0x20\n", 0x10, 0x10},
         {"lines before any section", "0x10=0x20\n[From_ANSI]\n", 0x10, 0x10},
         {"CR alone ends a line", "[To_ANSI]\r0xFF=0xFE\r", 256 + 0xFF, 0xFE},
+        {"a byte order mark before the first section", "\xEF\xBB\xBF[From_ANSI]\r\n0x41=0x61\r\n", 0x41, 0x61},
+        {"a mark elsewhere is text", "[To_ANSI]\n\xEF\xBB\xBF" "0x41=0x62\n", 256 + 0x41, 0x41},
         {"a NUL byte ends the text", std::string("[From_ANSI]\n0x01=2\n\0" "0x02=3\n", 27), 0x02, 0x02},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadCharTableText(c.text)[c.index], c.expected) << c.what;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <wcl/LineBreaks.h>
+
 namespace wcl {
 
 std::string_view TrimmedIniText(std::string_view text) {
@@ -20,7 +22,9 @@ void ForEachIniEntry(std::string_view text,
                                               std::string_view value)>& entry) {
     bool inSection = false;
     std::string_view section;
-    std::size_t start = 0;
+    // An editor may put a byte order mark before the first section; taken as
+    // text it would hide that section's header and lose its entries.
+    std::size_t start = Utf8BomLength(text);
     while (start < text.size()) {
         std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = text.size();

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <wcl/Exception.h>
+#include <wcl/LineBreaks.h>
 #include <wcl/RegularFile.h>
 #include <wcl/SysUtils.h>
 
@@ -36,11 +37,6 @@ std::string Unescape(std::string_view text) {
     return out;
 }
 
-std::string_view StripCR(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
 struct Registry {
     std::mutex mutex;
     std::vector<Module*> modules;
@@ -57,13 +53,14 @@ ResourceTexts ResourceTexts::Parse(std::string_view text, bool stringsWithoutHea
     ResourceTexts result;
     enum class Section { None, Strings, Form } section = stringsWithoutHeader ? Section::Strings : Section::None;
     std::string* layout = nullptr;
-    std::size_t pos = 0;
+    // A translator's editor may begin the file with a byte order mark and end
+    // its lines at a CR alone: the lines are those every other text reader sees.
+    std::size_t pos = Utf8BomLength(text);
     int lineNumber = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = StripCR(text.substr(pos, end - pos));
-        pos = end + 1;
+        std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + LineBreakLength(text, end);
         ++lineNumber;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             std::string_view header = line.substr(1, line.size() - 2);

@@ -284,6 +284,56 @@ TEST(FormReader, ErrorsInALanguageModulesLayoutNameTheFileAndItsLine) {
               "Error reading dlgSample.Left: Invalid property value on line 3");
 }
 
+// A translator's editor decides how the file's lines end and whether it
+// begins with a byte order mark: the module holds the same texts and layouts
+// whichever it chose, and an error names the same line.
+TEST(FormReader, ALanguageModuleReadsAlikeWhateverItsLineEndsAndByteOrderMark) {
+    const std::string good =
+        "[Strings]\nsCaption=Statistik...\n\n[Form TdlgSample]\nobject dlgSample: TdlgSample\n"
+        "  Caption = 'Optionen'\nend\n";
+    const std::string broken = "[Strings]\nx=y\n[Form TdlgSample]\nobject dlgSample: TdlgSample\n  Left = 'x'\nend\n";
+    const struct {
+        const char* what;
+        std::string_view bom, lineEnd;
+    } styles[] = {
+        {"LF", "", "\n"},         {"CR LF", "", "\r\n"},        {"CR alone", "", "\r"},
+        {"LF CR", "", "\n\r"},    {"byte order mark", "\xEF\xBB\xBF", "\n"},
+        {"mark and CR", "\xEF\xBB\xBF", "\r"},
+    };
+    auto styled = [](const std::string& text, std::string_view bom, std::string_view lineEnd) {
+        std::string out(bom);
+        for (char c : text) {
+            if (c == '\n')
+                out += lineEnd;
+            else
+                out += c;
+        }
+        return out;
+    };
+    for (const auto& style : styles) {
+        SCOPED_TRACE(style.what);
+        Module module("sample", {}, nullptr);
+        module.SetResourceModule(std::make_unique<LanguageModule>("x.deu", styled(good, style.bom, style.lineEnd)));
+        EXPECT_EQ(module.FindString("sCaption"), std::optional<std::string>("Statistik..."));
+        auto dlg = MakeComponent<TdlgSample>();
+        try {
+            dlg->CreateFromLayout(module);
+            EXPECT_EQ(dlg->Caption(), "Optionen");
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+
+        module.SetResourceModule(std::make_unique<LanguageModule>("x.deu", styled(broken, style.bom, style.lineEnd)));
+        auto failing = MakeComponent<TdlgSample>();
+        try {
+            failing->CreateFromLayout(module);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, 14), "x.deu, line 5:") << e.what();
+        }
+    }
+}
+
 TEST(FormReader, ASecondFormOfAClassGetsANameOfItsOwn) {
     auto* first = Create<TdlgSample>(*Application);
     first->ReadLayout("object dlgSample: TdlgSample\nend\n");

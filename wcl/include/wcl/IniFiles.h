@@ -29,8 +29,8 @@ WCL_API void ForEachIniEntry(std::string_view text,
 
 class WCL_API TMemIniFile {
 public:
-    // Replaces all content by Text: lines end at CR, LF or CR LF, a NUL byte ends
-    // the text; lines lose their leading and trailing blanks and control
+    // Replaces all content by Text: a UTF-8 byte order mark at its start is
+    // skipped, lines end at CR, LF or CR LF, a NUL byte ends the text; lines lose their leading and trailing blanks and control
     // characters; empty lines and lines beginning with ";" are skipped; "[name]"
     // opens a section; "key=value" lines (split at the first "=", both sides
     // trimmed) belong to the section above them, and lines before the first
