@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +173,11 @@ int RunUpdateWindow(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file size limit a write past it must be an error that the run
+  // reports and cleans up after, not the end of the process with a
+  // half-written installer left in its folder. (Started programs get the
+  // default back: the spawn resets every signal.)
+  std::signal(SIGXFSZ, SIG_IGN);
   // From the first moment: a stage stopped early must still clean up after the run.
   const TStageSignals stopSignals;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

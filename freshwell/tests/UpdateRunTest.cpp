@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -646,6 +647,51 @@ TEST_F(SelfUpdateTest, CancelledDownloadEndsTheRunWithoutAnOffer) {
   EXPECT_EQ(server.Requests("/files/setup.sh"), 0);
   EXPECT_TRUE(testing::ReadRecords(scratch / "updater.rec").empty());
   ExpectTempEmpty();
+}
+
+// A full disk (here a file size limit, which reaches the program through its
+// start with SIGXFSZ as the system leaves it) is an error of the save that the
+// window reports, and the run's folder goes with everything in it: both for the
+// product's installer and for the copy of the program that a self-update saves.
+TEST_F(SelfUpdateTest, AFullDiskIsAnErrorOfTheSaveAndLeavesNothing) {
+  constexpr rlim_t kLimit = 64 * 1024;
+  installer = InstallerScript(scratch / "installer.rec", 0, 2 * kLimit);
+  server.SetFile("setup.sh", installer);
+  TInfo productOnly = InfoFor("/files/setup.sh", installer);
+  struct Case {
+    std::string name;
+    std::string info;
+    std::string answers;
+    std::string savedFile;
+  };
+  const std::vector<Case> cases = {
+      {"the product's installer", testing::SignedInfo(productOnly.Text()), "Yes\n", "/product-setup\n"},
+      {"the copy of the program", NewerUpdaterInfo(), "Yes\n", "/freshwell\n"},
+  };
+  ASSERT_GT(std::filesystem::file_size(kFreshwell), kLimit);
+  for (const Case& c : cases) {
+    server.SetInfo(c.info);
+    const std::string answers = Answers(c.answers);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = kLimit;
+    auto previous = signal(SIGXFSZ, SIG_DFL);
+    // This process writes no file while the limit holds.
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto run = StartWindow({"--answers", answers});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(run->Finish(), 0) << c.name << "\n" << run->Output();
+    EXPECT_NE(run->Output().find("Status: Error...\n[Error] Cannot save the downloaded data to temporary file \n"),
+              std::string::npos)
+        << c.name << "\n" << run->Output();
+    EXPECT_NE(run->Output().find(c.savedFile + "(File too large).\n[OK]\n"), std::string::npos)
+        << c.name << "\n" << run->Output();
+    EXPECT_TRUE(Installs().empty()) << c.name;
+    EXPECT_TRUE(testing::ReadRecords(scratch / "updater.rec").empty()) << c.name;
+    ExpectTempEmpty();
+  }
 }
 
 TEST_F(SelfUpdateTest, StillOlderInAutoModeAsksForAManualDownload) {
