@@ -409,6 +409,34 @@ TEST_F(UpdateRunTest, InstallerChangedWhileWaitingIsNotStarted) {
   ExpectTempEmpty();
 }
 
+// The reader of the output goes away (a pipe into a program that has seen
+// enough): nobody sees the window any more, so the run is cancelled as by
+// Ctrl+C, and what it saved goes, instead of the program dying of SIGPIPE
+// with the installer left in its folder. The output goes while a question
+// waits, and then while the status changes.
+TEST_F(UpdateRunTest, AClosedOutputCancelsTheRunAndLeavesNothing) {
+  server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
+  for (const bool productEnds : {false, true}) {
+    TMutexHolder holder(MutexLockPath(kMutex));
+    TAnswerPipe answers(scratch / "answers.fifo");
+    answers.Answer("Yes\n");
+    // Started as a shell starts it: SIGPIPE as the system leaves it.
+    auto previous = signal(SIGPIPE, SIG_DFL);
+    auto run = StartWindow({"--answers", answers.Path()});
+    signal(SIGPIPE, previous);
+    ASSERT_TRUE(run->WaitForOutput("[Warning] A running instance")) << run->Output();
+    EXPECT_FALSE(std::filesystem::is_empty(temp)) << "the installer waits in the run's folder";
+    run->CloseOutput();
+    // Either the question comes again, or the status changes: both are written.
+    if (productEnds) holder.Release();
+    answers.Answer("OK\n");
+    EXPECT_EQ(run->Finish(), 0) << "productEnds " << productEnds;
+    EXPECT_TRUE(Installs().empty()) << "productEnds " << productEnds;
+    ExpectTempEmpty();
+    unlink(answers.Path().c_str());
+  }
+}
+
 TEST_F(UpdateRunTest, CancelAtTheRunningQuestionEndsTheRun) {
   server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
   TMutexHolder holder(MutexLockPath(kMutex));
