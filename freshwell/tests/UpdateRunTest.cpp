@@ -529,6 +529,28 @@ TEST_F(UpdateRunTest, RelativeTempFolderIsCleanedUpLikeAnyOther) {
   }
 }
 
+// Nothing directly in the root is ever removed, so a TMPDIR that is the root
+// would leave the run's folder with the installer behind: /tmp serves instead.
+TEST_F(UpdateRunTest, TheRootAsTempFolderGivesWayToTmp) {
+  installer = InstallerScript(scratch / "installer.rec", 0);
+  server.SetFile("setup.sh", installer);
+  server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
+  testing::TScopedEnv root("TMPDIR", "/");
+  auto run = StartWindow({"--answers", Answers("Yes\n")});
+  EXPECT_EQ(run->Finish(), 0);
+  const auto installs = Installs();
+  ASSERT_EQ(installs.size(), 1u) << run->Output();
+  ASSERT_GE(installs[0].size(), 2u);
+  const std::string folder = installs[0][1];
+  EXPECT_EQ(folder.rfind("/tmp/freshwell-", 0), 0u) << folder;
+  EXPECT_FALSE(testing::PathExists(folder)) << "left behind: " << folder;
+  // Not to be left at the root by this test either.
+  const std::string name = folder.substr(std::min(folder.find_first_not_of('/'), folder.size()));
+  if (name.rfind("freshwell-", 0) == 0 && name.find('/') == std::string::npos) {
+    std::filesystem::remove_all("/" + name);
+  }
+}
+
 TEST_F(UpdateRunTest, CancelDuringASlowDownload) {
   // About 160 pieces of 256 bytes, 20 ms apart.
   installer = InstallerScript(scratch / "installer.rec", 0, 40000);
