@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,8 @@ void TraceStart(const std::vector<std::string>& args) {
   close(fd);
 }
 
+// The current folder; empty with errno set when it cannot be told (it has
+// been removed, or a folder above it cannot be searched).
 std::string CurrentDirectory() {
   std::string dir(256, '\0');
   while (getcwd(dir.data(), dir.size()) == nullptr) {
@@ -105,7 +108,15 @@ std::string TakeWindowOptions(std::vector<std::string>& args) {
     if (used + 1 >= args.size() || args[used + 1].empty()) return "--answers and --snapshots need a value";
     std::string value = args[used + 1];
     if (HasControlByte(value)) return args[used] + " " + PrintablePath(value) + ": the path holds a control character";
-    if (value.front() != '/') value = CurrentDirectory() + "/" + value;
+    if (value.front() != '/') {
+      // Without the folder, the path would be taken from the root.
+      const std::string dir = CurrentDirectory();
+      if (dir.empty()) {
+        return args[used] + " " + PrintablePath(value) + ": a relative path, but the current folder cannot be told (" +
+               std::strerror(errno) + ")";
+      }
+      value = dir + "/" + value;
+    }
     if (args[used] == "--answers") {
       if (std::string refused = PathRefusal("--answers ", value, true); !refused.empty()) return refused;
       setenv(kAnswersVariable, value.c_str(), 1);
@@ -172,6 +183,11 @@ int RunUpdateWindow(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file size limit a write past it must be an error that the run
+  // reports and cleans up after, not the end of the process with a
+  // half-written installer left in its folder. (Started programs get the
+  // default back: the spawn resets every signal.)
+  std::signal(SIGXFSZ, SIG_IGN);
   // From the first moment: a stage stopped early must still clean up after the run.
   const TStageSignals stopSignals;
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -115,6 +115,9 @@ std::string TempFolderPath() {
   const char* value = std::getenv("TMPDIR");
   std::string path = value != nullptr && *value != '\0' && !HasControlByte(value) ? value : "/tmp";
   while (path.size() > 1 && path.back() == '/') path.pop_back();
+  // Folders directly in the root are never ours to remove (every top-level
+  // folder would qualify), so a run there could not clean up after itself.
+  if (path == "/" || CanonicalPath(path) == "/") return "/tmp";
   return path;
 }
 

@@ -98,9 +98,11 @@ TTerminalScreen::TTerminalScreen(TOptions options, int outputFd, int inputFd)
   Install(SIGINT, FOldInterrupt);
   Install(SIGTERM, FOldTerminate);
   Install(SIGHUP, FOldHangUp);
+  Install(SIGPIPE, FOldBrokenPipe);
 }
 
 TTerminalScreen::~TTerminalScreen() {
+  sigaction(SIGPIPE, &FOldBrokenPipe, nullptr);
   sigaction(SIGHUP, &FOldHangUp, nullptr);
   sigaction(SIGTERM, &FOldTerminate, nullptr);
   sigaction(SIGINT, &FOldInterrupt, nullptr);

@@ -8,7 +8,8 @@
 // updates" (unless the window searches by itself), then "Close", and then lets
 // the loop end. Ctrl+C (SIGINT), SIGTERM and SIGHUP click "Cancel"/"Close"
 // (or cancel the question being asked), so that a run that is stopped still
-// cleans up after itself.
+// cleans up after itself. So does SIGPIPE: the reader of the output has gone,
+// and nobody sees the window any more.
 
 #include <csignal>
 #include <cstddef>
@@ -83,6 +84,7 @@ class TTerminalScreen : public wcl::TModalDriver {
   struct sigaction FOldInterrupt {};
   struct sigaction FOldTerminate {};
   struct sigaction FOldHangUp {};
+  struct sigaction FOldBrokenPipe {};
 };
 
 }  // namespace freshwell

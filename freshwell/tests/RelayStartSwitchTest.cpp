@@ -335,7 +335,8 @@ struct TSplitRun {
   std::string out, err;
 };
 
-TSplitRun RunSplit(const std::vector<std::string>& args, const testing::TScratchDir& scratch) {
+TSplitRun RunSplit(const std::vector<std::string>& args, const testing::TScratchDir& scratch,
+                   const std::string& exe = kFreshwell) {
   const std::string out = scratch / "stdout";
   const std::string err = scratch / "stderr";
   posix_spawn_file_actions_t actions;
@@ -343,9 +344,9 @@ TSplitRun RunSplit(const std::vector<std::string>& args, const testing::TScratch
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv = testing::ArgumentVector(kFreshwell, args);
+  std::vector<char*> argv = testing::ArgumentVector(exe, args);
   pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, kFreshwell.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   const int exitCode = testing::WaitForExit(pid);
   return {exitCode, testing::ReadFile(out), testing::ReadFile(err)};
@@ -392,6 +393,33 @@ TEST_F(RelayTest, WrongUsageIsExplainedAndHelpIsShown) {
   const TSplitRun taken = RunSplit({"/c", scratch / "no list"}, scratch);
   EXPECT_EQ(taken.exitCode, 19);
   EXPECT_EQ(taken.out + taken.err, "");
+}
+
+// A relative path of an option is taken from the current folder. When that
+// folder is gone, the start is refused: the path would otherwise be taken from
+// the root (pictures written to "/pics", answers read from "/answers").
+TEST_F(RelayTest, RelativeOptionPathsNeedACurrentFolder) {
+  const std::string gone = scratch / "gone";
+  // A name of this run alone: where it would land without the check, at the root.
+  const std::string relative = "freshwell-test-" + std::to_string(getpid());
+  for (const std::string option : {"--snapshots", "--answers"}) {
+    mkdir(gone.c_str(), 0700);
+    // The shell removes its folder, then becomes freshwell in it.
+    const TSplitRun run = RunSplit({"-c", "cd \"$0\" && rmdir \"$0\" && exec \"$@\"", gone, kFreshwell, option,
+                                    relative, "/3u", "P", "V", "M", scratch.Path()},
+                                   scratch, "/bin/sh");
+    const bool atTheRoot = testing::PathExists("/" + relative);
+    if (atTheRoot) std::filesystem::remove_all("/" + relative);
+    EXPECT_FALSE(atTheRoot) << option;
+    EXPECT_EQ(run.exitCode, 100) << option << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("freshwell: " + option + " " + relative +
+                                ": a relative path, but the current folder cannot be told (No such file or "
+                                "directory)\n",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(run.out, "") << option;
+  }
 }
 
 // The environment's settings file and the count of answers taken are refused

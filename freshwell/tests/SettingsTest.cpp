@@ -84,6 +84,38 @@ TEST(SettingsTest, ValuesReplaceTheDefaults) {
   EXPECT_EQ(BlobOf(settings), testBlob);
 }
 
+// A file as editors save it: with a UTF-8 byte order mark before its first
+// section (which would otherwise hide that section, and leave the built-in
+// update server in charge without a word), and with the line ends of any system.
+TEST(SettingsTest, AByteOrderMarkAndAnyLineEndsAreRead) {
+  testing::TScratchDir dir;
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"mark, LF", bom + "[Freshwell]\nUpdateServer=http://127.0.0.1:1/a/\nWebAddress=here\n"},
+      {"mark, CR LF", bom + "[Freshwell]\r\nUpdateServer=http://127.0.0.1:1/a/\r\nWebAddress=here\r\n"},
+      {"mark, CR", bom + "[Freshwell]\rUpdateServer=http://127.0.0.1:1/a/\rWebAddress=here"},
+      {"no mark, LF CR", "[Freshwell]\n\rUpdateServer=http://127.0.0.1:1/a/\n\rWebAddress=here\n\r"},
+  };
+  for (const Case& c : cases) {
+    testing::WriteFile(dir / "freshwell.ini", c.text);
+    TFreshwellSettings settings;
+    settings.Load(dir / "freshwell.ini");
+    EXPECT_EQ(settings.UpdateServer(), "http://127.0.0.1:1/a/") << c.name;
+    EXPECT_EQ(settings.WebAddress(), "here") << c.name;
+  }
+  // The mark is taken off the text, whichever way it comes: an unusable value
+  // after it is refused like any other.
+  TFreshwellSettings settings;
+  EXPECT_THROW(settings.LoadFromText(bom + "[Freshwell]\nUpdateServer=ftp://x/\n", "marked.ini"), Exception);
+  // Only at the very start is it a mark; elsewhere it is part of a name.
+  settings.LoadFromText("\n" + bom + "[Freshwell]\nUpdateServer=ftp://x/\n", "late mark.ini");
+  EXPECT_EQ(settings.UpdateServer(), TFreshwellSettings().UpdateServer());
+}
+
 TEST(SettingsTest, UnusableValuesAreRefusedAndChangeNothing) {
   Bytes evenExponent = testing::ReadBytes(ZQ_FIXTURES_DIR "/test_key.blob");
   evenExponent[137] = 0x00;

@@ -43,6 +43,12 @@ TEST_F(TempFolderTest, TempFolderPathFollowsTmpdir) {
     testing::TScopedEnv slash("TMPDIR", temp + "//");
     EXPECT_EQ(TempFolderPath(), temp);
   }
+  // The root cannot be the temporary folder: nothing in it is ever removed.
+  symlink("/", (scratch / "root").c_str());
+  for (const std::string& root : {std::string("/"), std::string("//"), scratch / "root", temp + "/../../../.."}) {
+    testing::TScopedEnv rootFolder("TMPDIR", root);
+    EXPECT_EQ(TempFolderPath(), "/tmp") << root;
+  }
   testing::TScopedEnv empty("TMPDIR", "");
   EXPECT_EQ(TempFolderPath(), "/tmp");
 }

@@ -220,6 +220,11 @@ int TProgramRun::Finish(std::chrono::milliseconds timeout) {
   return FOutputFd >= 0 ? -1 : FExitCode;
 }
 
+void TProgramRun::CloseOutput() {
+  if (FOutputFd >= 0) close(FOutputFd);
+  FOutputFd = -1;
+}
+
 void TProgramRun::Type(const std::string& keys) {
   ASSERT_GE(FOutputFd, 0) << "the run is over";
   ASSERT_EQ(write(FOutputFd, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));

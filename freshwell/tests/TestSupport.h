@@ -84,6 +84,9 @@ class TProgramRun {
   // by a signal (the test fails then).
   int Finish(std::chrono::milliseconds timeout = kHangGuard);
   const std::string& Output() const { return FOutput; }
+  // Stops reading the output, as a reader that goes away does. Finish then
+  // waits for the program alone.
+  void CloseOutput();
   // Types Keys at the terminal of a run on one (a CR for Enter, "\x03" for Ctrl+C).
   void Type(const std::string& keys);
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -408,6 +409,34 @@ TEST_F(UpdateRunTest, InstallerChangedWhileWaitingIsNotStarted) {
   ExpectTempEmpty();
 }
 
+// The reader of the output goes away (a pipe into a program that has seen
+// enough): nobody sees the window any more, so the run is cancelled as by
+// Ctrl+C, and what it saved goes, instead of the program dying of SIGPIPE
+// with the installer left in its folder. The output goes while a question
+// waits, and then while the status changes.
+TEST_F(UpdateRunTest, AClosedOutputCancelsTheRunAndLeavesNothing) {
+  server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
+  for (const bool productEnds : {false, true}) {
+    TMutexHolder holder(MutexLockPath(kMutex));
+    TAnswerPipe answers(scratch / "answers.fifo");
+    answers.Answer("Yes\n");
+    // Started as a shell starts it: SIGPIPE as the system leaves it.
+    auto previous = signal(SIGPIPE, SIG_DFL);
+    auto run = StartWindow({"--answers", answers.Path()});
+    signal(SIGPIPE, previous);
+    ASSERT_TRUE(run->WaitForOutput("[Warning] A running instance")) << run->Output();
+    EXPECT_FALSE(std::filesystem::is_empty(temp)) << "the installer waits in the run's folder";
+    run->CloseOutput();
+    // Either the question comes again, or the status changes: both are written.
+    if (productEnds) holder.Release();
+    answers.Answer("OK\n");
+    EXPECT_EQ(run->Finish(), 0) << "productEnds " << productEnds;
+    EXPECT_TRUE(Installs().empty()) << "productEnds " << productEnds;
+    ExpectTempEmpty();
+    unlink(answers.Path().c_str());
+  }
+}
+
 TEST_F(UpdateRunTest, CancelAtTheRunningQuestionEndsTheRun) {
   server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
   TMutexHolder holder(MutexLockPath(kMutex));
@@ -497,6 +526,28 @@ TEST_F(UpdateRunTest, RelativeTempFolderIsCleanedUpLikeAnyOther) {
     ASSERT_FALSE(installs.empty()) << tmpdir << "\n" << run->Output();
     EXPECT_EQ(installs.back()[1].rfind(temp + "/freshwell-", 0), 0u) << installs.back()[1];
     ExpectTempEmpty();
+  }
+}
+
+// Nothing directly in the root is ever removed, so a TMPDIR that is the root
+// would leave the run's folder with the installer behind: /tmp serves instead.
+TEST_F(UpdateRunTest, TheRootAsTempFolderGivesWayToTmp) {
+  installer = InstallerScript(scratch / "installer.rec", 0);
+  server.SetFile("setup.sh", installer);
+  server.SetInfo(testing::SignedInfo(InfoFor("/files/setup.sh", installer).Text()));
+  testing::TScopedEnv root("TMPDIR", "/");
+  auto run = StartWindow({"--answers", Answers("Yes\n")});
+  EXPECT_EQ(run->Finish(), 0);
+  const auto installs = Installs();
+  ASSERT_EQ(installs.size(), 1u) << run->Output();
+  ASSERT_GE(installs[0].size(), 2u);
+  const std::string folder = installs[0][1];
+  EXPECT_EQ(folder.rfind("/tmp/freshwell-", 0), 0u) << folder;
+  EXPECT_FALSE(testing::PathExists(folder)) << "left behind: " << folder;
+  // Not to be left at the root by this test either.
+  const std::string name = folder.substr(std::min(folder.find_first_not_of('/'), folder.size()));
+  if (name.rfind("freshwell-", 0) == 0 && name.find('/') == std::string::npos) {
+    std::filesystem::remove_all("/" + name);
   }
 }
 
@@ -646,6 +697,51 @@ TEST_F(SelfUpdateTest, CancelledDownloadEndsTheRunWithoutAnOffer) {
   EXPECT_EQ(server.Requests("/files/setup.sh"), 0);
   EXPECT_TRUE(testing::ReadRecords(scratch / "updater.rec").empty());
   ExpectTempEmpty();
+}
+
+// A full disk (here a file size limit, which reaches the program through its
+// start with SIGXFSZ as the system leaves it) is an error of the save that the
+// window reports, and the run's folder goes with everything in it: both for the
+// product's installer and for the copy of the program that a self-update saves.
+TEST_F(SelfUpdateTest, AFullDiskIsAnErrorOfTheSaveAndLeavesNothing) {
+  constexpr rlim_t kLimit = 64 * 1024;
+  installer = InstallerScript(scratch / "installer.rec", 0, 2 * kLimit);
+  server.SetFile("setup.sh", installer);
+  TInfo productOnly = InfoFor("/files/setup.sh", installer);
+  struct Case {
+    std::string name;
+    std::string info;
+    std::string answers;
+    std::string savedFile;
+  };
+  const std::vector<Case> cases = {
+      {"the product's installer", testing::SignedInfo(productOnly.Text()), "Yes\n", "/product-setup\n"},
+      {"the copy of the program", NewerUpdaterInfo(), "Yes\n", "/freshwell\n"},
+  };
+  ASSERT_GT(std::filesystem::file_size(kFreshwell), kLimit);
+  for (const Case& c : cases) {
+    server.SetInfo(c.info);
+    const std::string answers = Answers(c.answers);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = kLimit;
+    auto previous = signal(SIGXFSZ, SIG_DFL);
+    // This process writes no file while the limit holds.
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto run = StartWindow({"--answers", answers});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(run->Finish(), 0) << c.name << "\n" << run->Output();
+    EXPECT_NE(run->Output().find("Status: Error...\n[Error] Cannot save the downloaded data to temporary file \n"),
+              std::string::npos)
+        << c.name << "\n" << run->Output();
+    EXPECT_NE(run->Output().find(c.savedFile + "(File too large).\n[OK]\n"), std::string::npos)
+        << c.name << "\n" << run->Output();
+    EXPECT_TRUE(Installs().empty()) << c.name;
+    EXPECT_TRUE(testing::ReadRecords(scratch / "updater.rec").empty()) << c.name;
+    ExpectTempEmpty();
+  }
 }
 
 TEST_F(SelfUpdateTest, StillOlderInAutoModeAsksForAManualDownload) {
