@@ -706,11 +706,6 @@ std::int32_t Host::ReadStream(std::int32_t handle, void* buffer, std::int32_t co
 std::int32_t Host::WriteStream(std::int32_t handle, const void* buffer, std::int32_t count) {
     Stream* stream = streams_.Find(handle);
     if (!stream || !buffer || count <= 0) return 0;
-    // No stream reaches past the largest position: a write there has no end.
-    if (stream->position > INT64_MAX - count) {
-        errno = EFBIG;
-        return 0;
-    }
     std::int64_t n = stream->Write(stream->position, buffer, count);
     if (n < count && scriptCalls_ > 0 && !stream->WriteError().empty()) {
         // errno survives the note: the plug-in reads its reason from it.

@@ -28,7 +28,6 @@ bool Stream::SetIntProperty(std::string_view, std::int64_t) { return false; }
 namespace {
 
 constexpr std::uint32_t kCfText = 1;
-constexpr std::int64_t kMostNewContent = kMostInMemory;
 
 // A document as a stream. Opened with "r", reads and writes go to the
 // document itself, writes as edits of its view. Opened with "c", the stream
@@ -54,17 +53,26 @@ public:
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
         writeError_.clear();
-        if (pos < 0 || count <= 0 || !buffer) return 0;
+        if (count <= 0 || !buffer) return 0;
+        if (!replacement_) return document_.Write(pos, buffer, count);
+        const std::int64_t n = WriteNewContent(pos, buffer, count);
+        if (n < count) NoteShortWrite();
+        return n;
+    }
+    std::int64_t WriteNewContent(std::int64_t pos, const void* buffer, std::int64_t count) {
+        if (pos < 0) {
+            errno = EINVAL;
+            return 0;
+        }
         // No memory holds more than the address space; sizes near the 64-bit
-        // limit would overflow where the store rounds them up. That holds for
-        // the document's own bytes as for new content.
-        if (pos > kMostNewContent - count) {
+        // limit would overflow where the store rounds them up.
+        if (pos > kMostInMemory - count) {
             errno = EFBIG;
             return 0;
         }
-        if (!replacement_) return document_.Write(pos, buffer, count);
         // Shown read-only since the open: the view would refuse it at the close.
         if (document_.ReadOnly()) {
+            writeError_ = "the document \"" + ShownName(document_.Name()) + "\" is shown read-only";
             errno = EACCES;
             return 0;
         }
@@ -114,6 +122,7 @@ public:
             return true;
         }
         // The reasons are what the plug-in reads from errno once the close fails.
+        if (shortWrite_ != 0) return Refuse(shortWrite_, shortWriteWhy_);
         if (document_.ReadOnly())
             return Refuse(EACCES, "the document \"" + ShownName(document_.Name()) + "\" is shown read-only");
         // No content at all is a size like any other: it would empty the document.
@@ -261,8 +270,17 @@ public:
         return n;
     }
     std::int64_t Write(std::int64_t pos, const void* buffer, std::int64_t count) override {
-        if (pos < 0 || count <= 0) return 0;
-        // The clipboard\'s bytes are held in memory, as a document\'s are.
+        if (count <= 0 || !buffer) return 0;
+        const std::int64_t n = WriteBytes(pos, buffer, count);
+        if (n < count) NoteShortWrite();
+        return n;
+    }
+    std::int64_t WriteBytes(std::int64_t pos, const void* buffer, std::int64_t count) {
+        if (pos < 0) {
+            errno = EINVAL;
+            return 0;
+        }
+        // The clipboard's bytes are held in memory, as a document's are.
         if (pos > kMostInMemory - count) {
             errno = EFBIG;
             return 0;
@@ -298,7 +316,13 @@ public:
         return true;
     }
     bool Close() override {
-        if (written_ && !discard_ && onClose_) onClose_(format_, std::move(bytes_));
+        if (discard_) return true;
+        if (shortWrite_ != 0) {
+            error_ = shortWriteWhy_ + "; the clipboard was left as it was";
+            reason_ = shortWrite_;
+            return false;
+        }
+        if (written_ && onClose_) onClose_(format_, std::move(bytes_));
         return true;
     }
     bool HoldsNewContent() const override { return written_ && !discard_; }

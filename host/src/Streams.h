@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,9 +60,19 @@ public:
     std::int64_t owner = 0;
 
 protected:
+    // New content that lost a write is not handed over whole: the close
+    // refuses it as a file's does, with the first such write's reason.
+    void NoteShortWrite() {
+        if (shortWrite_ != 0) return;
+        shortWrite_ = errno != 0 ? errno : EIO;
+        shortWriteWhy_ = writeError_.empty() ? std::string("a write failed: ") + std::strerror(shortWrite_) : writeError_;
+    }
+
     std::string error_;
     int reason_ = 0;
     std::string writeError_;
+    int shortWrite_ = 0;
+    std::string shortWriteWhy_;
 };
 
 // The streams of a document, a file or the clipboard. onAbandon, given for a

@@ -1122,7 +1122,8 @@ TEST_F(Services, ReplacedFilesKeepWhoMayUseThem) {
 
 // Positions at the end of the 64-bit range: a seek whose sum the range
 // cannot hold fails as one before the start does, and a write or read there
-// does nothing, on every kind of stream. A plug-in's read from such a
+// does nothing, on every kind of stream; new content that lost that write is
+// not handed over at the close, which says why. A plug-in's read from such a
 // position (a checksum's start) is a range outside the stream like any other.
 TEST(StreamPositions, TheLargestPositionsAreRefusedAndLeaveTheStreamAsItWas) {
     TempDir dir;
@@ -1145,16 +1146,21 @@ TEST(StreamPositions, TheLargestPositionsAreRefusedAndLeaveTheStreamAsItWas) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string big = "9223372036854775806";
     std::string expected;
-    for (const char* open : {"::clipboard\tc", "::doc\tr", "::doc\tc"})
-        expected += std::string(open) + "\t-1\t-1\t" + big + "\t0\t0\t3\ttrue\n";
-    expected += file.string() + "\tc\t-1\t-1\t" + big + "\t0\t0\t3\ttrue\n";
-    expected += "abc\t3\t3\n";
+    const std::pair<std::string, std::string> closes[]{
+        {"::clipboard\tc", "false\ta write failed: File too large; the clipboard was left as it was"},
+        {"::doc\tr", "true"},
+        {"::doc\tc", "false\ta write failed: File too large; the document was left as it was"},
+        {file.string() + "\tc",
+         "false\tCannot write file \"" + file.string() + "\". File too large; the file was left as it was"}};
+    for (const auto& [open, close] : closes) expected += open + "\t-1\t-1\t" + big + "\t0\t0\t3\t" + close + "\n";
+    // The clipboard stays empty, the document keeps what the "r" stream wrote.
+    expected += "nil\t3\t3\n";
     expected += "false\tNo plug-in handles FILE4MD5(\"::CURRENT\", 9223372036854775807, 3, \"\"): The range read from "
                 "\"::CURRENT\" from 9223372036854775807 on lies outside it: the stream has 10 bytes\n";
     std::string printed;
     for (const auto& line : ScriptLines(run.out)) printed += line + "\n";
     EXPECT_EQ(printed, expected);
-    EXPECT_EQ(ReadFile(file), "abc");
+    EXPECT_EQ(ReadFile(file), "old");
 }
 
 // A script that runs itself without end, directly or through a plug-in's

@@ -651,7 +651,8 @@ TEST_F(DocumentReplacement, ADiscardedOrUnclosedStreamLeavesTheDocumentAsItWas) 
 
 // A write through a stream that reads the document, at a position no memory
 // can hold, is refused as a whole: the document, its records and its
-// bookmarks stay as they were, and the writer finds why in errno.
+// bookmarks stay as they were, and the writer finds why in errno (EFBIG: past
+// what any address space holds).
 TEST_F(DocumentReplacement, AWriteFarPastTheEndOfTheDocumentItselfChangesNothing) {
     auto document = Edited();
     const DocumentState before = State(*document);
@@ -659,7 +660,7 @@ TEST_F(DocumentReplacement, AWriteFarPastTheEndOfTheDocumentItselfChangesNothing
     for (std::int64_t far : {INT64_MAX - 1, INT64_MAX - 3, std::int64_t{1} << 62}) {
         errno = 0;
         EXPECT_EQ(stream->Write(far, "far", 3), 0) << far;
-        EXPECT_EQ(errno, ENOMEM) << far;
+        EXPECT_EQ(errno, EFBIG) << far;
         EXPECT_EQ(State(*document), before) << far;
     }
     EXPECT_EQ(stream->Write(16, "!", 1), 1) << "the document takes a write as before";

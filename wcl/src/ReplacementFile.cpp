@@ -358,6 +358,13 @@ TReplacementFile::~TReplacementFile() { Discard(); }
 int TReplacementFile::Descriptor() const { return fd_; }
 
 std::int64_t TReplacementFile::WriteAt(std::int64_t position, const void* bytes, std::int64_t count) {
+    // No file reaches past the largest offset: such a write has no end, and
+    // it fails the replacement as any other lost write does.
+    if (count > 0 && (position < 0 || position > INT64_MAX - count)) {
+        if (error_ == 0) error_ = position < 0 ? EINVAL : EFBIG;
+        errno = error_;
+        return 0;
+    }
     std::int64_t done = 0;
     while (fd_ >= 0 && done < count) {
         const ssize_t n = ::pwrite(fd_, static_cast<const char*>(bytes) + done, static_cast<std::size_t>(count - done),
