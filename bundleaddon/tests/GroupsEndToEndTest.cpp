@@ -230,13 +230,18 @@ TEST_F(GroupFiles, TheItemsStandBelowReloadAndSaveNeedsADocumentWithAFile) {
     EXPECT_NE(fileMenu({"--open", a}).find("[FileSaveGroup]  id 2 of plug-in 1  bitmap SAVEGROUPBMP 16x16\n"), std::string::npos);
 }
 
-TEST_F(GroupFiles, ACancelledSelectionEndsSaveGroupAsNotDoneWithoutAnError) {
+// The plug-in ends a cancelled Save Group as "not done", with no box of its
+// own; the command line asked for a group that was not saved, so the
+// command fails.
+TEST_F(GroupFiles, ACancelledSelectionEndsSaveGroupAsNotDoneWithoutAnErrorBox) {
     // No answer is left when the host asks which documents go into the group.
     auto run = RunZqHost(dir, {"--verbose", "--open", a, "--command", "FileSaveGroup", "--"});
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
     FindTrace(run, "select documents (Save file group): no answer, cancelled");
     FindTrace(run, "FileSaveGroup: not done");
-    EXPECT_EQ(run.err.find("zqhost: error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("message box"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("zqhost: error: The menu item \"FileSaveGroup\" was not done\n"), std::string::npos)
+        << run.err;
     EXPECT_EQ(run.err.find("save file name"), std::string::npos) << "no file dialog after the cancel";
 }
 

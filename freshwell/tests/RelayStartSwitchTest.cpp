@@ -590,10 +590,15 @@ TEST_F(RelayTest, ASignalAtAnyStageOfTheHandOffRemovesWhatTheRunSaved) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << shown << ": status " << status;
     }
     EXPECT_FALSE(testing::PathExists(folder)) << shown << ": the temporary folder stays";
-    // Nothing started after the stage that the signal reached.
-    for (const char* next : {"/1x", "/2x", "/3x", "/c", "/1c", "/2c"}) {
-      for (const int pid : ProcessesWith({next, list})) {
-        ADD_FAILURE() << shown << ": " << next << " started";
+    // The stages before it end with it (one that waits for the next ends a
+    // moment after that one did), and nothing started after it.
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+      if (i < c.stage) {
+        EXPECT_TRUE(Eventually([&] { return ProcessesWith({chain[i], list}).empty(); }))
+            << shown << ": " << chain[i] << " stays";
+      }
+      for (const int pid : ProcessesWith({chain[i], list})) {
+        ADD_FAILURE() << shown << ": " << chain[i] << (i < c.stage ? " stays" : " started");
         kill(pid, SIGKILL);
       }
     }

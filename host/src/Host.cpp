@@ -345,7 +345,12 @@ int Host::Run() {
                 case Step::Run: RunScript(step.words.front(), {}); break;
                 case Step::Command: {
                     StreamScope streams(*this, "the command \"" + ShownName(step.words.front()) + "\"");
-                    RunMenuItem(step.words.front(), std::vector<std::string>(step.words.begin() + 1, step.words.end()));
+                    // An item that answers "not done" (cancelled, or failed with no more
+                    // than a warning) did not do what the command line asked: the run
+                    // fails, as a script that calls it may decide for itself.
+                    if (!RunMenuItem(step.words.front(),
+                                     std::vector<std::string>(step.words.begin() + 1, step.words.end())))
+                        throw wcl::Exception("The menu item \"" + ShownName(step.words.front()) + "\" was not done");
                     streams.Commit();
                     break;
                 }

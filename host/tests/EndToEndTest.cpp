@@ -90,7 +90,7 @@ TEST(ZqHostProcess, AScriptsPrintIsTheOnlyThingOnStandardOutput) {
 // of it, and the warnings and the error stand where they happened.
 TEST(ZqHostProcess, TheTraceKeepsItsOrderWithWarningsAndErrorsUpToTheEnd) {
     TempDir dir;
-    auto answers = dir.Write("answers.txt", "close\n");
+    auto answers = dir.Write("answers.txt", "click btnOK\n");
     auto script = dir.Write("s.kxs",
                             "print('before')\n"
                             "CMD.FILEOPEN('" + (dir / "missing").string() + "')\n"
@@ -105,8 +105,8 @@ TEST(ZqHostProcess, TheTraceKeepsItsOrderWithWarningsAndErrorsUpToTheEnd) {
         return pos;
     };
     EXPECT_LT(at("zqhost: loadcfg mainaddon.zqp: true\n"), at("zqhost: run ToolsConfigure\n"));
-    EXPECT_LT(at("zqhost: run ToolsConfigure\n"), at("zqhost: form dlgEditTools: close\n"));
-    EXPECT_LT(at("zqhost: form dlgEditTools: close\n"), at("zqhost: warning: Cannot open file"));
+    EXPECT_LT(at("zqhost: run ToolsConfigure\n"), at("zqhost: form dlgEditTools: click btnOK\n"));
+    EXPECT_LT(at("zqhost: form dlgEditTools: click btnOK\n"), at("zqhost: warning: Cannot open file"));
     EXPECT_LT(at("zqhost: warning: Cannot open file"), at("zqhost: error: "));
     EXPECT_LT(at("zqhost: error: "), at("zqhost: savecfg mainaddon.zqp: true\n"));
     EXPECT_LT(at("zqhost: savecfg mainaddon.zqp: true\n"), at("zqhost: done mainaddon.zqp: true\n"));

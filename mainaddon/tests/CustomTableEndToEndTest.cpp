@@ -76,39 +76,44 @@ std::string StoredTable(const TempDir& dir) {
 // standard error all the same, with the answer each took. A box that tells
 // of a file not saved or not loaded fails the run; the box of Autocreate on
 // a table that cannot be inverted is the user's to put right in the dialog,
-// and does not.
+// and does not (the dialog cancelled afterwards fails the command, as any
+// command that was not done).
 TEST(CustomTableInZqHost, WhatTheTableDialogSaysIsSeenAndAFailedFileFailsTheRun) {
     TempDir dir;
     const std::string fifo = (dir / "pipe.tbl").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string oneEntry = dir.Write("one.tbl", "[From_ANSI]\r\n0x41=0x61\r\n").string();
     const std::string picture = dir.Write("picture.tbl", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)).string();
+    const std::string boxFailure = "an error box told of something that was not done";
+    const std::string notDone = "The menu item \"FileOptionsCustomCharacterTable\" was not done";
     struct Case {
         const char* what;
         std::string answers;
-        int exitCode;
-        std::string told;  // what the error box says
+        std::string failure;  // what the run ends with; empty when it ends well
+        std::string told;     // what the error box says
     };
     const Case cases[] = {
-        {"a save onto a FIFO", "click btnSave\n" + fifo + "\nOK\nclick btnOK\n", 1,
+        {"a save onto a FIFO", "click btnSave\n" + fifo + "\nOK\nclick btnOK\n", boxFailure,
          "message box \"Error\": Cannot create file \"" + fifo + "\""},
-        {"a file that holds no table", "click btnLoad\n" + picture + "\nOK\nclick btnOK\n", 1,
+        {"a file that holds no table", "click btnLoad\n" + picture + "\nOK\nclick btnOK\n", boxFailure,
          "message box \"Error\": The file \"" + picture + "\" holds no character table"},
         {"Autocreate put right", "click btnLoad\n" + oneEntry + "\nclick btnAuto\nOK\nclick btnReset\nclick btnAuto\nclick btnOK\n",
-         0, "message box \"Error\": Byte 41 is not used in the table, so 1:1 conversion is not possible."},
-        {"Autocreate left as it is", "click btnLoad\n" + oneEntry + "\nclick btnAuto\nOK\nclick btnCancel\n", 0,
+         "", "message box \"Error\": Byte 41 is not used in the table, so 1:1 conversion is not possible."},
+        {"Autocreate left as it is", "click btnLoad\n" + oneEntry + "\nclick btnAuto\nOK\nclick btnCancel\n", notDone,
          "message box \"Error\": Byte 41 is not used in the table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string answers = dir.Write("answers.txt", c.answers).string();
         auto run = RunZqHost(dir, {"--answers", answers, "--command", "FileOptionsCustomCharacterTable", "--"});
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.exitCode, c.failure.empty() ? 0 : 1) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(Has(run.err, c.told + "")) << run.err;
         EXPECT_TRUE(Has(run.err, "zqhost: message box answered OK (answers line")) << run.err;
-        EXPECT_EQ(Has(run.err, "zqhost: error: an error box told of something that was not done"), c.exitCode != 0)
-            << run.err;
+        EXPECT_EQ(Has(run.err, "zqhost: error: " + boxFailure), c.failure == boxFailure) << run.err;
+        if (!c.failure.empty()) {
+            EXPECT_TRUE(Has(run.err, "zqhost: error: " + c.failure + "\n")) << run.err;
+        }
     }
     struct stat status {};
     ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);

@@ -56,6 +56,33 @@ TEST_F(ToolsInZqHost, AProgramToolGetsTheFileAsOneWordAndAScriptToolAsOneParamet
     EXPECT_LT(run.out.find("Echo  id 50000"), run.out.find("Show  id 50001"));
 }
 
+// A tool whose program cannot run, or ends with a failure it waited for,
+// answers "not done": the command that ran it fails, and the steps after it
+// do not run; a script that runs the same item learns it from MENU's answer
+// and goes on.
+TEST_F(ToolsInZqHost, AToolThatFailsFailsItsCommandAndAnswersFalseToAScript) {
+    dir.Write("zqhost.ini", "[mainaddon\\Tools]\n"
+                            "Count=2\n"
+                            "C0=Missing\n"
+                            "P0=/no/such/program\n"
+                            "A0=\n"
+                            "C1=False\n"
+                            "P1=/bin/false\n"
+                            "A1=$(WAIT)\n");
+    const std::string after = dir.Write("after.kxs", "print('after')\n").string();
+    for (const char* item : {"mainaddon#50000", "mainaddon#50001"}) {
+        auto run = RunZqHost(dir, {"--open", file, "--command", item, "--", "--run", after});
+        EXPECT_EQ(run.exitCode, 1) << item << run.err;
+        EXPECT_TRUE(Has(run.err, std::string("zqhost: error: The menu item \"") + item + "\" was not done\n"))
+            << item << run.err;
+        EXPECT_EQ(run.out, "") << item << ": the step after the failed one does not run";
+    }
+    const std::string script = dir.Write("tools.kxs", "print(MENU('mainaddon#50000'), MENU('mainaddon#50001'))\n").string();
+    auto run = RunZqHost(dir, {"--open", file, "--run", script});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "false\tfalse\n");
+}
+
 TEST_F(ToolsInZqHost, ConfigureToolsStoresANewToolThatRunsAtOnce) {
     auto answers = dir.Write("answers.txt", "click sbNew\n"
                                             "type edProgram /bin/echo\n"
