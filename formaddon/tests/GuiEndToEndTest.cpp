@@ -78,6 +78,38 @@ print("after: " .. GUIEXISTS("dlg"))
               (std::vector<std::string>{"notes: 1 size 1", "inside: 0", "shown: 2", "after: 0"}));
 }
 
+// Typed text whose first character ends the dialog (a change procedure that
+// destroys it, or one that closes it with a result) reaches it no more: the
+// procedure runs once, and no error tells of an element that went.
+TEST_F(GuiEndToEnd, TextTypedIntoADialogThatOneOfItsCharactersEndedGoesNoFurther) {
+    const struct {
+        const char* what;
+        const char* onChange;
+        const char* shown;
+    } cases[] = {
+        {"destroyed", "GUIDESTROY('dlg')", "shown: 2"},
+        {"closed with a result", "GUISETPROP('dlg', 'MODALRESULT', 1)", "shown: 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessResult run = RunText(std::string(R"(
+GUICREATE("FORM", "dlg")
+GUICREATE("EDIT", "dlg.name", "ONCHANGE", "Changed")
+local calls = 0
+function Changed()
+  calls = calls + 1
+  )") + c.onChange + R"(
+end
+print(GUISHOWMODAL("dlg") == 1 and "shown: 1" or "shown: 2")
+print("calls: " .. calls)
+)",
+                                    "type name abc\n");
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(ScriptLines(run.out), (std::vector<std::string>{c.shown, "calls: 1"}));
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 TEST_F(GuiEndToEnd, FailuresStopTheScriptWithTheirMessage) {
     struct Case {
         std::string script;

@@ -5,6 +5,7 @@
 #include <wcl/StdCtrls.h>
 #include <wcl/SysUtils.h>
 
+#include <optional>
 #include <vector>
 
 namespace wcl {
@@ -36,6 +37,25 @@ void Deliver(TControl& control, UINT message, WPARAM wParam, LPARAM lParam) {
         Application->HandleException(&control);
     }
 }
+
+// Tells whether a component went: the typing below must not touch a form
+// that a character's own handling freed.
+class TGoneWatch : public TComponent {
+public:
+    explicit TGoneWatch(TComponent& watched) : TComponent(nullptr), watched_(&watched) {
+        watched.FreeNotification(*this);
+    }
+    bool Gone() const { return watched_ == nullptr; }
+
+protected:
+    void Notification(TComponent& component, TOperation operation) override {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove && &component == watched_) watched_ = nullptr;
+    }
+
+private:
+    TComponent* watched_;
+};
 
 }  // namespace
 
@@ -320,7 +340,15 @@ void TTestDriver::TypeInto(TWinControl& control, const std::string& text) {
     RequireUsable(control);
     if (!control.Focused()) control.SetFocus();
     Application->ProcessMessages();
+    // A character's own handling may end the form (a procedure bound to the
+    // change that closes or destroys it, an Enter on its default button): the
+    // rest of the text then reaches it no more, as a person's typing does
+    // not reach a window that went.
+    TCustomForm* form = GetParentForm(&control);
+    std::optional<TGoneWatch> watch;
+    if (form) watch.emplace(*form);
     for (char c : text) {
+        if (form && (watch->Gone() || !form->IsShowing() || form->ModalResult() != mrNone)) break;
         if (c >= 'a' && c <= 'z') {
             SendKey(c - 'a' + 'A');
         } else if (c >= 'A' && c <= 'Z') {
