@@ -43,7 +43,9 @@ std::string DefaultPluginDir() {
 }
 
 std::string DefaultSettingsFile() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
+    // A relative XDG_CONFIG_HOME is no place of its own (it would follow the
+    // folder zqhost runs in): the base directory rules have it ignored.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
         return std::string(config) + "/zqhost/zqhost.ini";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/zqhost/zqhost.ini";
     return "zqhost.ini";

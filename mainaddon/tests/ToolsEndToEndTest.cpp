@@ -120,6 +120,33 @@ TEST_F(ToolsInZqHost, AFileReopensFromTheHistoryAfterARestart) {
     EXPECT_TRUE(Has(ini, "Item1=" + other)) << ini;
 }
 
+// Without --settings the history goes to $XDG_CONFIG_HOME/zqhost/zqhost.ini,
+// or to ~/.config/zqhost/zqhost.ini when that variable is unset, empty or
+// relative (a relative one would move with the folder zqhost runs in).
+TEST_F(ToolsInZqHost, TheSettingsFileByDefaultFollowsTheBaseDirectoryRules) {
+    const fs::path home = dir / "home", xdg = dir / "xdg";
+    const std::string relative = fs::relative(xdg).string();
+    ASSERT_NE(relative.front(), '/');
+    const struct {
+        std::string xdg;
+        fs::path file;
+    } cases[] = {
+        {xdg.string(), xdg / "zqhost/zqhost.ini"},
+        {"", home / ".config/zqhost/zqhost.ini"},
+        {relative, home / ".config/zqhost/zqhost.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("XDG_CONFIG_HOME=" + c.xdg);
+        fs::remove_all(home);
+        fs::remove_all(xdg);
+        auto run = RunProcess({"/usr/bin/env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + c.xdg,
+                               std::string(ZQ_BIN_DIR) + "/zqhost", "--plugins", ZQ_PLUGIN_DIR, "--open", file});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(Has(ReadFile(c.file), "Item0=" + file)) << c.file;
+        EXPECT_EQ(fs::exists(xdg), c.file.string().starts_with(xdg.string()));
+    }
+}
+
 TEST_F(ToolsInZqHost, TheOptionsDialogThroughTheHostsMenuSwitchesTheHistoryOff) {
     auto answers = dir.Write("answers.txt", "check cbUseMRU 0\nclick btnOK\n");
     auto first = RunZqHost(
