@@ -338,6 +338,9 @@ std::vector<KeyStep> ParseKeys(std::string_view keys) {
             i += 2;
             continue;
         }
+        // "{}" names no key ("{}}" is the key "}", so the search skips the first "}").
+        if (close == std::u16string::npos && text.compare(i, 2, u"{}") == 0)
+            throw wcl::Exception("VIEW_KEYS: \"{}\" names no key");
         if (close == std::u16string::npos) throw wcl::Exception("VIEW_KEYS: a key in braces lacks its \"}\"");
         steps.push_back(ParseKey(wcl::Utf16ToUtf8(text.substr(i + 1, close - i - 1))));
         i = close;

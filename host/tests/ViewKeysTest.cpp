@@ -129,9 +129,22 @@ TEST_F(ViewKeys, RemovingAByteMovesTheMarksOfTheLaterBytes) {
 
 TEST_F(ViewKeys, KeyTextsThatNameNoKeyOrAKeyTwiceAreRefused) {
     auto document = Make(8);
-    for (const char* keys :
-         {"{Shift+}", "{Win+A}", "{Shift+Shift}", "{Ctrl+Shift+Ctrl+End}", "{Right", "{F13}"}) {
-        EXPECT_THROW(SendViewKeys(document->View(), keys), wcl::Exception) << keys;
+    const std::pair<const char*, const char*> cases[] = {
+        {"{Shift+}", "unknown key \"\""},
+        {"{Win+A}", "unknown key"},
+        {"{Shift+Shift}", "Shift"},
+        {"{Ctrl+Shift+Ctrl+End}", "Ctrl"},
+        {"{Right", "lacks its \"}\""},
+        {"{F13}", "unknown key \"F13\""},
+        {"ab{}", "\"{}\" names no key"},
+    };
+    for (const auto& [keys, said] : cases) {
+        try {
+            SendViewKeys(document->View(), keys);
+            ADD_FAILURE() << keys << " was taken";
+        } catch (const wcl::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(said), std::string::npos) << keys << ": " << e.what();
+        }
         EXPECT_GE(wcl::GetKeyState(wcl::VK_SHIFT), 0) << keys;
     }
     EXPECT_EQ(document->CursorPos(), 0);
