@@ -130,8 +130,8 @@ TEST_F(ViewKeys, RemovingAByteMovesTheMarksOfTheLaterBytes) {
 TEST_F(ViewKeys, KeyTextsThatNameNoKeyOrAKeyTwiceAreRefused) {
     auto document = Make(8);
     const std::pair<const char*, const char*> cases[] = {
-        {"{Shift+}", "unknown key \"\""},
-        {"{Win+A}", "unknown key"},
+        {"{Shift+}", "unknown key \"Shift+\""},
+        {"{Win+A}", "unknown modifier \"Win\""},
         {"{Shift+Shift}", "Shift"},
         {"{Ctrl+Shift+Ctrl+End}", "Ctrl"},
         {"{Right", "lacks its \"}\""},
