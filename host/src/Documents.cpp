@@ -59,11 +59,7 @@ std::int64_t Document::Read(std::int64_t offset, void* buffer, std::int64_t coun
 }
 
 std::int64_t Document::Write(std::int64_t offset, const void* buffer, std::int64_t count) {
-    if (offset < 0 || count <= 0 || !buffer) return 0;
-    if (offset > kMostInMemory - count) {
-        errno = EFBIG;
-        return 0;
-    }
+    if (count <= 0 || !buffer || OutsideMemory(offset, count)) return 0;
     kxcontrol::TKXHexEditor& view = *view_;
     // Bytes taken from the document itself (through "ReadOnlyDataPointer")
     // would move under the edit: they are copied first.

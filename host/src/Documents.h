@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,19 @@ namespace zqhost {
 // the clipboard, a new content) grows past it, and sizes near the 64-bit
 // limit would overflow where a store rounds them up.
 inline constexpr std::int64_t kMostInMemory = std::int64_t{1} << 47;
+
+// Whether count bytes written at pos cannot be held in memory: pos before
+// the start (errno EINVAL) or an end past kMostInMemory (EFBIG).
+inline bool OutsideMemory(std::int64_t pos, std::int64_t count) {
+    if (pos < 0) {
+        errno = EINVAL;
+    } else if (pos > kMostInMemory - count) {
+        errno = EFBIG;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 // An open document: a file read into memory once, or a new document without
 // a file, shown in a hex view of its own on the host's main window. The

@@ -60,16 +60,7 @@ public:
         return n;
     }
     std::int64_t WriteNewContent(std::int64_t pos, const void* buffer, std::int64_t count) {
-        if (pos < 0) {
-            errno = EINVAL;
-            return 0;
-        }
-        // No memory holds more than the address space; sizes near the 64-bit
-        // limit would overflow where the store rounds them up.
-        if (pos > kMostInMemory - count) {
-            errno = EFBIG;
-            return 0;
-        }
+        if (OutsideMemory(pos, count)) return 0;
         // Shown read-only since the open: the view would refuse it at the close.
         if (document_.ReadOnly()) {
             writeError_ = "the document \"" + ShownName(document_.Name()) + "\" is shown read-only";
@@ -276,15 +267,7 @@ public:
         return n;
     }
     std::int64_t WriteBytes(std::int64_t pos, const void* buffer, std::int64_t count) {
-        if (pos < 0) {
-            errno = EINVAL;
-            return 0;
-        }
-        // The clipboard's bytes are held in memory, as a document's are.
-        if (pos > kMostInMemory - count) {
-            errno = EFBIG;
-            return 0;
-        }
+        if (OutsideMemory(pos, count)) return 0;
         auto end = static_cast<std::size_t>(pos + count);
         try {
             if (end > bytes_.size()) bytes_.resize(end, '\0');
