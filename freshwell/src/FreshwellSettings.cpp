@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include <wcl/LineBreaks.h>
 #include <wcl/TextEscapes.h>
 
 #include "Exception.h"
@@ -21,7 +22,6 @@ constexpr std::string_view kSection = "Freshwell";
 // Far more than any settings file of ours; a larger file is not read into memory.
 constexpr std::size_t kMaxSettingsFile = 64 * 1024;
 constexpr int32_t kMaxUpdateInfoTimeout = 3600;
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The value of Key in the section, the last one when it occurs twice.
 std::optional<std::string> ReadValue(std::string_view text, std::string_view key) {
@@ -102,7 +102,7 @@ void TFreshwellSettings::Load(const std::string& path, bool required) {
 void TFreshwellSettings::LoadFromText(std::string_view text, std::string_view origin) {
   // Editors put a UTF-8 byte order mark before the first line; left there, it
   // would hide the first section and every value in it.
-  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  text.remove_prefix(wcl::Utf8BomLength(text));
   const std::string where = std::string(origin) + ", [" + std::string(kSection) + "] ";
   std::string updateServer = FUpdateServer;
   std::vector<uint8_t> publicKey = FPublicKeyBlob;

@@ -56,11 +56,10 @@ ResourceTexts ResourceTexts::Parse(std::string_view text, bool stringsWithoutHea
     // A translator's editor may begin the file with a byte order mark and end
     // its lines at a CR alone: the lines are those every other text reader sees.
     std::size_t pos = Utf8BomLength(text);
+    TLineSplitter lines;
     int lineNumber = 0;
     while (pos < text.size()) {
-        std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + LineBreakLength(text, end);
+        const std::string_view line = lines.Next(text, pos).text;
         ++lineNumber;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             std::string_view header = line.substr(1, line.size() - 2);
